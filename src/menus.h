@@ -1,0 +1,21 @@
+// The main window: widget tree, menus, actions and the about box.
+#pragma once
+
+#include "xheaders.h"
+
+void build_main_window();
+void register_actions(XtAppContext context);
+void file_menu_cb(Widget, XtPointer item, XtPointer);
+void view_menu_cb(Widget, XtPointer item, XtPointer);
+void select_menu_cb(Widget, XtPointer item, XtPointer);
+void options_menu_cb(Widget, XtPointer item, XtPointer);
+void help_menu_cb(Widget, XtPointer item, XtPointer);
+void set_open_sensitive(bool sensitive);
+void set_open_all_sensitive(bool sensitive);
+void set_save_sensitive(bool sensitive);
+void show_about_box(Widget parent);
+Dimension preferred_width(Widget widget);
+// The menu bar's preferred width measured while the main window was built.
+extern Dimension menubar_preferred_width;
+// Adds the event handlers of the file-name labels and panes (after realising).
+void add_view_event_handlers();

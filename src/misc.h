@@ -1,0 +1,34 @@
+// Small helpers shared by every module that touch no window.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Base name of the program as started; names the program in every message.
+extern std::string progname;
+
+int imax(int a, int b);
+int imin(int a, int b);
+
+// Appends everything readable from `in` to the file `name` (created when
+// absent). False when the file cannot be opened, a read or write fails, or
+// closing fails. The input stream stays open.
+bool copy_stream_to_file(std::FILE* in, const char* name);
+
+// The part of `path` after its last "/" (all of it when there is none).
+std::string program_basename(std::string_view path);
+
+// The directory part of a path: without a trailing "/", "/" for a file in
+// the root directory, nothing for a bare name or no path.
+std::optional<std::string> directory_of(const char* path);
+
+// Number of decimal digits of n; 1 for anything up to 9.
+int digit_count(long long n);
+
+// Ends the program after a failed allocation: "<progname>: out of memory", status 2.
+[[noreturn]] void out_of_memory();
+
+// Installs out_of_memory as the handler of failed `new` allocations.
+void install_out_of_memory_handler();

@@ -1,0 +1,13 @@
+// Window helpers shared by the dialogs and the main window.
+#pragma once
+
+#include "xheaders.h"
+
+// Shows the watch cursor over the widget's window and repaints what is pending.
+void busy_cursor_on(Widget w);
+// Removes it again; one call ends any number of busy_cursor_on calls.
+void busy_cursor_off(Widget w);
+// The nearest window-manager shell at or above the widget, or null.
+Widget find_wm_shell(Widget w);
+// Keeps keyboard traversal off the sashes of a paned window.
+void sashes_no_traversal(Widget paned);

@@ -1,0 +1,101 @@
+// The comparison model shared by every module: one DiffInfo holds a doubly
+// linked list of Blocks, each an aligned stretch with a left and a right Chunk.
+// This header uses no X library, so the diff engine builds without a display.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The kind of one side of a Block; the values index the per-kind colour tables.
+enum BlockKind : int32_t { DIFF = 0, SAME = 1, INSERT = 2, BLANK = 3 };
+// Colour index of a chunk whose side the user has chosen (not a chunk kind).
+constexpr int SELECT = 4;
+constexpr int NUM_COLOUR_KINDS = 5;
+
+// Which side of a Block goes into the merged file.
+enum Side : int32_t { LEFT = 0, RIGHT = 1, NEITHER = 2 };
+
+// The raw bytes of one line whose raw text differs from its display form.
+// The bytes may contain NUL; `line` is the index within the chunk.
+struct RawLine {
+    int32_t line;
+    std::string_view bytes;
+};
+
+// One side of one Block. A chunk that holds no lines of its own (BLANK, or the
+// right side of a SAME Block) has empty arrays.
+struct Chunk {
+    BlockKind kind = SAME;
+    int32_t firstline = 0;      // 0-based index of the first line in its own file
+    int32_t nlines = 0;
+    // Display form of each line, NUL-terminated; stored in the comparison's arena.
+    std::vector<const char*> dtext;
+    // Display length of each line, in characters.
+    std::vector<int32_t> tlen;
+    // Raw text of the lines whose raw form differs from the display form, in
+    // increasing line order. Lines not listed here are their display text.
+    std::vector<RawLine> raw;
+
+    bool has_text() const { return !dtext.empty(); }
+};
+
+struct Block {
+    Block* prev = nullptr;
+    Block* next = nullptr;
+    Side selected = NEITHER;
+    int32_t firstrow = 0;   // first display row of the Block in the whole comparison
+    int32_t nrows = 0;      // the larger of the two chunks' nlines
+    Chunk left;
+    Chunk right;
+};
+
+// Backing store for line texts: large pages that are never moved, so the
+// pointers kept in the chunks stay valid for the life of the comparison.
+class TextArena {
+public:
+    // Copies `len` bytes and appends a NUL; returns the stored copy.
+    const char* store(const char* bytes, size_t len);
+    // Reserves room for `len` bytes plus a NUL and returns it for filling.
+    char* allocate(size_t len);
+    size_t bytes_held() const { return held_; }
+
+private:
+    static constexpr size_t page_size = 1 << 20;
+    std::vector<std::unique_ptr<char[]>> pages_;
+    char* cursor_ = nullptr;
+    size_t room_ = 0;
+    size_t held_ = 0;
+};
+
+// One comparison of two text files.
+struct DiffInfo {
+    int32_t status = 2;                 // diff's exit status: 0 same, 1 differ, 2 trouble
+    std::vector<std::string> errors;    // the error report; empty when there was none
+    int32_t nrows = 0;
+    int32_t maxcols = 0;                // greatest display length of any stored line
+    const char* longline = "";          // borrowed: the first line of that length
+    int32_t llines = 0;
+    int32_t rlines = 0;
+    Block* first = nullptr;
+    Block* last = nullptr;
+
+    std::deque<Block> blocks;           // owns every Block; first..last link into it
+    TextArena text;                     // owns every line text
+
+    int32_t nerrors() const { return static_cast<int32_t>(errors.size()); }
+};
+
+// The text of line i of a chunk as drawn, taken from `opposite` when `c` holds
+// no text of its own (the right side of a SAME Block).
+inline const Chunk& text_chunk(const Chunk& c, const Chunk& opposite) {
+    return c.has_text() ? c : opposite;
+}
+
+// Raw bytes of line i of a chunk that holds text: the raw copy when one was
+// kept, otherwise the display text.
+std::string_view chunk_raw_line(const Chunk& c, int32_t i);

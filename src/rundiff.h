@@ -1,0 +1,35 @@
+// Building a comparison from diff's normal output while reading both files.
+#pragma once
+
+#include "parlox.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+enum DiffLineKind { ADD, CHANGE, DELETE, IGNORED, OTHER };
+
+// Classifies one line of diff output (as read, with its newline if any). The
+// four numbers are set only for ADD, CHANGE and DELETE.
+DiffLineKind parse_diff_line(std::string_view line, int& left_first, int& left_last,
+                             int& right_first, int& right_last);
+
+// The display form of a raw line: tabs expanded to multiples of 8, bytes of
+// 128 and above as a backslash and three octal digits, other control
+// characters (NUL included) as "^" and a letter. `differs` tells whether the
+// display form differs from the raw bytes.
+std::string expand_line(std::string_view raw, bool* differs = nullptr);
+
+// Called now and then during a long build so the display can repaint.
+using RefreshFn = std::function<void()>;
+
+// Compares the two files with the diff command. Never returns null; the
+// caller owns the result and releases it with free_diff_info.
+DiffInfo* build_diff_info(const char* command, const char* args,
+                          const char* left, const char* right,
+                          const RefreshFn& refresh = {});
+
+// The one-blank-line comparison shown when there is nothing real to show.
+DiffInfo* placeholder_diff_info();
+
+void free_diff_info(DiffInfo* info);

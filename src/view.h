@@ -1,0 +1,55 @@
+// The comparison view: fonts, colours, geometry, drawing and scrolling of the
+// two text panes that show the current comparison row for row.
+#pragma once
+
+#include "parlox.h"
+#include "xheaders.h"
+
+// The scroll position shared by both panes.
+struct View {
+    Block* first_block = nullptr;   // the Block holding the top row
+    int top_row = 0;
+    int h_offset = 0;               // columns with a fixed-width font, else pixels
+    int block_offset = 0;           // index of the top row inside first_block
+    int top_line[2] = {0, 0};       // per side: file line at the top row (0-based)
+};
+extern View view;
+extern View prev_view;              // the position before the latest move
+
+// Graphics contexts per BlockKind, SELECT last.
+extern GC text_gc[NUM_COLOUR_KINDS];
+extern GC fill_gc[NUM_COLOUR_KINDS];
+extern GC copy_gc;
+
+// Font metrics of the view font.
+extern int line_height;
+extern int descent;
+extern int char_width;
+extern bool fixed_width;
+extern int longest_width;
+extern int linenum_width;
+
+// Geometry, fonts and colours.
+void make_kind_gcs();
+void pane_resized(Widget pane, XtPointer, XtPointer);
+void file_label_event(Widget label, XtPointer, XEvent* event, Boolean*);
+void fit_file_label(Widget label);
+
+// Drawing.
+void expose_pane(Widget pane, XtPointer, XtPointer call_data);
+void visibility_changed(Widget pane, XtPointer, XEvent* event, Boolean*);
+void redraw_pane(Widget pane);
+void redraw_rows(Widget pane, int y, int height);
+void repaint_after_vertical_move();
+void repaint_after_horizontal_move();
+void show_top_lines(int left, int right);
+
+// Scrolling.
+void vertical_scrolled(Widget bar, XtPointer, XtPointer call_data);
+void horizontal_scrolled(Widget bar, XtPointer, XtPointer call_data);
+void move_view(int reason, int value);
+void sync_side_positions();
+void Scroll(Widget pane, XEvent* event, String* params, Cardinal* count);
+void reset_view();
+// Puts the view on the first row of the current comparison (before any window).
+void set_initial_view();

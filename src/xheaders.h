@@ -24,7 +24,7 @@
 #include <Xm/Protocols.h>
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
-#include <Xm/Sash.h>
+#include <Xm/SashP.h>
 #include <Xm/ScrollBar.h>
 #include <Xm/SelectioB.h>
 #include <Xm/Text.h>

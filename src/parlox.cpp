@@ -1,0 +1,281 @@
+// Start-up, resources, command line, error handlers and quitting.
+#include "parlox_app.h"
+
+#include "externs.h"
+#include "files.h"
+#include "icon.h"
+#include "load.h"
+#include "menus.h"
+#include "rundiff.h"
+#include "view.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+XtAppContext app_context;
+Widget toplevel;
+Pixmap icon_pixmap;
+
+DiffInfo* current_diff;
+bool no_files;
+std::optional<std::string> left_path, right_path;
+std::string left_name, right_name;
+std::optional<std::string> temp_file_name;
+
+String diff_command;
+String diff_args;
+Boolean drag_scroll;
+Boolean horz_scrollbar;
+int lines_of_context;
+Boolean overview;
+int app_defaults_version;
+Boolean quit_if_same;
+Boolean debug_mode;
+String filename_resource;
+
+namespace {
+
+XrmOptionDescRec option_table[] = {
+    {S("-quit"), S("quitIfSame"), XrmoptionNoArg, S("true")},
+    {S("-args"), S("diffArgs"), XrmoptionSepArg, nullptr},
+    {S("-file"), S("filename"), XrmoptionSepArg, nullptr},
+    {S("-debug"), S("debug"), XrmoptionNoArg, S("true")},
+};
+
+String fallback_resources[] = {
+    S("*menubar.button_0.XmString: File"),
+    S("*file_menu*button_4.XmString: Exit"),
+    nullptr,
+};
+
+// Names of the temporary files, kept as plain C strings so the signal handler
+// can remove them without allocating.
+constexpr int max_temp_files = 2;
+char* temp_files[max_temp_files];
+volatile sig_atomic_t temp_file_count = 0;
+
+void remove_temp_files_now() {
+    for (int i = 0; i < temp_file_count; ++i)
+        if (temp_files[i]) unlink(temp_files[i]);
+}
+
+extern "C" void remove_temp_files_and_die(int sig) {
+    remove_temp_files_now();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+// Makes a private temporary file for a copy of standard input and returns its
+// name; ends the program when none can be made.
+std::string make_temp_file() {
+    const char* dir = std::getenv("TMPDIR");
+    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/parloXXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
+    if (fd < 0) {
+        std::fprintf(stderr, "Error copying stdin to temp file \"%s\"\n", pattern.c_str());
+        std::exit(2);
+    }
+    close(fd);
+    if (temp_file_count < max_temp_files) {
+        temp_files[temp_file_count] = strdup(name.data());
+        temp_file_count = temp_file_count + 1;
+    }
+    return std::string(name.data());
+}
+
+// Reads one application resource straight into its variable.
+void get_resource(void* variable, const char* name, const char* cls, const char* type,
+                  Cardinal size, const char* default_value) {
+    XtResource resource = {S(name), S(cls), S(type), size, 0, S(XtRString),
+                           const_cast<char*>(default_value)};
+    XtGetApplicationResources(toplevel, variable, &resource, 1, nullptr, 0);
+}
+
+void read_application_resources() {
+    get_resource(&diff_command, "diffCommand", "DiffCommand", XtRString, sizeof(String), "diff");
+    get_resource(&diff_args, "diffArgs", "DiffArgs", XtRString, sizeof(String), "");
+    get_resource(&drag_scroll, "dragScroll", "DragScroll", XtRBoolean, sizeof(Boolean), "true");
+    get_resource(&horz_scrollbar, "horzScrollbar", "HorzScrollbar", XtRBoolean, sizeof(Boolean),
+                 "true");
+    get_resource(&lines_of_context, "linesOfContext", "LinesOfContext", XtRInt, sizeof(int), "3");
+    if (lines_of_context < 0) {
+        lines_of_context = 0;
+        XtAppWarning(app_context, S("Illegal value specified for \"linesOfContext\" resource"));
+    }
+    get_resource(&overview, "overview", "Overview", XtRBoolean, sizeof(Boolean), "true");
+    get_resource(&app_defaults_version, "appDefaultsVersion", "AppDefaultsVersion", XtRInt,
+                 sizeof(int), "0");
+    get_resource(&quit_if_same, "quitIfSame", "QuitIfSame", XtRBoolean, sizeof(Boolean), "false");
+    get_resource(&debug_mode, "debug", "Debug", XtRBoolean, sizeof(Boolean), "false");
+    get_resource(&filename_resource, "filename", "Filename", XtRString, sizeof(String), "");
+}
+
+void check_app_defaults_version() {
+    if (app_defaults_version == 0) {
+        error_dialog_lines(toplevel, "No Application Defaults",
+                           {"The application defaults file for parlox (named \"Parlox\")",
+                            "was not found and so the program will not work correctly.",
+                            "Exit the program and see the RESOURCES section of the",
+                            "X(1) manual page for information on how to install it."});
+    } else if (app_defaults_version != 1) {
+        error_dialog_lines(toplevel, "Wrong Application Defaults",
+                           {"The application defaults file for parlox (named \"Parlox\") is",
+                            "the wrong version and so the program may not work correctly."});
+    }
+}
+
+int x_error_handler(Display* display, XErrorEvent* event) {
+    char text[5120];
+    XGetErrorText(display, event->error_code, text, sizeof text);
+    std::fprintf(stderr, "X Error: %s\n", text);
+    std::abort();
+}
+
+void xt_error_handler(String message) {
+    std::fprintf(stderr, "Xt Error: %s\n", message);
+    std::abort();
+}
+
+void xt_warning_filter(String message) {
+    if (!warning_is_filtered(message)) std::fprintf(stderr, "Xt Warning: %s\n", message);
+}
+
+void install_handlers() {
+    if (debug_mode) {
+        XSetErrorHandler(x_error_handler);
+        XtAppSetErrorHandler(app_context, xt_error_handler);
+    } else {
+        XtAppSetWarningHandler(app_context, xt_warning_filter);
+    }
+}
+
+void make_icon() {
+    std::vector<unsigned char> bits = icon_bitmap_bits();
+    Screen* screen = XtScreen(toplevel);
+    icon_pixmap = XCreatePixmapFromBitmapData(
+        XtDisplay(toplevel), RootWindowOfScreen(screen), reinterpret_cast<char*>(bits.data()),
+        icon_width, icon_height, BlackPixelOfScreen(screen), WhitePixelOfScreen(screen), 1);
+    XtVaSetValues(toplevel, XtNiconPixmap, icon_pixmap, nullptr);
+}
+
+void enter_no_files_state() {
+    no_files = true;
+    left_path.reset();
+    right_path.reset();
+    left_name = "(no file)";
+    right_name = "(no file)";
+}
+
+// Takes one file argument: "-" becomes a private copy of standard input.
+// False when the file fails its checks (the check has shown why).
+bool take_file_argument(const char* argument, std::optional<std::string>& path,
+                        std::string& name) {
+    if (std::strcmp(argument, "-") == 0) {
+        // Standard input can be read only once: both "-" arguments share one copy.
+        if (!temp_file_name) {
+            temp_file_name = make_temp_file();
+            if (!copy_stream_to_file(stdin, temp_file_name->c_str())) {
+                std::fprintf(stderr, "Error copying stdin to temp file \"%s\"\n",
+                             temp_file_name->c_str());
+                std::exit(2);
+            }
+        }
+        path = *temp_file_name;
+        name = filename_resource ? filename_resource : "";
+        return true;
+    }
+    if (!check_input_file(toplevel, argument)) return false;
+    path = argument;
+    name = argument;
+    return true;
+}
+
+void handle_arguments(int argc, char** argv) {
+    if (argc == 1) {
+        current_diff = placeholder_diff_info();
+        enter_no_files_state();
+        return;
+    }
+    if (argc != 3) {
+        std::fprintf(stderr,
+                     "Usage: %s [-toolkitoption ...] [-quit] [-file name] [-args diffargs] "
+                     "[file1 file2]\n",
+                     progname.c_str());
+        std::exit(2);
+    }
+    if (!take_file_argument(argv[1], left_path, left_name) ||
+        !take_file_argument(argv[2], right_path, right_name)) {
+        current_diff = placeholder_diff_info();
+        no_files = true;
+        left_name = "(no file)";
+        right_name = "(no file)";
+        return;
+    }
+    current_diff = build_diff_info(diff_command, diff_args, left_path->c_str(),
+                                   right_path->c_str(), refresh_display);
+    report_diff_errors(current_diff);
+    if (current_diff->status == 0 && quit_if_same) std::exit(0);
+    if (current_diff->status == 2) enter_no_files_state();
+}
+
+}  // namespace
+
+bool warning_is_filtered(const char* message) {
+    static const char* const quiet[] = {"linenuml", "linenumr", "osfBeginData", "osfEndData",
+                                        "specified slider size", "scrollbar page increment"};
+    for (const char* text : quiet)
+        if (std::strstr(message, text)) return true;
+    return false;
+}
+
+void remove_temp_file() {
+    remove_temp_files_now();
+}
+
+void quit_cb(Widget, XtPointer, XtPointer) {
+    std::exit(current_diff ? current_diff->status : 2);
+}
+
+void refresh_display() {
+    if (toplevel && XtIsRealized(toplevel)) XmUpdateDisplay(toplevel);
+}
+
+void start_up(int argc, char** argv) {
+    install_out_of_memory_handler();
+    progname = program_basename(argv[0] ? argv[0] : "parlox");
+    toplevel = XtVaAppInitialize(&app_context, "Parlox", option_table, XtNumber(option_table),
+                                 &argc, argv, fallback_resources, nullptr);
+
+    Cardinal depth = 0;
+    XtVaGetValues(toplevel, XtNdepth, &depth, nullptr);
+    if (depth == 1) XtAppError(app_context, S("monochrome displays are not supported"));
+
+    Atom protocols = XmInternAtom(XtDisplay(toplevel), S("WM_PROTOCOLS"), False);
+    Atom delete_window = XmInternAtom(XtDisplay(toplevel), S("WM_DELETE_WINDOW"), False);
+    XmAddProtocolCallback(toplevel, protocols, delete_window, quit_cb, nullptr);
+
+    make_icon();
+    read_application_resources();
+    check_app_defaults_version();
+    install_handlers();
+
+    std::atexit(remove_temp_file);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, remove_temp_files_and_die);
+
+    handle_arguments(argc, argv);
+    set_initial_view();
+    build_main_window();
+
+    XtRealizeWidget(toplevel);
+    XtVaSetValues(toplevel, XmNminWidth, static_cast<int>(menubar_preferred_width), XmNminHeight,
+                  static_cast<int>(menubar_preferred_width) * 3 / 4, nullptr);
+    add_view_event_handlers();
+}

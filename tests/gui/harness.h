@@ -1,0 +1,60 @@
+// In-process GUI test support: a private Xvfb per test program, the real
+// application started on it, real input through XTest, pixels read back.
+#pragma once
+
+// GoogleTest comes before the X headers, whose macros (None, Bool) clash with it.
+#include <gtest/gtest.h>
+
+#include "externs.h"
+
+#include <string>
+#include <vector>
+
+namespace harness {
+
+// Starts a private Xvfb (once per process), points DISPLAY at it and makes the
+// program find its application defaults file in the source tree.
+void start_display();
+
+// Runs the program's whole start-up with these arguments (program name
+// added), as the program itself would before its main loop.
+void start_parlox(const std::vector<std::string>& args);
+
+// Processes events until the server and the toolkit are idle.
+void settle();
+
+// The pixel at (x, y) of a widget's window, read back from the server.
+unsigned long pixel_at(Widget widget, int x, int y);
+
+// The whole picture of a widget's window.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned long> pixels;
+    unsigned long at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    bool operator==(const Picture& other) const {
+        return width == other.width && height == other.height && pixels == other.pixels;
+    }
+};
+Picture grab(Widget widget);
+
+// The pixel value of a colour name on the test display.
+unsigned long colour(const char* name);
+
+// Real input through the server: the pointer moves to (x, y) of the widget's
+// window and the button is pressed and released.
+void click(Widget widget, int x, int y, unsigned button = 1);
+// A key typed through the server with the pointer over the widget, with
+// modifier keys (XK_Control_L, XK_Shift_L ...) held down.
+void type_key(Widget widget, KeySym key, const std::vector<KeySym>& modifiers = {});
+
+// A file with the given bytes in a private temporary directory; returns its path.
+std::string write_file(const std::string& name, const std::string& bytes);
+// Lines "prefix 1" ... joined with line feeds, for quick fixtures.
+std::string numbered_lines(const std::string& prefix, int count);
+
+// Finds a widget by its name below a parent ("*name" search), or null.
+Widget find(Widget parent, const char* name);
+// The shell of the newest popped-up dialog whose title is `title`, or null.
+Widget find_dialog(const char* title);
+
+}  // namespace harness

@@ -1,9 +1,80 @@
-// Placeholder until this module is written.
+// Replacing the comparison on display: the new one is built first, so the old
+// one stays valid (and drawn) while diff runs, and is released only after.
 #include "load.h"
-#include <cstdlib>
 
+#include "externs.h"
+#include "files.h"
+#include "menus.h"
+#include "misc_x.h"
+#include "parlox_app.h"
+#include "rundiff.h"
+#include "view.h"
 
-void load_both_files(const char*, const char*, const char*, const char*) {}
-void load_left_file(const char*, const char*) {}
-void load_right_file(const char*, const char*) {}
-void report_diff_errors(const DiffInfo*) {}
+namespace {
+
+enum class Reloaded { both, left, right };
+
+void enter_no_files_state() {
+    no_files = true;
+    set_open_sensitive(false);
+    set_save_sensitive(false);
+    left_path.reset();
+    right_path.reset();
+    left_name = "(no file)";
+    right_name = "(no file)";
+}
+
+void load(Reloaded which) {
+    busy_cursor_on(toplevel);
+    // A side without a file cannot be compared; the menus keep single-side
+    // reloads away while no pair is loaded, so this is only a safeguard.
+    DiffInfo* fresh = left_path && right_path
+                          ? build_diff_info(diff_command, diff_args, left_path->c_str(),
+                                            right_path->c_str(), refresh_display)
+                          : placeholder_diff_info();
+    free_diff_info(current_diff);
+    current_diff = fresh;
+
+    if (current_diff->status == 2) {
+        enter_no_files_state();
+    } else if (which == Reloaded::both) {
+        no_files = false;
+        set_open_sensitive(true);
+        set_save_sensitive(true);
+    }
+
+    reset_view();
+    if (which != Reloaded::right) fit_file_label(w.fnamel);
+    if (which != Reloaded::left) fit_file_label(w.fnamer);
+    busy_cursor_off(toplevel);
+    report_diff_errors(current_diff);
+}
+
+}  // namespace
+
+void load_both_files(const char* new_left_path, const char* new_left_name,
+                     const char* new_right_path, const char* new_right_name) {
+    left_path = new_left_path;
+    left_name = new_left_name;
+    right_path = new_right_path;
+    right_name = new_right_name;
+    load(Reloaded::both);
+}
+
+void load_left_file(const char* path, const char* name) {
+    left_path = path;
+    left_name = name;
+    load(Reloaded::left);
+}
+
+void load_right_file(const char* path, const char* name) {
+    right_path = path;
+    right_name = name;
+    load(Reloaded::right);
+}
+
+void report_diff_errors(const DiffInfo* info) {
+    if (info->errors.empty()) return;
+    error_dialog_lines(toplevel, info->errors.size() == 1 ? "Diff Error" : "Diff Errors",
+                       info->errors);
+}

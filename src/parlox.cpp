@@ -226,6 +226,19 @@ void handle_arguments(int argc, char** argv) {
     if (current_diff->status == 2) enter_no_files_state();
 }
 
+// Lets an installation under any prefix find its defaults file: the
+// installed folder is searched first, then the toolkit's usual places.
+void search_installed_app_defaults() {
+    if (std::getenv("XFILESEARCHPATH")) return;
+    const std::string dir = PARLOX_APP_DEFAULTS_DIR;
+    const std::string path =
+        dir + "/%N%C:" + dir + "/%N:" +
+        "/usr/lib/X11/%L/%T/%N%S:/usr/lib/X11/%l/%T/%N%S:/usr/lib/X11/%T/%N%S:"
+        "/etc/X11/%L/%T/%N%C%S:/etc/X11/%l/%T/%N%C%S:/etc/X11/%T/%N%C%S:"
+        "/etc/X11/%L/%T/%N%S:/etc/X11/%l/%T/%N%S:/etc/X11/%T/%N%S";
+    setenv("XFILESEARCHPATH", path.c_str(), 0);
+}
+
 }  // namespace
 
 bool warning_is_filtered(const char* message) {
@@ -251,6 +264,7 @@ void refresh_display() {
 void start_up(int argc, char** argv) {
     install_out_of_memory_handler();
     progname = program_basename(argv[0] ? argv[0] : "parlox");
+    search_installed_app_defaults();
     toplevel = XtVaAppInitialize(&app_context, "Parlox", option_table, XtNumber(option_table),
                                  &argc, argv, fallback_resources, nullptr);
 

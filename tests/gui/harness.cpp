@@ -1,53 +1,19 @@
-#include <gtest/gtest.h>
 #include "harness.h"
 
 #include "parlox_app.h"
+#include "private_xvfb.h"
 
 #include <X11/IntrinsicP.h>
 #include <X11/CoreP.h>
 #include <X11/extensions/XTest.h>
 
-#include <gtest/gtest.h>
-
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <filesystem>
 #include <fstream>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace harness {
 namespace {
-
-pid_t xvfb_pid = -1;
-std::string temp_dir;
-
-void stop_display() {
-    if (xvfb_pid > 0) {
-        kill(xvfb_pid, SIGTERM);
-        waitpid(xvfb_pid, nullptr, 0);
-        xvfb_pid = -1;
-    }
-    if (!temp_dir.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(temp_dir, ignored);
-    }
-}
-
-const std::string& private_dir() {
-    if (temp_dir.empty()) {
-        char pattern[] = "/tmp/parlox-gui-XXXXXX";
-        if (!mkdtemp(pattern)) {
-            perror("mkdtemp");
-            std::exit(1);
-        }
-        temp_dir = pattern;
-    }
-    return temp_dir;
-}
 
 Display* display() { return XtDisplay(toplevel); }
 
@@ -58,7 +24,8 @@ void root_position(Widget widget, int x, int y, int& root_x, int& root_y) {
 }
 
 void collect_shells(Widget widget, const char* title, Widget& found) {
-    if (!widget || widget->core.being_destroyed) return;
+    // Gadgets and other objects have no popups and no shells below them.
+    if (!widget || widget->core.being_destroyed || !XtIsWidget(widget)) return;
     if (XtIsShell(widget) && XtIsRealized(widget)) {
         char* shell_title = nullptr;
         if (XtIsWMShell(widget)) XtVaGetValues(widget, XtNtitle, &shell_title, nullptr);
@@ -81,41 +48,9 @@ void collect_shells(Widget widget, const char* title, Widget& found) {
 }  // namespace
 
 void start_display() {
-    if (xvfb_pid > 0) return;
-    int fds[2];
-    if (pipe(fds) != 0) {
-        perror("pipe");
-        std::exit(1);
-    }
-    xvfb_pid = fork();
-    if (xvfb_pid == 0) {
-        close(fds[0]);
-        std::string fd = std::to_string(fds[1]);
-        // The server must not outlive a test program that crashes.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        int devnull = open("/dev/null", O_RDWR);
-        if (devnull >= 0) {
-            dup2(devnull, 0);
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-        }
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-               "-noreset", "-nolisten", "tcp", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) {
-        std::fprintf(stderr, "Xvfb did not start\n");
-        std::exit(1);
-    }
-    std::atexit(stop_display);
-    setenv("DISPLAY", (":" + number).c_str(), 1);
+    start_private_xvfb();
     setenv("XUSERFILESEARCHPATH", APP_DEFAULTS_DIR "/%N", 1);
-    setenv("HOME", private_dir().c_str(), 1);
+    setenv("HOME", private_temp_dir().c_str(), 1);
     unsetenv("XENVIRONMENT");
     unsetenv("XAPPLRESDIR");
     unsetenv("XFILESEARCHPATH");
@@ -206,7 +141,7 @@ void type_key(Widget widget, KeySym key, const std::vector<KeySym>& modifiers) {
 }
 
 std::string write_file(const std::string& name, const std::string& bytes) {
-    std::string path = private_dir() + "/" + name;
+    std::string path = private_temp_dir() + "/" + name;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
     return path;

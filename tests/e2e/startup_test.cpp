@@ -1,0 +1,174 @@
+// The program as a user starts it from a shell: arguments, exit statuses,
+// messages on standard error, standard input and its temporary copy.
+#include "support.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using e2e::Program;
+
+const char* const usage_tail =
+    " [-toolkitoption ...] [-quit] [-file name] [-args diffargs] [file1 file2]\n";
+
+std::vector<std::string> files_in(const std::string& dir, const std::string& prefix) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* entry = readdir(d))
+            if (std::string(entry->d_name).rfind(prefix, 0) == 0) names.push_back(entry->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+// Waits for the main window, closes it as a window manager would and
+// returns the exit status.
+int close_main_window(Program& program) {
+    Window window = e2e::wait_for_window("Parlox");
+    EXPECT_NE(window, 0u) << "the main window never appeared";
+    if (!window) return -1;
+    e2e::close_window(window);
+    return program.wait();
+}
+
+TEST(Startup, WrongArgumentCountsPrintUsageWithBaseName) {
+    std::string left = e2e::write_file("u1", "a\n");
+    std::string link = e2e::temp_dir() + "/bin/mydiff";
+    mkdir((e2e::temp_dir() + "/bin").c_str(), 0755);
+    ASSERT_EQ(symlink(PARLOX_BINARY, link.c_str()), 0);
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string argv0, name;
+    } cases[] = {
+        {{left}, PARLOX_BINARY, "parlox"},
+        {{left, left, left}, PARLOX_BINARY, "parlox"},
+        {{left}, link, "mydiff"},
+    };
+    for (const Case& c : cases) {
+        Program program(c.args, "", c.argv0);
+        EXPECT_EQ(program.wait(), 2);
+        EXPECT_EQ(program.errors(), "Usage: " + c.name + usage_tail);
+    }
+    EXPECT_FALSE(e2e::window_shown("Parlox"));
+}
+
+TEST(Startup, QuitIfSameEndsAtOnceWithoutWindow) {
+    std::string left = e2e::write_file("same1", "one\ntwo\n");
+    std::string right = e2e::write_file("same2", "one\ntwo\n");
+    Program program({"-quit", left, right});
+    EXPECT_EQ(program.wait(), 0);
+    EXPECT_EQ(program.errors(), "");
+    EXPECT_FALSE(e2e::window_shown("Parlox"));
+}
+
+TEST(Startup, ExitStatusFollowsTheComparisonShown) {
+    std::string a = e2e::write_file("st-a", "one\ntwo\nthree\n");
+    std::string b = e2e::write_file("st-b", "one\ntwo\nthree\n");
+    std::string c = e2e::write_file("st-c", "one\n2\nthree\n");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{a, b}, 0},
+        {{"-quit", a, c}, 1},
+        {{}, 2},
+    };
+    for (const Case& test : cases) {
+        Program program(test.args);
+        EXPECT_EQ(close_main_window(program), test.status);
+        EXPECT_EQ(program.errors(), "");
+    }
+}
+
+TEST(Startup, StandardInputIsCopiedPrivatelyAndRemoved) {
+    std::string right = e2e::write_file("in-right", "alpha\nbeta\n");
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"-", right}, std::vector<std::string>{"-", "-"}}) {
+        Program program(args, "alpha\ngamma\n");
+        Window window = e2e::wait_for_window("Parlox");
+        ASSERT_NE(window, 0u);
+        std::vector<std::string> copies = files_in(e2e::temp_dir(), "parlo");
+        ASSERT_EQ(copies.size(), 1u) << "one private copy of standard input";
+        struct stat info;
+        ASSERT_EQ(stat((e2e::temp_dir() + "/" + copies[0]).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        e2e::close_window(window);
+        EXPECT_EQ(program.wait(), args[1] == "-" ? 0 : 1);
+        EXPECT_TRUE(files_in(e2e::temp_dir(), "parlo").empty()) << "copy left behind";
+    }
+}
+
+TEST(Startup, TemporaryCopyIsRemovedWhenKilled) {
+    std::string right = e2e::write_file("sig-right", "x\n");
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        Program program({"-", right}, "y\n");
+        ASSERT_NE(e2e::wait_for_window("Parlox"), 0u);
+        ASSERT_EQ(files_in(e2e::temp_dir(), "parlo").size(), 1u);
+        kill(program.pid(), sig);
+        EXPECT_EQ(program.wait(), 128 + sig);
+        EXPECT_TRUE(files_in(e2e::temp_dir(), "parlo").empty()) << "signal " << sig;
+    }
+}
+
+// The warning comes while the resources are read, before the program's own
+// warning handler is installed, so the toolkit's handler prints it.
+TEST(Startup, NegativeContextIsWarnedAbout) {
+    std::string a = e2e::write_file("w-a", "1\n");
+    Program program({"-xrm", "*linesOfContext: -4", a, a});
+    EXPECT_EQ(close_main_window(program), 0);
+    EXPECT_EQ(program.errors(),
+              "Warning: Illegal value specified for \"linesOfContext\" resource\n");
+}
+
+TEST(Startup, BadFilesAndBadDiffOpenTheWindowWithNoFiles) {
+    std::string good = e2e::write_file("good", "text\n");
+    std::string empty = e2e::write_file("empty", "");
+    std::string binary = e2e::write_file("binary", "\xE9t\xE9\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string dialog;
+    } cases[] = {
+        {{e2e::temp_dir() + "/missing", good}, "Parlox Error"},
+        {{good, e2e::temp_dir()}, "Parlox Error"},
+        {{good, empty}, "Parlox Error"},
+        {{binary, good}, "Parlox Error"},
+        {{good, "/dev/null"}, "Parlox Error"},
+        {{"-xrm", "*diffCommand: /nonexistent/diff", good, good}, "Diff Errors"},
+        {{"-args", "--no-such-option", good, good}, "Diff Errors"},
+    };
+    for (const Case& c : cases) {
+        Program program(c.args);
+        Window dialog = e2e::wait_for_window(c.dialog);
+        EXPECT_NE(dialog, 0u) << c.args[0] << " " << c.args[1];
+        EXPECT_EQ(close_main_window(program), 2);
+        EXPECT_EQ(program.errors(), "");
+    }
+}
+
+TEST(Startup, FileThatVanishesBeforeTheComparisonEndsCleanly) {
+    std::string left = e2e::write_file("vanish-left", "a\nb\n");
+    std::string right = e2e::write_file("vanish-right", "a\nc\n");
+    // A diff command that removes the right file before comparing.
+    std::string fake = e2e::write_file("vanishing-diff", "#!/bin/sh\nrm -f \"$2\"\nexec diff \"$@\"\n");
+    chmod(fake.c_str(), 0755);
+    Program program({"-xrm", "*diffCommand: " + fake, left, right});
+    EXPECT_NE(e2e::wait_for_window("Diff Errors"), 0u);
+    EXPECT_EQ(close_main_window(program), 2);
+}
+
+TEST(Startup, NamesBeginningWithDashReachDiffAsFiles) {
+    std::string dir = e2e::temp_dir() + "/dash";
+    mkdir(dir.c_str(), 0755);
+    e2e::write_file("dash/-old.txt", "same\n");
+    e2e::write_file("dash/-new.txt", "other\n");
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    Program program({"-old.txt", "-new.txt"});
+    // Were the names taken for options, diff would report trouble (status 2).
+    EXPECT_EQ(close_main_window(program), 1);
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+#include "support.h"
+
+#include "private_xvfb.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <array>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace e2e {
+namespace {
+
+Display* the_display = nullptr;
+
+std::string window_title(Window window) {
+    char* name = nullptr;
+    std::string title;
+    if (XFetchName(display(), window, &name) && name) title = name;
+    if (name) XFree(name);
+    return title;
+}
+
+bool viewable(Window window) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display(), window, &attributes) &&
+           attributes.map_state == IsViewable;
+}
+
+Window find_window(const std::string& title) {
+    Window root = DefaultRootWindow(display()), parent, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display(), root, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !found; ++i)
+            if (viewable(children[i]) && window_title(children[i]) == title) found = children[i];
+        if (children) XFree(children);
+    }
+    return found;
+}
+
+void collect(Window window, int x0, int y0, std::vector<Child>& out) {
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display(), window, &root, &parent, &children, &count)) return;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(display(), children[i], &a)) continue;
+        out.push_back({children[i], x0 + a.x, y0 + a.y, a.width, a.height});
+        collect(children[i], x0 + a.x, y0 + a.y, out);
+    }
+    if (children) XFree(children);
+}
+
+}  // namespace
+
+Display* display() {
+    if (!the_display) the_display = XOpenDisplay(nullptr);
+    return the_display;
+}
+
+void prepare() {
+    start_private_xvfb();
+    setenv("XUSERFILESEARCHPATH", APP_DEFAULTS_DIR "/%N", 1);
+    setenv("HOME", private_temp_dir().c_str(), 1);
+    setenv("TMPDIR", private_temp_dir().c_str(), 1);
+    unsetenv("XENVIRONMENT");
+    unsetenv("XAPPLRESDIR");
+    unsetenv("XFILESEARCHPATH");
+    if (!display()) {
+        std::fprintf(stderr, "cannot open the private display\n");
+        std::exit(1);
+    }
+}
+
+const std::string& temp_dir() { return private_temp_dir(); }
+
+std::string write_file(const std::string& name, const std::string& bytes) {
+    std::string path = private_temp_dir() + "/" + name;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return path;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+Program::Program(const std::vector<std::string>& args, const std::string& input,
+                 const std::string& argv0) {
+    prepare();
+    static int serial = 0;
+    stderr_path_ = private_temp_dir() + "/stderr-" + std::to_string(++serial);
+    std::string input_path = private_temp_dir() + "/stdin-" + std::to_string(serial);
+    {
+        std::ofstream in(input_path, std::ios::binary);
+        in << input;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+        int in = open(input_path.c_str(), O_RDONLY);
+        int err = open(stderr_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(in, 0);
+        dup2(err, 2);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(argv0.c_str()));
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(PARLOX_BINARY, argv.data());
+        _exit(127);
+    }
+    unlink(input_path.c_str());
+}
+
+Program::~Program() {
+    if (running()) {
+        kill(pid_, SIGKILL);
+        wait();
+    }
+}
+
+bool Program::running() {
+    if (status_ != -2) return false;
+    int status;
+    pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return false;
+    }
+    return true;
+}
+
+int Program::wait(std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (running()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            status_ = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return status_;
+}
+
+std::string Program::errors() { return read_file(stderr_path_); }
+
+Window wait_for_window(const std::string& title, std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (Window window = find_window(title)) return window;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return 0;
+}
+
+bool window_shown(const std::string& title) { return find_window(title) != 0; }
+
+void close_window(Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display(), "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display(), "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display(), window, False, NoEventMask, &event);
+    XFlush(display());
+}
+
+std::string xdotool(const std::vector<std::string>& args) {
+    std::string command = "xdotool";
+    for (const std::string& arg : args) {
+        command += " '";
+        for (char c : arg) command += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        command += "'";
+    }
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        std::array<char, 4096> buffer;
+        size_t n;
+        while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
+        pclose(pipe);
+    }
+    return output;
+}
+
+std::vector<unsigned long> grab(Window window, int x, int y, int width, int height) {
+    std::vector<unsigned long> pixels;
+    XSync(display(), False);
+    XImage* image = XGetImage(display(), window, x, y, width, height, AllPlanes, ZPixmap);
+    if (!image) return pixels;
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            pixels.push_back(XGetPixel(image, column, row));
+    XDestroyImage(image);
+    return pixels;
+}
+
+std::vector<Child> descendants(Window window) {
+    std::vector<Child> out;
+    collect(window, 0, 0, out);
+    return out;
+}
+
+}  // namespace e2e

@@ -1,0 +1,70 @@
+// End-to-end test support: the built program started on a private Xvfb,
+// driven with xdotool and plain Xlib, its exit status and messages checked.
+#pragma once
+
+// GoogleTest comes before the X headers, whose macros clash with it.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// Starts the private Xvfb and a clean environment for the program: its
+// defaults file from the source tree, a private home and temporary directory.
+void prepare();
+
+// A file with these bytes in the private directory; returns its path.
+std::string write_file(const std::string& name, const std::string& bytes);
+std::string read_file(const std::string& path);
+const std::string& temp_dir();
+
+// A run of the program.
+class Program {
+public:
+    // Starts parlox with these arguments; `input` is fed to its standard input.
+    explicit Program(const std::vector<std::string>& args, const std::string& input = "",
+                     const std::string& argv0 = PARLOX_BINARY);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Waits for the program to end; its exit status, or -1 on a timeout (the
+    // program is then killed), or 128 + the signal that ended it.
+    int wait(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    bool running();
+    // Everything the program wrote on standard error so far.
+    std::string errors();
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+    int status_ = -2;
+    std::string stderr_path_;
+};
+
+// The mapped top-level window whose title is `title`, waiting for it to
+// appear; 0 when none does in time.
+Window wait_for_window(const std::string& title,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(15));
+// True while a window of that title is mapped.
+bool window_shown(const std::string& title);
+// Sends the window manager's close request (WM_DELETE_WINDOW) to a window.
+void close_window(Window window);
+// Runs xdotool on the private display with these arguments; its output.
+std::string xdotool(const std::vector<std::string>& args);
+// The picture of a window (or a child of it) as pixel values, row by row.
+std::vector<unsigned long> grab(Window window, int x, int y, int width, int height);
+// Children of a window, depth first, with their geometry relative to it.
+struct Child {
+    Window window;
+    int x, y, width, height;
+};
+std::vector<Child> descendants(Window window);
+
+Display* display();
+
+}  // namespace e2e

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -226,11 +227,17 @@ void handle_arguments(int argc, char** argv) {
     if (current_diff->status == 2) enter_no_files_state();
 }
 
-// Lets an installation under any prefix find its defaults file: the
-// installed folder is searched first, then the toolkit's usual places.
+// Lets an installation under any prefix find its defaults file: the folder
+// beside the installed program is searched first, then the toolkit's usual
+// places.
 void search_installed_app_defaults() {
     if (std::getenv("XFILESEARCHPATH")) return;
-    const std::string dir = PARLOX_APP_DEFAULTS_DIR;
+    std::vector<char> exe(PATH_MAX + 1, '\0');
+    ssize_t length = readlink("/proc/self/exe", exe.data(), PATH_MAX);
+    if (length <= 0) return;
+    std::string program(exe.data(), static_cast<size_t>(length));
+    std::string prefix = program.substr(0, program.rfind('/')) + "/..";
+    const std::string dir = prefix + "/" PARLOX_APP_DEFAULTS_RELDIR;
     const std::string path =
         dir + "/%N%C:" + dir + "/%N:" +
         "/usr/lib/X11/%L/%T/%N%S:/usr/lib/X11/%l/%T/%N%S:/usr/lib/X11/%T/%N%S:"

@@ -117,7 +117,7 @@ Program::Program(const std::vector<std::string>& args, const std::string& input,
         argv.push_back(const_cast<char*>(argv0.c_str()));
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
-        execv(PARLOX_BINARY, argv.data());
+        execv(argv0.c_str(), argv.data());
         _exit(127);
     }
     unlink(input_path.c_str());

@@ -1,0 +1,50 @@
+// The installed program under a fresh prefix: it finds its defaults file by
+// itself and shows its own manual page from the Help menu.
+#include "support.h"
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace {
+
+using e2e::Program;
+
+bool exists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+TEST(Install, InstalledProgramShowsItsManualPageFromTheHelpMenu) {
+    e2e::prepare();
+    const std::string prefix = e2e::temp_dir() + "/prefix";
+    const std::string install = std::string("'") + CMAKE_COMMAND_PATH + "' --install '" +
+                                PARLOX_BUILD_DIR + "' --prefix '" + prefix + "' >/dev/null";
+    ASSERT_EQ(std::system(install.c_str()), 0);
+    for (const char* file : {"/bin/parlox", "/share/X11/app-defaults/Parlox",
+                             "/share/man/man1/parlox.1", "/share/applications/parlox.desktop"})
+        EXPECT_TRUE(exists(prefix + file)) << file;
+
+    // Nothing points the program at the source tree: it must find its own files,
+    // and man finds the page through the program's folder on PATH.
+    unsetenv("XUSERFILESEARCHPATH");
+    unsetenv("MANPATH");
+    setenv("PATH", (prefix + "/bin:" + std::getenv("PATH")).c_str(), 1);
+
+    std::string a = e2e::write_file("man-a", "1\n");
+    Program program({a, a}, "", prefix + "/bin/parlox");
+    Window main = e2e::wait_for_window("Parlox");
+    ASSERT_NE(main, 0u);
+    EXPECT_FALSE(e2e::window_shown("No Application Defaults"));
+
+    // Help menu by its mnemonics: Alt+H, then M for the manual page.
+    e2e::xdotool({"mousemove", "--window", std::to_string(main), "100", "100"});
+    e2e::xdotool({"key", "--delay", "100", "alt+h", "m"});
+    Window manual = e2e::wait_for_window("Parlox Manual Page");
+    EXPECT_NE(manual, 0u);
+    EXPECT_FALSE(e2e::window_shown("Parlox Manual Page Error"));
+
+    e2e::close_window(main);
+    EXPECT_EQ(program.wait(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// The comparison window as a user drives it: keys typed into the panes scroll
+// both of them, and leaving the program reports the comparison's status.
+#include "support.h"
+
+#include <algorithm>
+
+namespace {
+
+using e2e::Program;
+
+std::string lines(const std::string& prefix, int count, int changed_every = 0) {
+    std::string text;
+    for (int i = 1; i <= count; ++i)
+        text += (changed_every && i % changed_every == 0 ? "changed " : prefix) +
+                std::to_string(i) + "\n";
+    return text;
+}
+
+// The two text panes: the large windows without children, left one first.
+std::vector<e2e::Child> panes(Window main) {
+    std::vector<e2e::Child> found;
+    std::vector<e2e::Child> all = e2e::descendants(main);
+    for (const e2e::Child& child : all) {
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(e2e::display(), child.window, &root, &parent, &children, &count);
+        if (children) XFree(children);
+        if (count == 0 && child.width > 150 && child.height > 150) found.push_back(child);
+    }
+    std::sort(found.begin(), found.end(),
+              [](const e2e::Child& a, const e2e::Child& b) { return a.x < b.x; });
+    return found;
+}
+
+std::vector<unsigned long> picture(const e2e::Child& pane) {
+    return e2e::grab(pane.window, 0, 0, pane.width, pane.height);
+}
+
+// Types a key with the pointer over the pane, as a user at the keyboard does.
+void type(const e2e::Child& pane, const std::string& key) {
+    e2e::xdotool({"mousemove", "--window", std::to_string(pane.window), "20", "20"});
+    e2e::xdotool({"key", "--delay", "20", key});
+    e2e::xdotool({"sleep", "0.3"});
+}
+
+TEST(View, KeysTypedIntoAPaneScrollBothPanes) {
+    std::string left = e2e::write_file("keys-left", lines("line ", 400));
+    std::string right = e2e::write_file("keys-right", lines("line ", 400, 7));
+    Program program({"-geometry", "800x500", left, right});
+    Window main = e2e::wait_for_window("Parlox");
+    ASSERT_NE(main, 0u);
+    e2e::xdotool({"sleep", "0.5"});
+    std::vector<e2e::Child> two = panes(main);
+    ASSERT_EQ(two.size(), 2u);
+    const auto top_left = picture(two[0]), top_right = picture(two[1]);
+
+    struct Step {
+        const char* key;
+        bool back_at_top;
+    } steps[] = {
+        {"Next", false}, {"Prior", true},            // a page down and back up
+        {"Down", false}, {"Up", true},               // a row down and back up
+        {"ctrl+End", false}, {"ctrl+Home", true},    // the last page and the first row
+        {"Right", false}, {"Home", true},            // a column right, back to the left end
+        {"ctrl+Next", false}, {"ctrl+Prior", true},  // a page right and back
+    };
+    for (const Step& step : steps) {
+        type(two[0], step.key);
+        EXPECT_EQ(picture(two[0]) == top_left, step.back_at_top) << step.key;
+        EXPECT_EQ(picture(two[1]) == top_right, step.back_at_top) << step.key;
+    }
+    // The keys work in the right pane too.
+    type(two[1], "Next");
+    EXPECT_NE(picture(two[0]), top_left);
+    type(two[1], "Prior");
+    EXPECT_EQ(picture(two[0]), top_left);
+
+    e2e::close_window(main);
+    EXPECT_EQ(program.wait(), 1);
+}
+
+TEST(View, ExitItemEndsWithTheComparisonStatus) {
+    std::string same = e2e::write_file("exit-same", lines("x", 5));
+    std::string other = e2e::write_file("exit-other", lines("x", 5, 2));
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {{{same, same}, 0}, {{same, other}, 1}, {{}, 2}};
+    for (const Case& c : cases) {
+        Program program(c.args);
+        Window main = e2e::wait_for_window("Parlox");
+        ASSERT_NE(main, 0u);
+        // Ctrl+Q is the Exit item's accelerator.
+        e2e::xdotool({"mousemove", "--window", std::to_string(main), "100", "100"});
+        e2e::xdotool({"key", "ctrl+q"});
+        EXPECT_EQ(program.wait(), c.status);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+#include "genpair.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// splitmix64: small, fast, and the same on every platform, unlike the
+// standard distributions.
+struct Rng {
+    uint64_t state;
+    uint64_t next() {
+        uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    }
+    // Uniform in [lo, hi].
+    long long between(long long lo, long long hi) {
+        return lo + static_cast<long long>(next() % static_cast<uint64_t>(hi - lo + 1));
+    }
+};
+
+const char* const words[] = {
+    "alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel",
+    "india", "juliet", "kilo", "lima", "mike", "november", "oscar", "papa",
+    "quebec", "romeo", "sierra", "tango", "uniform", "victor", "whiskey",
+    "xray", "yankee", "zulu", "value", "index", "buffer", "return", "count",
+};
+
+// One line of about 60 bytes (without its newline). The serial number keeps
+// lines distinct, as in real source text, so diff's hashing has real work.
+std::string make_line(Rng& rng, long long serial, char tag) {
+    char head[32];
+    std::snprintf(head, sizeof head, "%c%09lld", tag, serial);
+    std::string line(head);
+    long long target = rng.between(50, 70);
+    while (static_cast<long long>(line.size()) < target) {
+        line += ' ';
+        line += words[rng.next() % (sizeof words / sizeof words[0])];
+    }
+    return line;
+}
+
+class Output {
+public:
+    explicit Output(const std::string& path) : path_(path), f_(std::fopen(path.c_str(), "w")) {
+        if (!f_) fail();
+        std::setvbuf(f_, nullptr, _IOFBF, 1 << 20);
+    }
+    ~Output() { if (f_) std::fclose(f_); }
+    void line(const std::string& text) {
+        if (std::fwrite(text.data(), 1, text.size(), f_) != text.size() || std::fputc('\n', f_) == EOF)
+            fail();
+        bytes_ += static_cast<long long>(text.size()) + 1;
+        ++lines_;
+    }
+    void close() {
+        std::FILE* f = f_;
+        f_ = nullptr;
+        if (std::fclose(f) != 0) fail();
+    }
+    long long bytes() const { return bytes_; }
+    long long lines() const { return lines_; }
+
+private:
+    [[noreturn]] void fail() {
+        throw std::runtime_error(path_ + ": " + std::strerror(errno));
+    }
+    std::string path_;
+    std::FILE* f_;
+    long long bytes_ = 0;
+    long long lines_ = 0;
+};
+
+} // namespace
+
+PairStats generate_pair(long long lines, const std::string& left_path,
+                        const std::string& right_path, uint64_t seed) {
+    Rng rng{seed};
+    Output left(left_path);
+    Output right(right_path);
+    PairStats stats;
+
+    // Hunks start on average every 200 lines and touch about two lines each,
+    // so about 1% of the lines change.
+    long long serial = 0;
+    long long next_hunk = rng.between(1, 399);
+    while (left.lines() < lines) {
+        if (left.lines() < next_hunk) {
+            std::string text = make_line(rng, serial++, 'L');
+            left.line(text);
+            right.line(text);
+            continue;
+        }
+        ++stats.hunks;
+        long long removed = 0, added = 0;
+        switch (rng.next() % 3) {
+        case 0: removed = rng.between(1, 2); added = rng.between(1, 2); break;  // change
+        case 1: added = rng.between(1, 3); break;                             // insertion
+        default: removed = rng.between(1, 3); break;                          // deletion
+        }
+        removed = std::min(removed, lines - left.lines());
+        for (long long i = 0; i < removed; ++i) left.line(make_line(rng, serial++, 'L'));
+        for (long long i = 0; i < added; ++i) right.line(make_line(rng, serial++, 'R'));
+        stats.changed_lines += removed + added;
+        next_hunk = left.lines() + rng.between(1, 399);
+    }
+    left.close();
+    right.close();
+    stats.left_lines = left.lines();
+    stats.right_lines = right.lines();
+    stats.left_bytes = left.bytes();
+    stats.right_bytes = right.bytes();
+    return stats;
+}

@@ -1,0 +1,22 @@
+// Generator of large, deterministic pairs of text files for the benchmarks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct PairStats {
+    long long left_lines = 0;
+    long long right_lines = 0;
+    long long left_bytes = 0;
+    long long right_bytes = 0;
+    long long hunks = 0;
+    long long changed_lines = 0;    // left lines removed or replaced plus right lines added
+};
+
+// Writes a left file of `lines` lines of about 60 bytes and a right file that
+// differs from it in about one line out of a hundred, spread over about
+// lines / 200 hunks of changes, insertions and deletions. The same seed gives
+// the same pair, byte for byte. Throws std::runtime_error when a file cannot
+// be written.
+PairStats generate_pair(long long lines, const std::string& left_path,
+                        const std::string& right_path, uint64_t seed = 20240611);

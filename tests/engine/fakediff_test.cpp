@@ -1,0 +1,332 @@
+// Building comparisons with a stand-in diff whose output and exit the test
+// decides: argument passing, the error report, exit statuses, refreshes, and
+// change commands that no working diff prints.
+#include "misc.h"
+#include "rundiff.h"
+#include "spawn.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using support::check_invariants;
+using support::DiffPtr;
+using support::ScopedEnv;
+using support::shape;
+using support::split_lines;
+using support::TempDir;
+using support::write_file;
+
+namespace {
+
+const std::string fake_diff = std::string(TEST_HELPERS_DIR) + "/fake_diff";
+
+// The arguments the fake diff received, split at its NUL terminators.
+std::vector<std::string> logged_args(const std::string& log) {
+    std::string bytes = support::read_file(log);
+    std::vector<std::string> args;
+    size_t start = 0;
+    for (size_t nul; (nul = bytes.find('\0', start)) != std::string::npos; start = nul + 1)
+        args.push_back(bytes.substr(start, nul - start));
+    return args;
+}
+
+class FakeDiff : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string left = dir.file("left");
+    std::string right = dir.file("right");
+
+    // Runs the build with the fake diff printing `output` and exiting with
+    // `status` (or killed by `signal`).
+    DiffInfo* build(const std::string& output, int status = 1, const char* args = "",
+                    const char* signal = nullptr, const RefreshFn& refresh = {}) {
+        write_file(dir.file("output"), output);
+        ScopedEnv out("FAKE_DIFF_OUTPUT", dir.file("output"));
+        ScopedEnv st("FAKE_DIFF_STATUS", std::to_string(status));
+        std::unique_ptr<ScopedEnv> sig;
+        if (signal) sig.reset(new ScopedEnv("FAKE_DIFF_SIGNAL", signal));
+        return build_diff_info(fake_diff.c_str(), args, left.c_str(), right.c_str(), refresh);
+    }
+
+    std::vector<std::string> header(const std::string& args = "") const {
+        return {"diff command line:", "", "    \"" + fake_diff + " " + args + " " + left + " " + right + "\"",
+                "", "produced this output:", ""};
+    }
+};
+
+struct ArgsCase {
+    const char* name;
+    const char* args;
+    std::vector<std::string> words;
+};
+
+TEST(DiffArgs, SplitAtBlanksAndTabsOnly) {
+    std::vector<std::string> many;
+    std::string many_args;
+    for (int i = 1; i <= 25; ++i) {
+        many.push_back("w" + std::to_string(i));
+        many_args += (i % 2 ? " " : "\t") + many.back();
+    }
+    const ArgsCase cases[] = {
+        {"empty", "", {}},
+        {"only separators", " \t \t", {}},
+        {"-b and -i among blanks and tabs", " \t-b  \t -i\t ", {"-b", "-i"}},
+        {"quotes are not special", "\"a b\" 'c d'", {"\"a", "b\"", "'c", "d'"}},
+        {"backslashes are not special", "a\\ b", {"a\\", "b"}},
+        {"other white space is part of a word", "a\nb\rc", {"a\nb\rc"}},
+        {"twenty-five words", many_args.c_str(), many},
+    };
+    for (const ArgsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(split_diff_args(c.args), c.words);
+    }
+}
+
+TEST(DiffArgs, ArgumentVector) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(diff_argv("diff", "", "l", "r"), (V{"diff", "l", "r"}));
+    EXPECT_EQ(diff_argv("diff", nullptr, "l", "r"), (V{"diff", "l", "r"}));
+    EXPECT_EQ(diff_argv("/usr/bin/diff", " -b -i ", "a b", "c"), (V{"/usr/bin/diff", "-b", "-i", "a b", "c"}));
+    EXPECT_EQ(diff_argv("diff", "", "-x", "--y"), (V{"diff", "./-x", "./--y"}));
+    EXPECT_EQ(diff_argv("diff", "", "-", "a-"), (V{"diff", "./-", "a-"}));
+    // The command itself is never changed.
+    EXPECT_EQ(diff_argv("-diff", "-q", "/a", "b"), (V{"-diff", "-q", "/a", "b"}));
+}
+
+TEST_F(FakeDiff, ArgumentsReachDiffOneEach) {
+    struct Names {
+        const char* left;
+        const char* right;
+        const char* args;
+        std::vector<std::string> expected;     // after the names are made absolute
+    };
+    std::string log = dir.file("log");
+    ScopedEnv log_env("FAKE_DIFF_LOG", log);
+    std::vector<std::string> many;
+    std::string many_args;
+    for (int i = 1; i <= 25; ++i) {
+        many.push_back("--opt" + std::to_string(i));
+        many_args += " " + many.back();
+    }
+    const Names cases[] = {
+        {"plain", "other", "", {}},
+        {"with blanks  in it", "tab\there", " -b\t-i ", {"-b", "-i"}},
+        {"quote\"s and 'apostrophes'", "back\\slash", "\"x y\"", {"\"x", "y\""}},
+        {"caf\xe9", "\xff\xfe", "", {}},
+        {"a\nnewline", "star*", "", {}},
+        {"plain", "other", many_args.c_str(), many},
+    };
+    for (const Names& c : cases) {
+        SCOPED_TRACE(c.left);
+        left = dir.file(c.left);
+        right = dir.file(c.right);
+        write_file(left, "a\n");
+        write_file(right, "a\n");
+        unlink(log.c_str());
+        DiffPtr d(build("", 0, c.args));
+        std::vector<std::string> expected = c.expected;
+        expected.push_back(left);
+        expected.push_back(right);
+        EXPECT_EQ(logged_args(log), expected);
+        EXPECT_EQ(d->status, 0);
+    }
+}
+
+TEST_F(FakeDiff, NamesStartingWithDashArriveAfterDotSlash) {
+    std::string log = dir.file("log");
+    ScopedEnv log_env("FAKE_DIFF_LOG", log);
+    write_file(dir.file("-x"), "a\n");
+    write_file(dir.file("--"), "a\n");
+    char old_dir[4096];
+    ASSERT_NE(getcwd(old_dir, sizeof old_dir), nullptr);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    left = "-x";
+    right = "--";
+    DiffPtr d(build("", 0, "-q"));
+    ASSERT_EQ(chdir(old_dir), 0);
+    EXPECT_EQ(logged_args(log), (std::vector<std::string>{"-q", "./-x", "./--"}));
+    EXPECT_EQ(shape(*d), "S1:1");
+    EXPECT_EQ(d->status, 0);
+}
+
+TEST_F(FakeDiff, ErrorReportKeepsHeaderAndNineteenLines) {
+    write_file(left, "a\n");
+    write_file(right, "a\n");
+    std::string output;
+    for (int i = 1; i <= 30; ++i) output += "complaint " + std::to_string(i) + "\n";
+    DiffPtr d(build(output, 2, " -x  -y "));
+    std::vector<std::string> expected = header(" -x  -y ");
+    for (int i = 1; i <= 19; ++i) expected.push_back("complaint " + std::to_string(i) + "\n");
+    EXPECT_EQ(d->errors, expected);
+    EXPECT_EQ(d->nerrors(), 25);
+    EXPECT_EQ(d->status, 2);
+    EXPECT_EQ(shape(*d), "S1:1");
+    EXPECT_STREQ(d->first->left.dtext[0], "  ");
+}
+
+TEST_F(FakeDiff, ErrorLinesAreKeptExactlyAndWhole) {
+    write_file(left, "a\nb\n");
+    write_file(right, "a\nc\n");
+    std::string long_complaint(20000, 'q');
+    std::string output = "2c2\n< b\n---\n> c\n" + long_complaint + "\n" +
+                         std::string("nul\0byte\n", 9) + "no newline at the end";
+    DiffPtr d(build(output));
+    std::vector<std::string> expected = header();
+    expected.push_back(long_complaint + "\n");
+    expected.push_back(std::string("nul\0byte\n", 9));
+    expected.push_back("no newline at the end");
+    EXPECT_EQ(d->errors, expected);
+    EXPECT_EQ(shape(*d), "S1:1 C1:1");
+    EXPECT_EQ(d->status, 1);
+}
+
+TEST_F(FakeDiff, EmptyArgumentsLeaveTwoSpacesInTheHeader) {
+    write_file(left, "a\n");
+    write_file(right, "a\n");
+    DiffPtr d(build("oops\n", 2));
+    ASSERT_EQ(d->errors.size(), 7u);
+    EXPECT_EQ(d->errors[2], "    \"" + fake_diff + "  " + left + " " + right + "\"");
+}
+
+TEST_F(FakeDiff, ExitStatusBecomesTheStatus) {
+    write_file(left, "a\nb\n");
+    write_file(right, "a\nc\n");
+    struct StatusCase {
+        const char* output;
+        int exit;
+        const char* signal;
+        int status;
+        const char* shape;
+    };
+    const StatusCase cases[] = {
+        {"", 0, nullptr, 0, "S2:2"},
+        {"2c2\n< b\n---\n> c\n", 1, nullptr, 1, "S1:1 C1:1"},
+        {"2c2\n", 2, nullptr, 2, "S1:1 C1:1"},
+        {"", 7, nullptr, 7, "S2:2"},
+        {"2c2\n", 0, "KILL", 2, "S1:1 C1:1"},
+        {"", 0, "TERM", 2, "S2:2"},
+    };
+    for (const StatusCase& c : cases) {
+        SCOPED_TRACE(std::string("exit ") + std::to_string(c.exit) + " signal " + (c.signal ? c.signal : "none"));
+        DiffPtr d(build(c.output, c.exit, "", c.signal));
+        EXPECT_EQ(d->status, c.status);
+        EXPECT_EQ(shape(*d), c.shape);
+        EXPECT_TRUE(d->errors.empty());
+    }
+}
+
+TEST_F(FakeDiff, MissingDiffCommand) {
+    write_file(left, "a\n");
+    write_file(right, "b\n");
+    DiffPtr d(build_diff_info("/nonexistent/diff", "-q", left.c_str(), right.c_str()));
+    EXPECT_EQ(d->status, 2);
+    EXPECT_EQ(shape(*d), "S1:1");
+    ASSERT_EQ(d->errors.size(), 7u);
+    EXPECT_EQ(d->errors[2], "    \"/nonexistent/diff -q " + left + " " + right + "\"");
+    EXPECT_EQ(d->errors[6], progname + ": exec: /nonexistent/diff: No such file or directory\n");
+}
+
+TEST_F(FakeDiff, RefreshAtStartAndEveryFiveHundredRows) {
+    // 2,000 lines on each side, a one-line change every 100 lines: the row
+    // count is 100 k when the k-th command's quoted lines are read.
+    std::string text_l, text_r, output;
+    for (int i = 1; i <= 2000; ++i) {
+        text_l += "line " + std::to_string(i) + "\n";
+        text_r += (i % 100 == 0 ? "LINE " : "line ") + std::to_string(i) + "\n";
+        if (i % 100 == 0) {
+            std::string n = std::to_string(i);
+            output += n + "c" + n + "\n< line " + n + "\n---\n> LINE " + n + "\n";
+        }
+    }
+    write_file(left, text_l);
+    write_file(right, text_r);
+    int refreshes = 0;
+    DiffPtr d(build(output, 1, "", nullptr, [&] { ++refreshes; }));
+    EXPECT_EQ(d->nrows, 2000);
+    EXPECT_TRUE(d->errors.empty());
+    // At the start, then at rows 600, 1,200 and 1,800 (more than 500 since
+    // the last refresh).
+    EXPECT_EQ(refreshes, 4);
+    check_invariants(*d, split_lines(text_l), split_lines(text_r));
+
+    // One command covering everything: the rows grow after the last output
+    // line was tested, so only a following line can see the growth.
+    refreshes = 0;
+    DiffPtr one(build("1,2000c1,2000\n", 1, "", nullptr, [&] { ++refreshes; }));
+    EXPECT_EQ(refreshes, 1);
+    refreshes = 0;
+    DiffPtr two(build("1,2000c1,2000\n---\n", 1, "", nullptr, [&] { ++refreshes; }));
+    EXPECT_EQ(refreshes, 2);
+    // Exactly 500 rows is not more than 500.
+    refreshes = 0;
+    DiffPtr edge(build("500c500\n---\n", 1, "", nullptr, [&] { ++refreshes; }));
+    EXPECT_EQ(refreshes, 1);
+    refreshes = 0;
+    DiffPtr past(build("501c501\n---\n", 1, "", nullptr, [&] { ++refreshes; }));
+    EXPECT_EQ(refreshes, 2);
+}
+
+struct BadCommandCase {
+    const char* name;
+    std::string output;
+    const char* shape;
+    std::vector<std::string> reported;
+};
+
+TEST_F(FakeDiff, CommandsNoWorkingDiffPrintsAreReported) {
+    // Five equal lines on each side unless the case says otherwise.
+    const std::string five = "a\nb\nc\nd\ne\n";
+    write_file(left, five);
+    write_file(right, five);
+    const BadCommandCase cases[] = {
+        {"backwards", "3c3\n2c2\n", "S2:2 C1:1 S2:2", {"2c2\n"}},
+        {"overlapping the previous change", "2,3c2,3\n3c3\n", "S1:1 C2:2 S2:2", {"3c3\n"}},
+        {"past the end of both files", "9c9\n", "S1:1", {"9c9\n"}},
+        {"left range past the end", "5,6d4\n", "S1:1", {"5,6d4\n"}},
+        {"right range past the end", "5a6\n", "S1:1", {"5a6\n"}},
+        {"change past the right end", "4c4,6\n", "S1:1", {"4c4,6\n"}},
+        {"last before first", "3,2c3\n", "S1:1", {"3,2c3\n"}},
+        {"negative numbers", " -1c-1\n", "S1:1", {" -1c-1\n"}},
+        {"huge numbers", "99999999999c1\n", "S1:1", {"99999999999c1\n"}},
+        {"equal stretches of different lengths", "2c3\n", "S1:1", {"2c3\n"}},
+        {"add after a line that does not fit", "1a3\n", "S1:1", {"1a3\n"}},
+        {"good commands around a bad one", "1c1\n9d9\n5c5\n", "C1:1 S3:3 C1:1", {"9d9\n"}},
+    };
+    for (const BadCommandCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiffPtr d(build(c.output));
+        EXPECT_EQ(shape(*d), c.shape);
+        std::vector<std::string> expected = header();
+        expected.insert(expected.end(), c.reported.begin(), c.reported.end());
+        EXPECT_EQ(d->errors, expected);
+        EXPECT_EQ(d->status, 1);
+        if (std::string(c.shape) != "S1:1") check_invariants(*d, split_lines(five), split_lines(five));
+    }
+}
+
+TEST_F(FakeDiff, WrongCommandsOverFilesOfDifferentLengths) {
+    // Each command here fits the files, but diff's claims do not add up: the
+    // lines left over after the last command differ in number, and the
+    // surplus shows as lines of one side only.
+    write_file(left, "a\nb\nc\nd\ne\n");
+    write_file(right, "a\nb\nc\nd\ne\nf\ng\n");
+    DiffPtr d(build(""));
+    EXPECT_EQ(shape(*d), "S5:5 A0:2");
+    check_invariants(*d, split_lines("a\nb\nc\nd\ne\n"), split_lines("a\nb\nc\nd\ne\nf\ng\n"));
+
+    DiffPtr killed(build("2c2\n", 0, "", "KILL"));
+    EXPECT_EQ(killed->status, 2);
+    EXPECT_EQ(shape(*killed), "S1:1 C1:1 S3:3 A0:2");
+
+    write_file(left, "a\nb\nc\n");
+    write_file(right, "a\n");
+    DiffPtr shorter(build(""));
+    EXPECT_EQ(shape(*shorter), "S1:1 D2:0");
+    EXPECT_TRUE(shorter->errors.empty());
+    check_invariants(*shorter, split_lines("a\nb\nc\n"), split_lines("a\n"));
+}
+
+} // namespace

@@ -1,0 +1,343 @@
+// Writing the merged file: which lines, which bytes, and replacing the
+// target safely.
+#include "merge.h"
+#include "rundiff.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sched.h>
+#include <sys/mount.h>
+#include <cstdio>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+using support::DiffPtr;
+using support::read_file;
+using support::TempDir;
+using support::write_file;
+
+namespace {
+
+// A Block list made by hand; the lines are raw lines, stored as the builder
+// would store them (display form, raw copy where it differs).
+class BlockList {
+public:
+    Block& add(BlockKind left_kind, const std::vector<std::string>& left_lines, BlockKind right_kind,
+               const std::vector<std::string>& right_lines, Side selected) {
+        Block& b = info_.blocks.emplace_back();
+        b.left = make_chunk(left_kind, left_lines);
+        b.right = make_chunk(right_kind, right_lines);
+        if (left_kind == SAME && right_kind == SAME) b.right.nlines = b.left.nlines;
+        b.selected = selected;
+        b.nrows = std::max(b.left.nlines, b.right.nlines);
+        b.prev = info_.last;
+        if (info_.last) info_.last->next = &b;
+        else info_.first = &b;
+        info_.last = &b;
+        return b;
+    }
+    const Block* first() const { return info_.first; }
+
+private:
+    Chunk make_chunk(BlockKind kind, const std::vector<std::string>& lines) {
+        Chunk c;
+        c.kind = kind;
+        for (const std::string& line : lines) {
+            bool differs = false;
+            std::string display = expand_line(line, &differs);
+            int32_t index = static_cast<int32_t>(c.dtext.size());
+            c.dtext.push_back(info_.text.store(display.data(), display.size()));
+            c.tlen.push_back(static_cast<int32_t>(display.size()));
+            if (differs) c.raw.push_back(RawLine{index, std::string_view(info_.text.store(line.data(), line.size()), line.size())});
+        }
+        c.nlines = static_cast<int32_t>(lines.size());
+        return c;
+    }
+    DiffInfo info_;
+};
+
+using Lines = std::vector<std::string>;
+
+struct MergeRow {
+    const char* name;
+    BlockKind left_kind;
+    Lines left;
+    BlockKind right_kind;
+    Lines right;
+    Side selected;
+    std::string written;
+};
+
+TEST(WriteMerged, EveryRowOfTheTable) {
+    const MergeRow rows[] = {
+        {"same, nothing chosen", SAME, {"s1", "s2"}, SAME, {}, NEITHER, "s1\ns2\n"},
+        {"same, left chosen", SAME, {"s1"}, SAME, {}, LEFT, "s1\n"},
+        {"same, right chosen", SAME, {"s1"}, SAME, {}, RIGHT, "s1\n"},
+        {"change, left", DIFF, {"l1", "l2"}, DIFF, {"r1"}, LEFT, "l1\nl2\n"},
+        {"change, right", DIFF, {"l1", "l2"}, DIFF, {"r1"}, RIGHT, "r1\n"},
+        {"change, right longer", DIFF, {"l1"}, DIFF, {"r1", "r2", "r3"}, RIGHT, "r1\nr2\nr3\n"},
+        {"left only, left", INSERT, {"i1", "i2"}, BLANK, {}, LEFT, "i1\ni2\n"},
+        {"left only, right", INSERT, {"i1", "i2"}, BLANK, {}, RIGHT, ""},
+        {"right only, right", BLANK, {}, INSERT, {"a1"}, RIGHT, "a1\n"},
+        {"right only, left", BLANK, {}, INSERT, {"a1"}, LEFT, ""},
+        {"empty lines", DIFF, {""}, DIFF, {"", ""}, RIGHT, "\n\n"},
+    };
+    TempDir dir;
+    for (const MergeRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        BlockList list;
+        list.add(SAME, {"before"}, SAME, {}, NEITHER);
+        list.add(row.left_kind, row.left, row.right_kind, row.right, row.selected);
+        list.add(SAME, {"after"}, SAME, {}, NEITHER);
+        std::string out = dir.file("merged");
+        EXPECT_EQ(write_merged(out.c_str(), list.first()), 0);
+        EXPECT_EQ(read_file(out), "before\n" + row.written + "after\n");
+    }
+}
+
+TEST(WriteMerged, ListInOrderAndNeighbouringChanges) {
+    BlockList list;
+    list.add(DIFF, {"L1"}, DIFF, {"R1"}, LEFT);
+    list.add(BLANK, {}, INSERT, {"new1", "new2"}, RIGHT);
+    list.add(INSERT, {"gone"}, BLANK, {}, RIGHT);
+    list.add(SAME, {"same1", "same2"}, SAME, {}, NEITHER);
+    list.add(DIFF, {"L2", "L3"}, DIFF, {"R2"}, RIGHT);
+    TempDir dir;
+    EXPECT_EQ(write_merged(dir.file("m").c_str(), list.first()), 0);
+    EXPECT_EQ(read_file(dir.file("m")), "L1\nnew1\nnew2\nsame1\nsame2\nR2\n");
+    // An empty list writes an empty file.
+    EXPECT_EQ(write_merged(dir.file("empty").c_str(), nullptr), 0);
+    EXPECT_EQ(read_file(dir.file("empty")), "");
+}
+
+TEST(WriteMerged, RawBytesNotTheDisplayForm) {
+    const Lines raw_lines = {"\tindented", "a\tb", "\x01\x1b\x7f", "caf\xe9 \xff", std::string("nul\0inside", 10), "cr\r", ""};
+    BlockList list;
+    list.add(SAME, raw_lines, SAME, {}, NEITHER);
+    list.add(DIFF, {"x"}, DIFF, raw_lines, RIGHT);
+    TempDir dir;
+    ASSERT_EQ(write_merged(dir.file("m").c_str(), list.first()), 0);
+    std::string one;
+    for (const std::string& l : raw_lines) one += l + "\n";
+    EXPECT_EQ(read_file(dir.file("m")), one + one);
+}
+
+TEST(WriteChunk, LinesAndErrors) {
+    BlockList list;
+    Block& b = list.add(DIFF, {"one", "t\two"}, DIFF, {}, LEFT);
+    std::FILE* out = std::tmpfile();
+    EXPECT_EQ(write_chunk(out, b.left), 0);
+    EXPECT_EQ(write_chunk(out, b.right), 0);
+    std::rewind(out);
+    char buffer[64] = {};
+    size_t got = std::fread(buffer, 1, sizeof buffer, out);
+    EXPECT_EQ(std::string(buffer, got), "one\nt\two\n");
+    std::fclose(out);
+
+    TempDir dir;
+    write_file(dir.file("ro"), "");
+    std::FILE* read_only = std::fopen(dir.file("ro").c_str(), "r");
+    EXPECT_EQ(write_chunk(read_only, b.left), EBADF);
+    std::fclose(read_only);
+}
+
+// Choosing one side everywhere gives that side's file back, byte for byte,
+// with a line feed added where its last line had none.
+TEST(WriteMerged, RoundTripThroughARealComparison) {
+    TempDir dir;
+    const std::string left = "same\n\tx\xe9\n" + std::string("n\0l\n", 4) + "a\r\nkept\ndropped\nend";
+    const std::string right = "same\n\tx\xe9\n" + std::string("n\0L\n", 4) + "a\r\nkept\nadded\nadded too\nend";
+    write_file(dir.file("left"), left);
+    write_file(dir.file("right"), right);
+    DiffPtr d(build_diff_info("diff", "--text", dir.file("left").c_str(), dir.file("right").c_str()));
+    ASSERT_EQ(d->status, 1);
+    for (Side side : {LEFT, RIGHT}) {
+        for (Block* b = d->first; b; b = b->next) b->selected = side;
+        std::string out = dir.file(side == LEFT ? "merged-left" : "merged-right");
+        ASSERT_EQ(write_merged(out.c_str(), d->first), 0);
+        EXPECT_EQ(read_file(out), (side == LEFT ? left : right) + "\n");
+    }
+}
+
+mode_t mode_of(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// A small list whose merged text is "new\n".
+struct NewText {
+    BlockList list;
+    NewText() { list.add(SAME, {"new"}, SAME, {}, NEITHER); }
+    const Block* first() const { return list.first(); }
+};
+
+TEST(WriteMergedSafely, NewFileGetsTheUsualMode) {
+    TempDir dir;
+    NewText text;
+    mode_t old_mask = umask(027);
+    int err = write_merged(dir.file("fresh").c_str(), text.first());
+    umask(old_mask);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(read_file(dir.file("fresh")), "new\n");
+    EXPECT_EQ(mode_of(dir.file("fresh")), 0640u);
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"fresh"}));
+}
+
+TEST(WriteMergedSafely, ReplacedFileKeepsItsModeAndOwner) {
+    SKIP_UNLESS_ROOT();
+    TempDir dir;
+    NewText text;
+    std::string target = dir.file("target");
+    write_file(target, "old\n");
+    ASSERT_EQ(chmod(target.c_str(), 0751), 0);
+    ASSERT_EQ(chown(target.c_str(), support::nobody, support::nogroup), 0);
+    EXPECT_EQ(write_merged(target.c_str(), text.first()), 0);
+    EXPECT_EQ(read_file(target), "new\n");
+    EXPECT_EQ(mode_of(target), 0751u);
+    struct stat st;
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, support::nobody);
+    EXPECT_EQ(st.st_gid, support::nogroup);
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"target"}));
+}
+
+TEST(WriteMergedSafely, SymbolicLinksAreWrittenThrough) {
+    TempDir dir;
+    NewText text;
+    ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+    write_file(dir.file("sub/real"), "old\n");
+    ASSERT_EQ(symlink("sub/real", dir.file("link").c_str()), 0);
+    ASSERT_EQ(symlink("link", dir.file("link to link").c_str()), 0);
+    ASSERT_EQ(symlink(dir.file("sub/real").c_str(), dir.file("absolute").c_str()), 0);
+    ASSERT_EQ(symlink("../sub/made", dir.file("sub/dangling").c_str()), 0);
+
+    for (const char* name : {"link", "link to link", "absolute"}) {
+        SCOPED_TRACE(name);
+        write_file(dir.file("sub/real"), "old\n");
+        EXPECT_EQ(write_merged(dir.file(name).c_str(), text.first()), 0);
+        EXPECT_EQ(read_file(dir.file("sub/real")), "new\n");
+        struct stat st;
+        ASSERT_EQ(lstat(dir.file(name).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+    }
+    // A link to a file not yet there makes the file where the link points.
+    EXPECT_EQ(write_merged(dir.file("sub/dangling").c_str(), text.first()), 0);
+    EXPECT_EQ(read_file(dir.file("sub/made")), "new\n");
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"absolute", "link", "link to link", "sub"}));
+    EXPECT_EQ(TempDir::list(dir.file("sub")), (std::set<std::string>{"dangling", "made", "real"}));
+
+    ASSERT_EQ(symlink("loop", dir.file("loop").c_str()), 0);
+    EXPECT_EQ(write_merged(dir.file("loop").c_str(), text.first()), ELOOP);
+}
+
+TEST(WriteMergedSafely, TargetsThatCannotBeWritten) {
+    TempDir dir;
+    NewText text;
+    ASSERT_EQ(mkdir(dir.file("dir").c_str(), 0755), 0);
+    write_file(dir.file("dir/inside"), "x\n");
+    write_file(dir.file("file"), "old\n");
+    EXPECT_EQ(write_merged(dir.file("dir").c_str(), text.first()), EISDIR);
+    EXPECT_EQ(TempDir::list(dir.file("dir")), (std::set<std::string>{"inside"}));
+    EXPECT_EQ(write_merged(dir.file("missing/x").c_str(), text.first()), ENOENT);
+    EXPECT_EQ(write_merged(dir.file("file/x").c_str(), text.first()), ENOTDIR);
+    EXPECT_EQ(write_merged("", text.first()), ENOENT);
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"dir", "file"}));
+    EXPECT_EQ(read_file(dir.file("file")), "old\n");
+}
+
+TEST(WriteMergedSafely, DevicesAreWrittenInto) {
+    BlockList list;
+    list.add(SAME, Lines(2000, std::string(50, 'x')), SAME, {}, NEITHER);
+    EXPECT_EQ(write_merged("/dev/null", list.first()), 0);
+    EXPECT_EQ(write_merged("/dev/full", list.first()), ENOSPC);
+    struct stat st;
+    ASSERT_EQ(stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    // A FIFO without a reader fails at once instead of waiting for one.
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0644), 0);
+    EXPECT_EQ(write_merged(dir.file("fifo").c_str(), list.first()), ENXIO);
+}
+
+TEST(WriteMergedSafely, FailuresLeaveTheOldFileAndNoStrayFile) {
+    SKIP_UNLESS_ROOT();
+    TempDir dir;
+    chmod(dir.path().c_str(), 0755);
+    const std::string old_text = "the old contents\n";
+    BlockList big;
+    big.add(SAME, Lines(10000, std::string(60, 'n')), SAME, {}, NEITHER);
+
+    // A file-size limit stops the write part-way.
+    std::string limited = dir.file("limited");
+    write_file(limited, old_text);
+    int fsize_result = support::run_in_child([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 100;
+        return write_merged(limited.c_str(), big.first());
+    });
+    EXPECT_EQ(fsize_result, EFBIG);
+    EXPECT_EQ(read_file(limited), old_text);
+
+    // A directory an ordinary user may not write to, holding a file the user
+    // may write: the new file cannot be made beside it.
+    std::string shared = dir.file("shared");
+    write_file(shared, old_text, 0666);
+    chmod(shared.c_str(), 0666);
+    EXPECT_EQ(support::run_as_nobody([&] { return write_merged(shared.c_str(), big.first()); }), EACCES);
+    EXPECT_EQ(read_file(shared), old_text);
+
+    // A file the user may not write, in a directory the user may.
+    ASSERT_EQ(mkdir(dir.file("open dir").c_str(), 0777), 0);
+    chmod(dir.file("open dir").c_str(), 0777);
+    std::string protected_file = dir.file("open dir/protected");
+    write_file(protected_file, old_text, 0644);
+    EXPECT_EQ(support::run_as_nobody([&] { return write_merged(protected_file.c_str(), big.first()); }), EACCES);
+    EXPECT_EQ(read_file(protected_file), old_text);
+
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"limited", "open dir", "shared"}));
+    EXPECT_EQ(TempDir::list(dir.file("open dir")), (std::set<std::string>{"protected"}));
+}
+
+TEST(WriteMergedSafely, FullFileSystemLeavesTheOldFile) {
+    // A 64 KiB file system of its own, in a mount namespace of its own, so
+    // nothing outside this child ever sees it.
+    TempDir dir;
+    const std::string old_text = "the old contents\n";
+    BlockList big;
+    big.add(SAME, Lines(4000, std::string(60, 'f')), SAME, {}, NEITHER);
+    int result = support::run_in_child([&] {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=64k") != 0)
+            return 200;
+        std::string target = dir.file("target");
+        int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || write(fd, old_text.data(), old_text.size()) != static_cast<ssize_t>(old_text.size())) return 201;
+        close(fd);
+        int err = write_merged(target.c_str(), big.first());
+        if (support::read_file(target) != old_text) return 202;
+        if (dir.entries() != std::set<std::string>{"target"}) return 203;
+        return err;
+    });
+    if (result == 200) GTEST_SKIP() << "no permission to mount a small file system";
+    EXPECT_EQ(result, ENOSPC);
+}
+
+TEST(WriteMergedDeathTest, UnchosenDifferenceIsAnInternalError) {
+    TempDir dir;
+    std::string target = dir.file("never");
+    BlockList unchosen;
+    unchosen.add(SAME, {"a"}, SAME, {}, NEITHER);
+    unchosen.add(DIFF, {"b"}, DIFF, {"c"}, NEITHER);
+    EXPECT_DEATH(write_merged(target.c_str(), unchosen.first()), "internal error");
+    BlockList wrong_pair;
+    wrong_pair.add(SAME, {"a"}, DIFF, {"c"}, LEFT);
+    EXPECT_DEATH(write_merged(target.c_str(), wrong_pair.first()), "internal error");
+    // Checked before anything was written.
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+} // namespace

@@ -1,0 +1,237 @@
+// The small shared helpers and the child-process services.
+#include "misc.h"
+#include "spawn.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <sys/resource.h>
+
+using support::read_file;
+using support::TempDir;
+using support::write_file;
+
+namespace {
+
+TEST(Misc, LargerAndSmaller) {
+    EXPECT_EQ(imax(3, 3), 3);
+    EXPECT_EQ(imax(-1, 0), 0);
+    EXPECT_EQ(imax(7, -7), 7);
+    EXPECT_EQ(imax(INT_MIN, INT_MAX), INT_MAX);
+    EXPECT_EQ(imin(-1, 0), -1);
+    EXPECT_EQ(imin(3, 3), 3);
+    EXPECT_EQ(imin(7, -7), -7);
+    EXPECT_EQ(imin(INT_MIN, INT_MAX), INT_MIN);
+}
+
+TEST(Misc, ProgramBasename) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/usr/local/bin/parlox", "parlox"},
+        {"parlox", "parlox"},
+        {"./parlox", "parlox"},
+        {"dir/", ""},
+        {"/", ""},
+        {"", ""},
+        {"a\\b", "a\\b"},
+    };
+    for (const auto& [path, base] : cases) EXPECT_EQ(program_basename(path), base) << path;
+}
+
+TEST(Misc, DirectoryOf) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"/home/user/file.c", "/home/user"},
+        {"src/file.c", "src"},
+        {"/file.c", "/"},
+        {"file.c", std::nullopt},
+        {"", std::nullopt},
+        {nullptr, std::nullopt},
+        {"dir/", "dir"},
+        {"a/b/", "a/b"},
+    };
+    for (const auto& [path, dir] : cases) EXPECT_EQ(directory_of(path), dir) << (path ? path : "(null)");
+}
+
+TEST(Misc, DigitCount) {
+    const std::pair<long long, int> cases[] = {
+        {0, 1}, {9, 1}, {10, 2}, {99, 2}, {100, 3}, {999999, 6}, {1000000, 7}, {-5, 1},
+    };
+    for (const auto& [n, digits] : cases) EXPECT_EQ(digit_count(n), digits) << n;
+}
+
+// A stream holding `bytes`, positioned at its start.
+std::FILE* stream_of(const std::string& bytes) {
+    std::FILE* f = std::tmpfile();
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::rewind(f);
+    return f;
+}
+
+TEST(CopyStreamToFile, CopiesAndAppends) {
+    TempDir dir;
+    std::string target = dir.file("copy");
+
+    std::FILE* empty = stream_of("");
+    EXPECT_TRUE(copy_stream_to_file(empty, target.c_str()));
+    std::fclose(empty);
+    EXPECT_EQ(read_file(target), "");
+
+    std::string big;
+    for (int i = 0; i < 12000; ++i) big += static_cast<char>(i * 7 % 256);
+    std::FILE* in = stream_of(big);
+    EXPECT_TRUE(copy_stream_to_file(in, target.c_str()));
+    EXPECT_EQ(std::fgetc(in), EOF) << "the input was read to its end";
+    std::fclose(in);
+    EXPECT_EQ(read_file(target), big);
+
+    std::FILE* more = stream_of("tail\n");
+    EXPECT_TRUE(copy_stream_to_file(more, target.c_str()));
+    std::fclose(more);
+    EXPECT_EQ(read_file(target), big + "tail\n");
+}
+
+TEST(CopyStreamToFile, Failures) {
+    TempDir dir;
+    std::FILE* in = stream_of("x");
+    EXPECT_FALSE(copy_stream_to_file(in, dir.file("missing/copy").c_str()));
+    EXPECT_FALSE(copy_stream_to_file(in, dir.path().c_str()));
+    std::fclose(in);
+    // A full device: the write or the close fails.
+    std::FILE* more = stream_of(std::string(20000, 'x'));
+    EXPECT_FALSE(copy_stream_to_file(more, "/dev/full"));
+    std::fclose(more);
+    // An input stream in error: reading a write-only stream fails.
+    std::FILE* unreadable = std::fopen(dir.file("w").c_str(), "w");
+    EXPECT_FALSE(copy_stream_to_file(unreadable, dir.file("copy2").c_str()));
+    std::fclose(unreadable);
+}
+
+TEST(ReadCommandOutput, WholeOutputUpToTheFirstNul) {
+    EXPECT_EQ(read_command_output("true"), std::optional<std::string>(""));
+    EXPECT_EQ(read_command_output("printf 'one\\ntwo'"), std::optional<std::string>("one\ntwo"));
+    std::optional<std::string> big = read_command_output("i=0; while [ $i -lt 1000 ]; do echo 0123456789abcdef; i=$((i+1)); done");
+    ASSERT_TRUE(big.has_value());
+    EXPECT_EQ(big->size(), 17000u);
+    EXPECT_EQ(big->substr(16983), "0123456789abcdef\n");
+    EXPECT_EQ(read_command_output("printf 'ab\\000cd'"), std::optional<std::string>("ab"));
+    // Only standard output is read; the exit status does not matter.
+    EXPECT_EQ(read_command_output("echo out; echo err >&2; exit 3"), std::optional<std::string>("out\n"));
+}
+
+TEST(ReadCommandOutput, NothingWhenTheShellCannotStart) {
+    SKIP_UNLESS_ROOT();
+    // Root escapes process limits, so the check runs as nobody with a limit
+    // of no processes at all: popen cannot start the shell.
+    int result = support::run_as_nobody([] {
+        rlimit none{0, 0};
+        if (setrlimit(RLIMIT_NPROC, &none) != 0) return 3;
+        return read_command_output("echo hello").has_value() ? 1 : 0;
+    });
+    EXPECT_EQ(result, 0);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// A child that may not fork cannot start LeakSanitizer's exit-time check
+// either; that child turns it off.
+bool leak_check_off = false;
+extern "C" int __lsan_is_turned_off() { return leak_check_off; }
+#endif
+
+// Runs `body` in a child whose standard error goes to a file; returns the
+// child's exit status and what it wrote there.
+std::pair<int, std::string> exit_and_stderr(TempDir& dir, const std::function<void()>& body) {
+    std::string err = dir.file("stderr");
+    int status = support::run_as_nobody([&] {
+        int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (fd < 0 || dup2(fd, 2) < 0) return 100;
+        body();
+        return 99;
+    });
+    return {status, read_file(err)};
+}
+
+TEST(SpawnDiff, SystemCallFailuresEndTheProgram) {
+    SKIP_UNLESS_ROOT();
+    TempDir dir;
+    chmod(dir.path().c_str(), 0777);
+    auto [fork_status, fork_message] = exit_and_stderr(dir, [] {
+#if defined(__SANITIZE_ADDRESS__)
+        leak_check_off = true;
+#endif
+        rlimit none{0, 0};
+        setrlimit(RLIMIT_NPROC, &none);
+        spawn_diff("diff", "", "a", "b");
+    });
+    EXPECT_EQ(fork_status, 2);
+    EXPECT_EQ(fork_message, "parlox: system call fork: Resource temporarily unavailable\n");
+
+    auto [pipe_status, pipe_message] = exit_and_stderr(dir, [] {
+        // Fill the descriptor table but for one: a pipe needs two. They are
+        // given back at exit, for whatever else runs then.
+        rlimit few{32, 32};
+        setrlimit(RLIMIT_NOFILE, &few);
+        static int first = -1, last = -1;
+        for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;) {
+            if (first < 0) first = fd;
+            last = fd;
+        }
+        close(last--);
+        std::atexit([] {
+            for (int fd = first; fd <= last; ++fd) close(fd);
+        });
+        spawn_diff("diff", "", "a", "b");
+    });
+    EXPECT_EQ(pipe_status, 2);
+    EXPECT_EQ(pipe_message, "parlox: system call pipe: Too many open files\n");
+
+    auto [wait_status, wait_message] = exit_and_stderr(dir, [] { wait_diff(getpid()); });
+    EXPECT_EQ(wait_status, 2);
+    EXPECT_EQ(wait_message, "parlox: system call wait: No child processes\n");
+}
+
+TEST(SpawnDiff, OutputAndErrorShareThePipeAndStatusIsDecoded) {
+    DiffProcess p = spawn_diff("sh", "-c", "echo out; echo err >&2; exit 5", "x");
+    // "sh -c <script> x": the argument words and names arrive as given.
+    std::string output;
+    char block[256];
+    ssize_t n;
+    while ((n = read(p.fd, block, sizeof block)) > 0) output.append(block, static_cast<size_t>(n));
+    close(p.fd);
+    EXPECT_EQ(wait_diff(p.pid), 5);
+    EXPECT_EQ(output, "out\nerr\n");
+
+    DiffProcess killed = spawn_diff("sh", "-c", "kill -s KILL $$", "x");
+    while (read(killed.fd, block, sizeof block) > 0) {
+    }
+    close(killed.fd);
+    EXPECT_EQ(wait_diff(killed.pid), 2);
+}
+
+TEST(OutOfMemory, MessageAndStatus) {
+    EXPECT_EXIT(out_of_memory(), ::testing::ExitedWithCode(2), "^parlox: out of memory\n$");
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Asks for more memory than the address-space limit allows.
+[[noreturn]] void allocate_too_much() {
+    install_out_of_memory_handler();
+    rlimit small{rlim_t(1) << 30, rlim_t(1) << 30};
+    setrlimit(RLIMIT_AS, &small);
+    volatile size_t huge = size_t(1) << 31;
+    char* volatile p = new char[huge];
+    p[0] = 1;
+    std::exit(0);
+}
+#endif
+
+TEST(OutOfMemory, HandlerTakesFailedAllocations) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reports the failed allocation itself";
+#else
+    EXPECT_EXIT(allocate_too_much(), ::testing::ExitedWithCode(2), "^parlox: out of memory\n$");
+#endif
+}
+
+} // namespace

@@ -805,8 +805,11 @@ DiffInfo* build_diff_info(const char* command, const char* args,
     int status = wait_diff(proc.pid);
 
     if (!any_command && !info->errors.empty()) {
+        // Only complaints and no comparison (for example diff's "Binary files
+        // ... differ", which exits with 1): there is nothing to show or to
+        // merge, so the load counts as failed whatever diff's status was.
         DiffInfo* placeholder = failed_build(std::move(info->errors));
-        placeholder->status = status;
+        placeholder->status = status == 0 || status == 1 ? 2 : status;
         return placeholder;
     }
     builder.trailing_stretch();

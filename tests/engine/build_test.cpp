@@ -195,10 +195,8 @@ TEST(BuildWithRealDiff, BinaryFilesGiveThePlaceholderWithTheReport) {
     DiffPtr d(build_diff_info("diff", "", left.c_str(), right.c_str()));
     EXPECT_EQ(shape(*d), "S1:1");
     EXPECT_STREQ(d->first->left.dtext[0], "  ");
-    // The status is diff's own, whatever its version makes of binary files.
-    int diff_alone = std::system(("diff " + left + " " + right + " >/dev/null").c_str());
-    ASSERT_TRUE(WIFEXITED(diff_alone));
-    EXPECT_EQ(d->status, WEXITSTATUS(diff_alone));
+    // Nothing was compared, so the load fails even though diff exits with 1.
+    EXPECT_EQ(d->status, 2);
     ASSERT_EQ(d->errors.size(), 7u);
     EXPECT_EQ(d->errors[6], "Binary files " + left + " and " + right + " differ\n");
 }

@@ -183,6 +183,19 @@ TEST_F(FakeDiff, ErrorLinesAreKeptExactlyAndWhole) {
     EXPECT_EQ(d->status, 1);
 }
 
+// A placeholder saved as the merged file would lose both files' text, so a
+// run that printed only complaints never counts as loaded.
+TEST_F(FakeDiff, OnlyComplaintsIsTroubleWhateverDiffExitedWith) {
+    write_file(left, "a\n");
+    write_file(right, "b\n");
+    for (int exit : {0, 1, 2}) {
+        DiffPtr d(build("Binary files differ\n", exit));
+        EXPECT_EQ(d->status, 2) << "exit " << exit;
+        EXPECT_EQ(shape(*d), "S1:1");
+        EXPECT_EQ(d->errors.back(), "Binary files differ\n");
+    }
+}
+
 TEST_F(FakeDiff, EmptyArgumentsLeaveTwoSpacesInTheHeader) {
     write_file(left, "a\n");
     write_file(right, "a\n");
@@ -302,8 +315,10 @@ TEST_F(FakeDiff, CommandsNoWorkingDiffPrintsAreReported) {
         std::vector<std::string> expected = header();
         expected.insert(expected.end(), c.reported.begin(), c.reported.end());
         EXPECT_EQ(d->errors, expected);
-        EXPECT_EQ(d->status, 1);
-        if (std::string(c.shape) != "S1:1") check_invariants(*d, split_lines(five), split_lines(five));
+        // With no command left to trust the result is the placeholder, a failed load.
+        const bool placeholder = std::string(c.shape) == "S1:1";
+        EXPECT_EQ(d->status, placeholder ? 2 : 1);
+        if (!placeholder) check_invariants(*d, split_lines(five), split_lines(five));
     }
 }
 

@@ -1,0 +1,182 @@
+// The merge workflow end to end: open a pair through the dialogs, choose
+// sides by clicking, save under a new name and over an existing file.
+#include "support.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using e2e::Program;
+
+constexpr int row_height = 13;      // the default font, 7x13bold
+constexpr int common_rows = 30;
+
+std::string common_lines() {
+    std::string text;
+    for (int i = 1; i <= common_rows; ++i)
+        text += "a line both files share, number " + std::to_string(i) + "\n";
+    return text;
+}
+
+// The bytes of the pair: more than 1024 ordinary bytes first, so that the
+// byte of 128 and above further down does not make the file look binary.
+const std::string left_text = common_lines() + std::string("left\tTAB \xE9 line\n") +
+                              "middle\n" + "only left 1\n" + "only left 2\n" + "after\n" +
+                              "end";
+const std::string right_text = common_lines() + "right line\n" + "middle\n" + "after\n" +
+                               std::string("only right\0with NUL\n", 20) + "end";
+
+void pause() { e2e::xdotool({"sleep", "0.4"}); }
+
+// The leaf windows of a window that look like one-line text fields, by
+// position: top to bottom, then left to right.
+std::vector<e2e::Child> text_fields(Window window) {
+    std::vector<e2e::Child> fields;
+    for (const e2e::Child& child : e2e::descendants(window)) {
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(e2e::display(), child.window, &root, &parent, &children, &count);
+        if (children) XFree(children);
+        if (count == 0 && child.width >= 150 && child.height >= 20 && child.height <= 40)
+            fields.push_back(child);
+    }
+    std::sort(fields.begin(), fields.end(), [](const e2e::Child& a, const e2e::Child& b) {
+        return a.y != b.y ? a.y < b.y : a.x < b.x;
+    });
+    return fields;
+}
+
+// Replaces the text of a field and presses Return in it.
+void enter(const e2e::Child& field, const std::string& text) {
+    std::string window = std::to_string(field.window);
+    e2e::xdotool({"mousemove", "--window", window, "20", std::to_string(field.height / 2)});
+    e2e::xdotool({"click", "--repeat", "3", "--delay", "80", "1"});
+    e2e::xdotool({"type", "--delay", "5", text});
+    e2e::xdotool({"key", "Return"});
+    pause();
+}
+
+// Posts a menu of the menu bar by clicking it and picks an item by its mnemonic.
+void menu(Window main, int menu_x, const std::string& mnemonic) {
+    e2e::xdotool({"mousemove", "--window", std::to_string(main), std::to_string(menu_x), "15"});
+    e2e::xdotool({"click", "1"});
+    pause();
+    e2e::xdotool({"key", mnemonic});
+    pause();
+}
+constexpr int file_menu_x = 20, select_menu_x = 110;
+
+// Clicks a display row of a pane.
+void click_row(const e2e::Child& pane, int row) {
+    e2e::xdotool({"mousemove", "--window", std::to_string(pane.window), "40",
+                  std::to_string(row * row_height + row_height / 2)});
+    e2e::xdotool({"click", "1"});
+    pause();
+}
+
+std::vector<e2e::Child> panes(Window main) {
+    std::vector<e2e::Child> found;
+    for (const e2e::Child& child : e2e::descendants(main)) {
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(e2e::display(), child.window, &root, &parent, &children, &count);
+        if (children) XFree(children);
+        if (count == 0 && child.width > 150 && child.height > 150) found.push_back(child);
+    }
+    std::sort(found.begin(), found.end(),
+              [](const e2e::Child& a, const e2e::Child& b) { return a.x < b.x; });
+    return found;
+}
+
+// Saves through the File menu's save dialog under `name`.
+void save_as(Window main, const std::string& name) {
+    menu(main, file_menu_x, "s");
+    Window dialog = e2e::wait_for_window("Parlox: Save Merged File");
+    ASSERT_NE(dialog, 0u);
+    std::vector<e2e::Child> fields = text_fields(dialog);
+    ASSERT_EQ(fields.size(), 2u) << "filter and selection fields";
+    enter(fields[1], name);
+}
+
+// Answers the overwrite question with its OK (Return) or Cancel (Escape) key.
+void answer(const std::string& key) {
+    Window question = e2e::wait_for_window("Parlox Save Question");
+    ASSERT_NE(question, 0u);
+    e2e::xdotool({"mousemove", "--window", std::to_string(question), "30", "30"});
+    e2e::xdotool({"key", key});
+    pause();
+}
+
+TEST(Merge, OpenChooseAndSaveThroughTheDialogs) {
+    e2e::prepare();
+    const std::string dir = e2e::temp_dir() + "/work";
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    const std::string left = e2e::write_file("work/old.txt", left_text);
+    const std::string right = e2e::write_file("work/new.txt", right_text);
+    const std::string merged = dir + "/merged.txt";
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+
+    // diff takes a file with a NUL byte for binary unless told otherwise.
+    Program program({"-geometry", "900x700", "-args", "-a"});
+    Window main = e2e::wait_for_window("Parlox");
+    ASSERT_NE(main, 0u);
+    pause();
+
+    // Both files through the two-box dialog: left box first, then right.
+    menu(main, file_menu_x, "o");
+    Window open = e2e::wait_for_window("Parlox: Open Files");
+    ASSERT_NE(open, 0u);
+    std::vector<e2e::Child> fields = text_fields(open);
+    ASSERT_EQ(fields.size(), 4u) << "two filter and two selection fields";
+    enter(fields[2], left);
+    EXPECT_TRUE(e2e::window_shown("Parlox: Open Files")) << "waits for the right file";
+    enter(fields[3], right);
+    EXPECT_FALSE(e2e::window_shown("Parlox: Open Files"));
+    e2e::xdotool({"sleep", "1"});
+
+    std::vector<e2e::Child> two = panes(main);
+    ASSERT_EQ(two.size(), 2u);
+    // Rows: 30 common, the change (30), "middle" (31), two left-only lines
+    // (32, 33), "after" (34), the right-only line (35), "end" (36).
+    click_row(two[0], 30);   // keep the left side of the change
+    click_row(two[1], 32);   // the blank side of the left-only lines: drop them
+    click_row(two[1], 35);   // keep the right-only line
+
+    save_as(main, merged);
+    EXPECT_FALSE(e2e::window_shown("Parlox: Save Merged File"));
+    EXPECT_EQ(e2e::read_file(merged),
+              common_lines() + "left\tTAB \xE9 line\nmiddle\nafter\n" +
+                  std::string("only right\0with NUL\n", 20) + "end\n");
+    const std::string first_save = e2e::read_file(merged);
+
+    // Everything from the right, saved over the file: refused, then accepted.
+    menu(main, select_menu_x, "r");
+    save_as(main, merged);
+    answer("Escape");
+    EXPECT_FALSE(e2e::window_shown("Parlox: Save Merged File"));
+    EXPECT_EQ(e2e::read_file(merged), first_save) << "a refused overwrite changes nothing";
+
+    save_as(main, merged);
+    answer("Return");
+    EXPECT_FALSE(e2e::window_shown("Parlox: Save Merged File"));
+    EXPECT_EQ(e2e::read_file(merged), common_lines() + "right line\nmiddle\nafter\n" +
+                                          std::string("only right\0with NUL\n", 20) + "end\n");
+
+    e2e::close_window(main);
+    EXPECT_EQ(program.wait(), 1);
+    // No temporary file of the saves is left behind.
+    std::vector<std::string> names;
+    if (DIR* folder = opendir(dir.c_str())) {
+        while (dirent* entry = readdir(folder))
+            if (entry->d_name[0] != '.' || std::string(entry->d_name).size() > 2)
+                names.push_back(entry->d_name);
+        closedir(folder);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"merged.txt", "new.txt", "old.txt"}));
+}
+
+}  // namespace

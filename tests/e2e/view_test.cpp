@@ -8,11 +8,13 @@ namespace {
 
 using e2e::Program;
 
+// Numbered lines, every `changed_every`th one changed; each line is wider
+// than a pane so that there is something to scroll sideways.
 std::string lines(const std::string& prefix, int count, int changed_every = 0) {
     std::string text;
     for (int i = 1; i <= count; ++i)
         text += (changed_every && i % changed_every == 0 ? "changed " : prefix) +
-                std::to_string(i) + "\n";
+                std::to_string(i) + " " + std::string(150 + i % 50, 'a' + i % 26) + "\n";
     return text;
 }
 

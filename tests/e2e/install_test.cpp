@@ -36,9 +36,14 @@ TEST(Install, InstalledProgramShowsItsManualPageFromTheHelpMenu) {
     ASSERT_NE(main, 0u);
     EXPECT_FALSE(e2e::window_shown("No Application Defaults"));
 
-    // Help menu by its mnemonics: Alt+H, then M for the manual page.
-    e2e::xdotool({"mousemove", "--window", std::to_string(main), "100", "100"});
-    e2e::xdotool({"key", "--delay", "100", "alt+h", "m"});
+    // The Help menu sits at the right end of the menu bar; M picks the manual page.
+    XWindowAttributes size;
+    ASSERT_TRUE(XGetWindowAttributes(e2e::display(), main, &size));
+    e2e::xdotool({"mousemove", "--window", std::to_string(main), std::to_string(size.width - 25),
+                  "15"});
+    e2e::xdotool({"click", "1"});
+    e2e::xdotool({"sleep", "0.4"});
+    e2e::xdotool({"key", "m"});
     Window manual = e2e::wait_for_window("Parlox Manual Page");
     EXPECT_NE(manual, 0u);
     EXPECT_FALSE(e2e::window_shown("Parlox Manual Page Error"));

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake make pkg-config
-  libmotif-dev libxt-dev libx11-dev libxtst-dev
+  libmotif-dev libxt-dev libx11-dev libxtst-dev libxfixes-dev
   diffutils xvfb xfonts-base xfonts-75dpi xdotool x11-utils x11-apps
   man-db bsdextrautils
   googletest libgtest-dev libbenchmark-dev

@@ -1,5 +1,80 @@
-// Placeholder until this module is written.
+// The colour legend: one label per kind of text, in the colours the view
+// draws that kind with, read from the view's own graphics contexts.
 #include "legend.h"
-#include <cstdlib>
 
-void show_legend(Widget) {}
+#include "externs.h"
+#include "files.h"
+#include "misc_x.h"
+#include "view.h"
+
+namespace {
+
+// Null while no legend window exists; the shell's destroy callback resets it.
+Widget legend_shell = nullptr;
+
+const char* const label_names[NUM_COLOUR_KINDS] = {"label1", "label2", "label3", "label4",
+                                                   "label5"};
+
+void forget_legend(Widget, XtPointer, XtPointer) {
+    legend_shell = nullptr;
+}
+
+void hide_legend(Widget, XtPointer, XtPointer) {
+    XtPopdown(legend_shell);
+}
+
+void build_legend(Widget parent) {
+    busy_cursor_on(parent);
+    Widget form = XmCreateFormDialog(parent, S("legend"), nullptr, 0);
+    legend_shell = XtParent(form);
+    XtVaSetValues(legend_shell, XmNdeleteResponse, XmDESTROY, nullptr);
+    XtAddCallback(legend_shell, XtNpopupCallback, popup_busy_off, parent);
+    XtAddCallback(legend_shell, XtNdestroyCallback, forget_legend, nullptr);
+
+    Widget pane = XtVaCreateWidget(
+        "pane", xmPanedWindowWidgetClass, form, XmNleftAttachment, XmATTACH_FORM,
+        XmNrightAttachment, XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment,
+        XmATTACH_FORM, XmNsashWidth, 1, XmNsashHeight, 1, nullptr);
+    Widget rc = XtVaCreateManagedWidget("rc", xmRowColumnWidgetClass, pane, nullptr);
+
+    // The view makes its contexts when its window is first shown; make sure
+    // they exist even if the legend is asked for earlier.
+    if (!text_gc[0]) make_kind_gcs();
+    Display* display = XtDisplay(parent);
+    for (int kind = 0; kind < NUM_COLOUR_KINDS; ++kind) {
+        XGCValues values;
+        if (text_gc[kind] &&
+            XGetGCValues(display, text_gc[kind], GCForeground | GCBackground, &values)) {
+            XtVaCreateManagedWidget(label_names[kind], xmLabelWidgetClass, rc, XtNforeground,
+                                    values.foreground, XtNbackground, values.background,
+                                    nullptr);
+        } else {
+            XtVaCreateManagedWidget(label_names[kind], xmLabelWidgetClass, rc, nullptr);
+        }
+    }
+
+    Widget button_row =
+        XtVaCreateManagedWidget("form2a", xmFormWidgetClass, pane, XmNfractionBase, 5, nullptr);
+    sashes_no_traversal(pane);
+
+    Widget ok = XtVaCreateManagedWidget(
+        "OK", xmPushButtonWidgetClass, button_row, XmNtopAttachment, XmATTACH_FORM,
+        XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_POSITION,
+        XmNleftPosition, 2, XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 3,
+        XmNshowAsDefault, 1, XmNdefaultButtonShadowThickness, 1, nullptr);
+    XtAddCallback(ok, XmNactivateCallback, hide_legend, nullptr);
+
+    Dimension height = 0;
+    XtVaGetValues(ok, XtNheight, &height, nullptr);
+    XtVaSetValues(button_row, XmNpaneMaximum, height, XmNpaneMinimum, height, nullptr);
+
+    XtManageChild(pane);
+    XtManageChild(form);
+}
+
+}  // namespace
+
+void show_legend(Widget parent) {
+    if (!legend_shell) build_legend(parent);
+    XtPopup(legend_shell, XtGrabNone);
+}

@@ -1,5 +1,136 @@
-// Placeholder until this module is written.
+// The manual page window: the output of a configurable shell command in a
+// read-only text, built on the first successful request and kept.
 #include "manual.h"
-#include <cstdlib>
 
-void show_manual(Widget) {}
+#include "externs.h"
+#include "files.h"
+#include "misc_x.h"
+#include "spawn.h"
+
+#include <optional>
+#include <string>
+
+namespace {
+
+// Null until the window has been built; then kept for the rest of the run.
+Widget manual_shell = nullptr;
+
+// Shorter output than this is taken for an error message, not a page.
+constexpr size_t shortest_page = 80;
+
+std::string man_command(Widget parent) {
+    String command = nullptr;
+    XtResource resource = {S("manCommand"), S("ManCommand"), S(XtRString), sizeof(String), 0,
+                           S(XtRString), S("(man parlox | col -b) 2>&1")};
+    XtGetApplicationResources(parent, &command, &resource, 1, nullptr, 0);
+    return command ? command : "";
+}
+
+// Why the output cannot be shown as the page, or nothing when it can.
+std::optional<std::string> problem_with(const std::string& command,
+                                        const std::optional<std::string>& output) {
+    const std::string where = "(resource \"manCommand\"):\n\n";
+    if (!output)
+        return "System routine \"popen\" failed executing\nthis command " + where + "\"" +
+               command + "\"";
+    if (output->empty())
+        return "Shell command " + where + "\"" + command + "\"\n\nproduced no output";
+    if (output->size() < shortest_page) {
+        std::string first_line = output->substr(0, output->find('\n'));
+        return "Shell command " + where + "    \"" + command +
+               "\"\n\nproduced this output: \n\n    \"" + first_line + "\"";
+    }
+    return std::nullopt;
+}
+
+void show_error(Widget parent, const std::string& message) {
+    XmString text = XmStringCreateLtoR(const_cast<char*>(message.c_str()),
+                                       S(XmFONTLIST_DEFAULT_TAG));
+    Arg args[1];
+    XtSetArg(args[0], XmNmessageString, text);
+    Widget dialog = XmCreateErrorDialog(parent, S("manualerr"), args, 1);
+    XmStringFree(text);
+    XtUnmanageChild(XmMessageBoxGetChild(dialog, XmDIALOG_CANCEL_BUTTON));
+    XtUnmanageChild(XmMessageBoxGetChild(dialog, XmDIALOG_HELP_BUTTON));
+    // Not kept: it goes once dismissed.
+    destroy_when_dismissed(XtParent(dialog));
+    XtManageChild(dialog);
+}
+
+void hide_manual(Widget, XtPointer, XtPointer) {
+    XtPopdown(manual_shell);
+}
+
+void build_window(Widget parent, const std::string& page) {
+    Widget form = XmCreateFormDialog(parent, S("manualpage"), nullptr, 0);
+    manual_shell = XtParent(form);
+    XtVaSetValues(manual_shell, XmNdeleteResponse, XmUNMAP, nullptr);
+    XtAddCallback(manual_shell, XtNpopupCallback, popup_busy_off, parent);
+
+    Widget pane = XtVaCreateManagedWidget(
+        "pane", xmPanedWindowWidgetClass, form, XmNleftAttachment, XmATTACH_FORM,
+        XmNrightAttachment, XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment,
+        XmATTACH_FORM, XmNsashWidth, 1, XmNsashHeight, 1, nullptr);
+
+    Arg args[8];
+    Cardinal n = 0;
+    XtSetArg(args[n], XmNscrollVertical, True);
+    ++n;
+    XtSetArg(args[n], XmNscrollHorizontal, False);
+    ++n;
+    XtSetArg(args[n], XmNeditMode, XmMULTI_LINE_EDIT);
+    ++n;
+    XtSetArg(args[n], XmNeditable, False);
+    ++n;
+    XtSetArg(args[n], XmNcursorPositionVisible, False);
+    ++n;
+    XtSetArg(args[n], XmNwordWrap, False);
+    ++n;
+    XtSetArg(args[n], XmNtraversalOn, False);
+    ++n;
+    XtSetArg(args[n], XmNvalue, page.c_str());
+    ++n;
+    Widget text = XmCreateScrolledText(pane, S("help_text"), args, n);
+    XtManageChild(text);
+
+    Widget button_row =
+        XtVaCreateManagedWidget("form2a", xmFormWidgetClass, pane, XmNfractionBase, 7, nullptr);
+    sashes_no_traversal(pane);
+
+    Widget ok = XtVaCreateManagedWidget(
+        "OK", xmPushButtonWidgetClass, button_row, XmNtopAttachment, XmATTACH_FORM,
+        XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_POSITION,
+        XmNleftPosition, 3, XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 4,
+        XmNshowAsDefault, 1, XmNdefaultButtonShadowThickness, 1, nullptr);
+    XtAddCallback(ok, XmNactivateCallback, hide_manual, nullptr);
+
+    // The button row keeps the button's height; the text takes the rest.
+    Dimension height = 0;
+    XtVaGetValues(ok, XtNheight, &height, nullptr);
+    XtVaSetValues(button_row, XmNpaneMaximum, height, XmNpaneMinimum, height, nullptr);
+
+    XtManageChild(form);
+}
+
+}  // namespace
+
+void show_manual(Widget parent) {
+    if (!manual_shell) {
+        busy_cursor_on(parent);
+        std::string command = man_command(parent);
+        std::optional<std::string> output = read_command_output(command.c_str());
+        if (std::optional<std::string> problem = problem_with(command, output)) {
+            show_error(parent, *problem);
+            busy_cursor_off(parent);
+            return;
+        }
+        build_window(parent, *output);
+    }
+    // Closing through the window manager unmanages the dialog; bring it back
+    // with the shell.
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(manual_shell, XtNchildren, &children, XtNnumChildren, &count, nullptr);
+    if (count > 0 && !XtIsManaged(children[0])) XtManageChild(children[0]);
+    XtPopup(manual_shell, XtGrabNone);
+}

@@ -1,9 +1,64 @@
-// Placeholder until this module is written.
+// Window helpers shared by the dialogs and the main window.
 #include "misc_x.h"
-#include <cstdlib>
 
+#include "externs.h"
 
-void busy_cursor_on(Widget) {}
-void busy_cursor_off(Widget) {}
-Widget find_wm_shell(Widget) { return nullptr; }
-void sashes_no_traversal(Widget) {}
+namespace {
+
+// Made on first use and kept for the whole run: every busy period shows the
+// same cursor, and the server holds only one.
+Cursor watch_cursor = None;
+
+// The window a busy cursor goes on: gadgets and other objects have none of
+// their own, so their parent's is used.
+Widget windowed(Widget w) {
+    return XtIsWidget(w) ? w : XtParent(w);
+}
+
+// Inside an event dispatch the toolkit destroys only once the event has been
+// handled, so the dialog code that popped the shell down (its OK button, its
+// unmanaging) still finds its widgets when it goes on.
+void destroy_popped_down(Widget shell, XtPointer, XtPointer) {
+    XtDestroyWidget(shell);
+}
+
+}  // namespace
+
+void busy_cursor_on(Widget w) {
+    Widget holder = windowed(w);
+    Display* display = XtDisplay(holder);
+    if (watch_cursor == None) watch_cursor = XCreateFontCursor(display, XC_watch);
+    XDefineCursor(display, XtWindow(holder), watch_cursor);
+    XmUpdateDisplay(holder);
+}
+
+void busy_cursor_off(Widget w) {
+    Widget holder = windowed(w);
+    XUndefineCursor(XtDisplay(holder), XtWindow(holder));
+    XmUpdateDisplay(holder);
+}
+
+Widget find_wm_shell(Widget w) {
+    for (; w; w = XtParent(w))
+        if (XtIsWMShell(w)) return w;
+    return nullptr;
+}
+
+void sashes_no_traversal(Widget paned) {
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(paned, XtNchildren, &children, XtNnumChildren, &count, nullptr);
+    for (Cardinal i = count; i-- > 0;)
+        if (XmIsSash(children[i])) XtVaSetValues(children[i], XmNtraversalOn, False, nullptr);
+}
+
+void on_window_close(Widget shell, XtCallbackProc proc, XtPointer data) {
+    Display* display = XtDisplay(shell);
+    Atom protocols = XmInternAtom(display, S("WM_PROTOCOLS"), False);
+    Atom delete_window = XmInternAtom(display, S("WM_DELETE_WINDOW"), False);
+    XmAddProtocolCallback(shell, protocols, delete_window, proc, data);
+}
+
+void destroy_when_dismissed(Widget shell) {
+    XtAddCallback(shell, XtNpopdownCallback, destroy_popped_down, nullptr);
+}

@@ -11,3 +11,9 @@ void busy_cursor_off(Widget w);
 Widget find_wm_shell(Widget w);
 // Keeps keyboard traversal off the sashes of a paned window.
 void sashes_no_traversal(Widget paned);
+// Calls `proc` with `data` when the window manager asks to close the shell
+// (the WM_DELETE_WINDOW protocol).
+void on_window_close(Widget shell, XtCallbackProc proc, XtPointer data);
+// Destroys a dialog's shell soon after it is popped down, for dialogs that
+// are made anew for every use and not kept.
+void destroy_when_dismissed(Widget shell);

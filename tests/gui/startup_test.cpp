@@ -1,8 +1,34 @@
+// Start-up state and the toolkit warning filter, in process.
 #include "harness.h"
 
-#include <gtest/gtest.h>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
-TEST(Startup, NoFilesShowsPlaceholder) {
+namespace {
+
+// What the program writes on standard error while `action` runs.
+template <typename Action>
+std::string stderr_of(Action action) {
+    std::fflush(stderr);
+    std::string path = harness::write_file("stderr-capture", "");
+    int saved = dup(2);
+    int capture = open(path.c_str(), O_WRONLY | O_TRUNC);
+    dup2(capture, 2);
+    close(capture);
+    action();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    char buffer[4096];
+    std::string text;
+    int fd = open(path.c_str(), O_RDONLY);
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    close(fd);
+    return text;
+}
+
+TEST(Startup, NoFilesShowsThePlaceholderWithSingleSideItemsOff) {
     harness::start_parlox({});
     EXPECT_TRUE(no_files);
     EXPECT_EQ(left_name, "(no file)");
@@ -10,4 +36,33 @@ TEST(Startup, NoFilesShowsPlaceholder) {
     ASSERT_NE(current_diff, nullptr);
     EXPECT_EQ(current_diff->status, 2);
     EXPECT_TRUE(XtIsRealized(toplevel));
+    const bool expected[] = {true, false, false, false, true};
+    for (int item = 0; item < 5; ++item) {
+        std::string name = "button_" + std::to_string(item);
+        Widget button = XtNameToWidget(w.file_menu, name.c_str());
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_EQ(XtIsSensitive(button), expected[item]) << name;
+    }
 }
+
+TEST(Startup, WarningFilterDropsTheQuietWarningsOnly) {
+    struct Case {
+        const char* message;
+        const char* printed;
+    } cases[] = {
+        {"bad value for linenuml columns", ""},
+        {"linenumr: something", ""},
+        {"translation for osfBeginData unknown", ""},
+        {"no osfEndData key", ""},
+        {"The specified slider size is less than 1", ""},
+        {"The scrollbar page increment is less than 1", ""},
+        {"Some other trouble", "Xt Warning: Some other trouble\n"},
+        {"linenum only", "Xt Warning: linenum only\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(stderr_of([&] { XtAppWarning(app_context, const_cast<String>(c.message)); }),
+                  c.printed)
+            << c.message;
+}
+
+}  // namespace

@@ -1,0 +1,297 @@
+// Overview and choosing benchmark: on a 10,000-line and a 1,000,000-line
+// comparison, side by side in one run on a private Xvfb,
+//   - a choice click: the first-button press sent through the server (XTest)
+//     on a difference in the left pane, until the Block's side has changed
+//     and the server has drawn the band in both panes and the new strip;
+//   - the strip repaint alone (redraw_overview), the part of a click that
+//     walks every Block;
+//   - next-difference jumps from the top of the comparison to its end, per
+//     jump, each until the server has drawn the panes at the new position.
+//
+//   bench_overview [ROUNDS]
+#include "externs.h"
+#include "genpair.h"
+#include "overview.h"
+#include "parlox_app.h"
+#include "rundiff.h"
+#include "view.h"
+
+#include <X11/extensions/XTest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+pid_t xvfb_pid = -1;
+std::string work_dir;
+
+void stop_everything() {
+    if (xvfb_pid > 0) {
+        kill(xvfb_pid, SIGTERM);
+        waitpid(xvfb_pid, nullptr, 0);
+    }
+    if (!work_dir.empty()) std::filesystem::remove_all(work_dir);
+}
+
+void start_xvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) std::exit(1);
+    xvfb_pid = fork();
+    if (xvfb_pid == 0) {
+        close(fds[0]);
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        std::string fd = std::to_string(fds[1]);
+        int devnull = open("/dev/null", O_RDWR);
+        if (devnull >= 0) {
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+        }
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+               "-noreset", "-nolisten", "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) {
+        std::fprintf(stderr, "bench_overview: Xvfb did not start\n");
+        std::exit(1);
+    }
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    setenv("XUSERFILESEARCHPATH", APP_DEFAULTS_DIR "/%N", 1);
+    unsetenv("XENVIRONMENT");
+}
+
+Display* display() { return XtDisplay(toplevel); }
+
+void process_pending() {
+    XSync(display(), False);
+    while (XtAppPending(app_context)) XtAppProcessEvent(app_context, XtIMAll);
+}
+
+// Waits until the server has carried out every request so far (XSync is a
+// round trip and the server handles a client's requests in order), handles
+// what that brought in (the side bars redraw their sliders after their new
+// backgrounds), and waits for the server again.
+void until_drawn() {
+    process_pending();
+    XSync(display(), False);
+}
+
+double seconds_since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double mean(const std::vector<double>& values) {
+    double sum = 0;
+    for (double v : values) sum += v;
+    return values.empty() ? 0 : sum / values.size();
+}
+
+void move_to_row(int row) {
+    int slider = 1, page = 1;
+    XtVaGetValues(w.sb, XmNsliderSize, &slider, XmNpageIncrement, &page, nullptr);
+    XmScrollBarSetValues(w.sb, row, slider, 1, page, True);
+    process_pending();
+}
+
+void point_at_left_pane(int y) {
+    Window child;
+    int x, root_y;
+    XTranslateCoordinates(display(), XtWindow(w.left_text), DefaultRootWindow(display()), 40, y,
+                          &x, &root_y, &child);
+    XTestFakeMotionEvent(display(), -1, x, root_y, CurrentTime);
+    process_pending();
+}
+
+struct Comparison {
+    const char* label;
+    DiffInfo* diff;
+    std::vector<Block*> differences;   // spread over the file, for the clicks
+    std::vector<double> click, strip, jump;
+    int jumps_per_pass = 0;
+};
+
+void show(Comparison& c) {
+    current_diff = c.diff;
+    reset_view();
+    process_pending();
+}
+
+// One press on the difference at the top of the left pane, timed until its
+// side has changed and everything it caused is on the screen.
+double timed_click(Block* b) {
+    Display* d = display();
+    const Side before = b->selected;
+    const auto start = Clock::now();
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XFlush(d);
+    while (b->selected == before) XtAppProcessEvent(app_context, XtIMAll);
+    until_drawn();
+    const double seconds = seconds_since(start);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    process_pending();
+    return seconds;
+}
+
+void measure(Comparison& c, int clicks, bool record) {
+    show(c);
+    const int row_middle = line_height / 2;
+    point_at_left_pane(row_middle);
+    for (int i = 0; i < clicks; ++i) {
+        Block* b = c.differences[static_cast<size_t>(i) % c.differences.size()];
+        move_to_row(b->firstrow);
+        // Twice: chosen, then cleared again, so every round starts alike.
+        for (int k = 0; k < 2; ++k) {
+            const double seconds = timed_click(b);
+            if (record) c.click.push_back(seconds);
+        }
+    }
+    for (int i = 0; i < clicks; ++i) {
+        const auto start = Clock::now();
+        redraw_overview();
+        until_drawn();
+        if (record) c.strip.push_back(seconds_since(start));
+    }
+    // From the top to the end: every jump until the view no longer moves.
+    move_to_row(0);
+    int jumps = 0;
+    for (;;) {
+        const int before = view.top_row;
+        const auto start = Clock::now();
+        next_difference(nullptr);
+        until_drawn();
+        const double seconds = seconds_since(start);
+        if (view.top_row == before) break;
+        ++jumps;
+        if (record) c.jump.push_back(seconds);
+    }
+    c.jumps_per_pass = jumps;
+}
+
+// Every n-th difference, for clicks spread over the whole file.
+std::vector<Block*> spread_differences(DiffInfo* diff, int wanted) {
+    std::vector<Block*> all;
+    for (Block* b = diff->first; b; b = b->next)
+        if (b->left.kind != SAME && b->firstrow + 100 < diff->nrows) all.push_back(b);
+    std::vector<Block*> chosen;
+    const size_t step = std::max<size_t>(1, all.size() / static_cast<size_t>(wanted));
+    for (size_t i = step / 2; i < all.size() && chosen.size() < static_cast<size_t>(wanted);
+         i += step)
+        chosen.push_back(all[i]);
+    return chosen;
+}
+
+std::string milliseconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f ms", seconds * 1e3);
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int clicks = 20;
+
+    char pattern[] = "/tmp/parlox-bench-overview-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        std::perror("bench_overview: mkdtemp");
+        return 1;
+    }
+    work_dir = pattern;
+    std::atexit(stop_everything);
+    struct Pair {
+        const char* label;
+        long long lines;
+    } pairs[] = {{"10k", 10000}, {"1M", 1000000}};
+    std::vector<std::string> paths;
+    for (const Pair& pair : pairs) {
+        std::string left = work_dir + "/" + pair.label + ".left";
+        std::string right = work_dir + "/" + pair.label + ".right";
+        PairStats stats = generate_pair(pair.lines, left, right);
+        std::printf("generated %s: %lld and %lld lines, %lld hunks, %lld changed lines\n",
+                    pair.label, stats.left_lines, stats.right_lines, stats.hunks,
+                    stats.changed_lines);
+        paths.push_back(left);
+        paths.push_back(right);
+    }
+
+    start_xvfb();
+    static char program[] = "bench_overview";
+    static char* arguments[] = {program, nullptr};
+    start_up(1, arguments);
+    process_pending();
+    DiffInfo* placeholder = current_diff;
+
+    std::vector<Comparison> comparisons;
+    for (size_t i = 0; i < 2; ++i) {
+        DiffInfo* diff = build_diff_info(diff_command, diff_args, paths[2 * i].c_str(),
+                                         paths[2 * i + 1].c_str());
+        if (diff->status != 1) {
+            std::fprintf(stderr, "bench_overview: diff failed on the %s pair\n", pairs[i].label);
+            return 1;
+        }
+        Comparison c{pairs[i].label, diff, spread_differences(diff, clicks), {}, {}, {}, 0};
+        if (c.differences.empty()) {
+            std::fprintf(stderr, "bench_overview: no differences in the %s pair\n",
+                         pairs[i].label);
+            return 1;
+        }
+        comparisons.push_back(c);
+    }
+
+    for (Comparison& c : comparisons) measure(c, 3, false);   // warm-up
+    for (int round = 0; round < rounds; ++round)
+        for (size_t k = 0; k < comparisons.size(); ++k)
+            measure(comparisons[(k + round) % comparisons.size()], clicks, true);
+
+    Dimension width = 0, height = 0, strip_height = 0;
+    XtVaGetValues(w.left_text, XmNwidth, &width, XmNheight, &height, nullptr);
+    XtVaGetValues(w.dam, XmNheight, &strip_height, nullptr);
+    std::printf("\n%d rounds: %d clicks (choose and clear) per comparison, %d strip repaints, "
+                "next-difference from top to end with %d context lines; pane %dx%d, strip %d "
+                "pixels high\n",
+                rounds, 2 * clicks, clicks, lines_of_context, width, height, strip_height);
+    std::printf("%-6s %9s %9s %14s %14s %14s %14s %10s\n", "pair", "rows", "Blocks",
+                "choice click", "strip repaint", "jump median", "jump mean", "jumps/pass");
+    for (const Comparison& c : comparisons) {
+        int blocks = 0;
+        for (Block* b = c.diff->first; b; b = b->next) ++blocks;
+        std::printf("%-6s %9d %9d %14s %14s %14s %14s %10d\n", c.label, c.diff->nrows, blocks,
+                    milliseconds(median(c.click)).c_str(), milliseconds(median(c.strip)).c_str(),
+                    milliseconds(median(c.jump)).c_str(), milliseconds(mean(c.jump)).c_str(),
+                    c.jumps_per_pass);
+    }
+    const Comparison& small = comparisons[0];
+    const Comparison& large = comparisons[1];
+    std::printf("\nratio 1M/10k (medians): choice click %.2f, strip repaint %.2f, "
+                "next-difference jump %.2f\n",
+                median(large.click) / median(small.click),
+                median(large.strip) / median(small.strip),
+                median(large.jump) / median(small.jump));
+
+    current_diff = placeholder;
+    reset_view();
+    for (Comparison& c : comparisons) free_diff_info(c.diff);
+    return 0;
+}

@@ -1,0 +1,260 @@
+// Choosing sides: clicks through the server on both panes, the colours of the
+// band and of the strip, equal lines and the space below the rows, a scrolled
+// view, and the Select menu's operations with all_chosen.
+#include "overview_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using harness::Picture;
+using namespace overview_test;
+
+namespace {
+
+// Block numbers of the main fixture.
+enum {
+    same_top,        // rows 0-2
+    change_block,    // rows 3-4: two left lines into one right line
+    same_a,          // rows 5-6
+    left_insert,     // rows 7-9
+    same_b,          // rows 10-11
+    right_insert,    // rows 12-13
+    same_long,       // rows 14 .. the last fully visible row
+    partial_change,  // the row cut by the pane's bottom edge
+    same_end,
+};
+
+class Choose : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { harness::start_parlox({}); }
+    void SetUp() override {
+        const int height = height_of(w.left_text);
+        visible_rows = height / line_height;
+        ASSERT_GE(height % line_height, 3) << "the last row must be partly visible";
+        ASSERT_GT(visible_rows, 20);
+        load_stretches({same(3), change(2, 1), same(2), left_only(3), same(2), right_only(2),
+                        same(visible_rows - 14), change(1, 1), same(10)});
+        ASSERT_EQ(block(partial_change)->firstrow, visible_rows);
+        ASSERT_EQ(view.top_row, 0);
+    }
+    int visible_rows = 0;
+};
+
+int row_middle(int row) { return row * line_height + line_height / 2; }
+
+// The background of a pane's row, right of any text.
+unsigned long row_colour(Widget pane, int row) {
+    return harness::pixel_at(pane, width_of(pane) - 3, row_middle(row - view.top_row));
+}
+
+unsigned long kind_colour(BlockKind kind) {
+    switch (kind) {
+    case DIFF: return harness::colour("yellow");
+    case SAME: return harness::colour("grey");
+    case INSERT: return harness::colour("orange");
+    case BLANK: return harness::colour("grey66");
+    }
+    return 0;
+}
+
+unsigned long select_colour() { return harness::colour("light slate blue"); }
+
+// The middle pixel row of a chunk's segment in its side bar's picture.
+unsigned long segment_colour(Widget bar, const Chunk& chunk, int file_lines) {
+    const Picture picture = background_of(bar);
+    const long long row =
+        static_cast<long long>(picture.height) * (2LL * chunk.firstline + chunk.nlines) /
+        (2LL * file_lines);
+    return picture.at(picture.width / 2, static_cast<int>(row));
+}
+
+// Both panes and the strip show the Block's choice.
+void expect_block_shown(int n) {
+    const Block* b = block(n);
+    const unsigned long left = b->selected == LEFT ? select_colour() : kind_colour(b->left.kind);
+    const unsigned long right =
+        b->selected == RIGHT ? select_colour() : kind_colour(b->right.kind);
+    for (int row = b->firstrow; row < b->firstrow + b->nrows; ++row) {
+        if (row < view.top_row) continue;
+        EXPECT_EQ(row_colour(w.left_text, row), left) << "left pane, row " << row;
+        EXPECT_EQ(row_colour(w.right_text, row), right) << "right pane, row " << row;
+    }
+    if (b->left.nlines > 0) {
+        EXPECT_EQ(segment_colour(w.sbl, b->left, current_diff->llines), left) << "left bar";
+    }
+    if (b->right.nlines > 0) {
+        EXPECT_EQ(segment_colour(w.sbr, b->right, current_diff->rlines), right) << "right bar";
+    }
+}
+
+// What the band repaint left on the screen equals a repaint from scratch.
+void expect_panes_as_full_redraw() {
+    for (Widget pane : {w.left_text, w.right_text}) {
+        const Picture shown = harness::grab(pane);
+        redraw_pane(pane);
+        harness::settle();
+        EXPECT_EQ(shown, harness::grab(pane)) << (pane == w.left_text ? "left" : "right");
+    }
+}
+
+struct Click {
+    Widget* pane;
+    Side expected;
+};
+
+TEST_F(Choose, ClicksCycleTheChoiceOfAChangeAndShowItAtOnce) {
+    struct BlockCase {
+        const char* what;
+        int block;
+        std::vector<Click> clicks;
+    };
+    const BlockCase cases[] = {
+        {"a change, every transition", change_block,
+         {{&w.left_text, LEFT},
+          {&w.left_text, NEITHER},
+          {&w.right_text, RIGHT},
+          {&w.left_text, LEFT},
+          {&w.right_text, RIGHT},
+          {&w.right_text, NEITHER}}},
+        {"lines only on the left, chosen on the filler side", left_insert,
+         {{&w.right_text, RIGHT}, {&w.left_text, LEFT}, {&w.left_text, NEITHER}}},
+        {"lines only on the right", right_insert,
+         {{&w.left_text, LEFT}, {&w.right_text, RIGHT}, {&w.right_text, NEITHER}}},
+    };
+    for (const BlockCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Block* b = block(c.block);
+        for (int row = b->firstrow; row < b->firstrow + b->nrows; ++row) {
+            for (const Click& click : c.clicks) {
+                SCOPED_TRACE("clicked row " + std::to_string(row));
+                std::vector<Side> expected = choices();
+                expected[c.block] = click.expected;
+                harness::click(*click.pane, 30, row_middle(row));
+                ASSERT_EQ(choices(), expected);
+                expect_block_shown(c.block);
+            }
+        }
+        expect_panes_as_full_redraw();
+    }
+}
+
+TEST_F(Choose, EqualLinesAndTheSpaceBelowTheRowsCannotBeChosen) {
+    const std::vector<Side> before = choices();
+    const Picture left_before = harness::grab(w.left_text);
+    const Picture right_before = harness::grab(w.right_text);
+    for (int row : {0, 2, 5, 11, 14, visible_rows - 1}) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        harness::click(w.left_text, 30, row_middle(row));
+        harness::click(w.right_text, 30, row_middle(row));
+        EXPECT_EQ(choices(), before);
+    }
+    EXPECT_EQ(harness::grab(w.left_text), left_before);
+    EXPECT_EQ(harness::grab(w.right_text), right_before);
+
+    // A comparison shorter than the pane: clicks under its last row.
+    load_stretches({same(2), change(1, 1), same(2)});
+    const std::vector<Side> short_before = choices();
+    const int height = height_of(w.left_text);
+    for (int y : {5 * line_height, 5 * line_height + 1, height / 2, height - 1}) {
+        harness::click(w.left_text, 30, y);
+        harness::click(w.right_text, 30, y);
+        EXPECT_EQ(choices(), short_before) << "y " << y;
+    }
+    harness::click(w.right_text, 30, row_middle(2));
+    EXPECT_EQ(block(1)->selected, RIGHT) << "the change itself can still be chosen";
+}
+
+TEST_F(Choose, ThePartlyVisibleLastRowChoosesTheBlockShownThere) {
+    const int height = height_of(w.left_text);
+    harness::click(w.left_text, 30, height - 2);
+    EXPECT_EQ(block(partial_change)->selected, LEFT);
+    EXPECT_EQ(harness::pixel_at(w.left_text, width_of(w.left_text) - 3, height - 2),
+              select_colour());
+    harness::click(w.right_text, 30, visible_rows * line_height);
+    EXPECT_EQ(block(partial_change)->selected, RIGHT);
+    expect_panes_as_full_redraw();
+}
+
+TEST_F(Choose, AScrolledViewCountsTheTopBlockFromItsVisibleRow) {
+    // The change's second row is at the top: its band is one row high.
+    put_top_row(4);
+    ASSERT_EQ(view.first_block, block(change_block));
+    ASSERT_EQ(view.block_offset, 1);
+    struct ScrolledCase {
+        int screen_row;
+        Widget* pane;
+        int block;          // -1: nothing may change
+        Side expected;
+    };
+    const ScrolledCase cases[] = {
+        {0, &w.left_text, change_block, LEFT},
+        {1, &w.left_text, -1, NEITHER},           // equal lines right under it
+        {2, &w.right_text, -1, NEITHER},
+        {3, &w.right_text, left_insert, RIGHT},   // row 7
+        {5, &w.left_text, left_insert, LEFT},     // row 9
+        {0, &w.right_text, change_block, RIGHT},
+    };
+    for (const ScrolledCase& c : cases) {
+        SCOPED_TRACE("screen row " + std::to_string(c.screen_row));
+        std::vector<Side> expected = choices();
+        if (c.block >= 0) expected[c.block] = c.expected;
+        harness::click(*c.pane, 30, row_middle(c.screen_row));
+        ASSERT_EQ(choices(), expected);
+        if (c.block >= 0) expect_block_shown(c.block);
+    }
+    expect_panes_as_full_redraw();
+}
+
+TEST_F(Choose, ChoosingAllAndClearingAllCoverEveryDifference) {
+    const std::vector<int> differences = {change_block, left_insert, right_insert,
+                                          partial_change};
+    EXPECT_FALSE(all_chosen());
+    for (Side side : {LEFT, RIGHT}) {
+        SCOPED_TRACE(side == LEFT ? "left" : "right");
+        choose_all(side);
+        harness::settle();
+        EXPECT_TRUE(all_chosen());
+        for (int n = 0; block(n); ++n) {
+            const bool is_difference = block(n)->left.kind != SAME;
+            EXPECT_EQ(block(n)->selected, is_difference ? side : NEITHER) << "block " << n;
+            if (is_difference && block(n)->firstrow < visible_rows) expect_block_shown(n);
+        }
+        expect_panes_as_full_redraw();
+    }
+    // Filler opposite inserted lines takes the select colours too.
+    choose_all(LEFT);
+    harness::settle();
+    EXPECT_EQ(row_colour(w.left_text, block(right_insert)->firstrow), select_colour());
+
+    clear_choices();
+    harness::settle();
+    EXPECT_FALSE(all_chosen());
+    for (int n : differences) {
+        EXPECT_EQ(block(n)->selected, NEITHER);
+        if (block(n)->firstrow < visible_rows) expect_block_shown(n);
+    }
+    expect_panes_as_full_redraw();
+
+    // One difference left without a side is enough to refuse.
+    for (int n : differences) {
+        SCOPED_TRACE("unchosen block " + std::to_string(n));
+        choose_all(RIGHT);
+        block(n)->selected = NEITHER;
+        EXPECT_FALSE(all_chosen());
+    }
+    clear_choices();
+}
+
+TEST_F(Choose, AComparisonWithoutDifferencesIsAllChosenFromTheStart) {
+    load_stretches({same(12)});
+    EXPECT_TRUE(all_chosen());
+    choose_all(LEFT);
+    EXPECT_EQ(block(0)->selected, NEITHER) << "equal lines never take a side";
+    EXPECT_TRUE(all_chosen());
+    clear_choices();
+    EXPECT_TRUE(all_chosen());
+}
+
+}  // namespace

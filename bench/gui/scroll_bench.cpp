@@ -1,0 +1,282 @@
+// Scrolling benchmark: the cost of moving the panes on a 10,000-line and a
+// 1,000,000-line comparison, measured side by side in one run on a private
+// Xvfb, from the key event sent through the server (XTest) to the server
+// having drawn the result.
+//
+//   bench_scroll [ROUNDS]
+//
+// Both comparisons are built once and swapped in turn, so every round
+// measures both under the same conditions. Besides times it prints how many
+// pane rows each kind of step repaints, to show that a one-row step draws one
+// row band and that a page step costs the same whatever the file's length.
+#include "externs.h"
+#include "genpair.h"
+#include "parlox_app.h"
+#include "rundiff.h"
+#include "view.h"
+
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+pid_t xvfb_pid = -1;
+std::string work_dir;
+
+void stop_everything() {
+    if (xvfb_pid > 0) {
+        kill(xvfb_pid, SIGTERM);
+        waitpid(xvfb_pid, nullptr, 0);
+    }
+    if (!work_dir.empty()) std::filesystem::remove_all(work_dir);
+}
+
+void start_xvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) std::exit(1);
+    xvfb_pid = fork();
+    if (xvfb_pid == 0) {
+        close(fds[0]);
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        std::string fd = std::to_string(fds[1]);
+        int devnull = open("/dev/null", O_RDWR);
+        if (devnull >= 0) {
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+        }
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+               "-noreset", "-nolisten", "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) {
+        std::fprintf(stderr, "bench_scroll: Xvfb did not start\n");
+        std::exit(1);
+    }
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    setenv("XUSERFILESEARCHPATH", APP_DEFAULTS_DIR "/%N", 1);
+    unsetenv("XENVIRONMENT");
+}
+
+Display* display() { return XtDisplay(toplevel); }
+
+void process_pending() {
+    XSync(display(), False);
+    while (XtAppPending(app_context)) XtAppProcessEvent(app_context, XtIMAll);
+}
+
+// Every exposure the panes receive, synthetic or from the server, in pixels.
+long long exposed_pixels = 0;
+
+void count_exposure(Widget, XtPointer, XtPointer call_data) {
+    auto* data = static_cast<XmDrawingAreaCallbackStruct*>(call_data);
+    if (data && data->event && data->event->type == Expose)
+        exposed_pixels += static_cast<long long>(data->event->xexpose.width) *
+                          data->event->xexpose.height;
+}
+
+struct Step {
+    const char* name;
+    KeySym key;
+    bool ctrl;
+};
+
+// Sends one key through the server with the pointer over the left pane and
+// returns the seconds until the view has moved and the server has carried
+// out every drawing request that followed (XSync is a round trip, and the
+// server handles a client's requests in order).
+double timed_key(const Step& step) {
+    Display* d = display();
+    KeyCode control = XKeysymToKeycode(d, XK_Control_L);
+    KeyCode key = XKeysymToKeycode(d, step.key);
+    const View before = view;
+    auto start = Clock::now();
+    if (step.ctrl) XTestFakeKeyEvent(d, control, True, CurrentTime);
+    XTestFakeKeyEvent(d, key, True, CurrentTime);
+    XTestFakeKeyEvent(d, key, False, CurrentTime);
+    if (step.ctrl) XTestFakeKeyEvent(d, control, False, CurrentTime);
+    XFlush(d);
+    for (;;) {
+        XtAppProcessEvent(app_context, XtIMAll);
+        if (view.top_row != before.top_row || view.h_offset != before.h_offset) break;
+    }
+    XSync(d, False);
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    process_pending();   // the key release and anything else, outside the timing
+    return seconds;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+struct Comparison {
+    const char* label;
+    DiffInfo* diff;
+    std::vector<double> page, row, end;
+    long long page_pixels = 0, row_pixels = 0;
+    int page_steps = 0, row_steps = 0;
+};
+
+void show(Comparison& c) {
+    current_diff = c.diff;
+    reset_view();
+    process_pending();
+}
+
+void move_to_row(int row) {
+    int slider = 1, page = 1;
+    XtVaGetValues(w.sb, XmNsliderSize, &slider, XmNpageIncrement, &page, nullptr);
+    XmScrollBarSetValues(w.sb, row, slider, 1, page, True);
+    process_pending();
+}
+
+void point_at_left_pane() {
+    Window child;
+    int x, y;
+    XTranslateCoordinates(display(), XtWindow(w.left_text), DefaultRootWindow(display()), 20, 20,
+                          &x, &y, &child);
+    XTestFakeMotionEvent(display(), -1, x, y, CurrentTime);
+    process_pending();
+}
+
+const Step page_down{"PageDown", XK_Next, false}, page_up{"PageUp", XK_Prior, false},
+    row_down{"Down", XK_Down, false}, row_up{"Up", XK_Up, false},
+    to_end{"Ctrl+End", XK_End, true};
+
+// Starts in the middle of the comparison, so that none of the steps is
+// refused at either end (timed_key waits for the view to move).
+void measure(Comparison& c, int steps, bool record) {
+    show(c);
+    const int middle = c.diff->nrows / 2;
+    move_to_row(middle);
+    struct Run {
+        const Step& step;
+        std::vector<double>& times;
+        long long* pixels;
+        int* count;
+    } runs[] = {{page_down, c.page, &c.page_pixels, &c.page_steps},
+                {page_up, c.page, &c.page_pixels, &c.page_steps},
+                {row_down, c.row, &c.row_pixels, &c.row_steps},
+                {row_up, c.row, &c.row_pixels, &c.row_steps}};
+    for (const Run& run : runs)
+        for (int i = 0; i < steps; ++i) {
+            exposed_pixels = 0;
+            double seconds = timed_key(run.step);
+            if (!record) continue;
+            run.times.push_back(seconds);
+            *run.pixels += exposed_pixels;
+            *run.count += 1;
+        }
+    for (int i = 0; i < 3; ++i) {
+        move_to_row(middle);
+        double seconds = timed_key(to_end);
+        if (record) c.end.push_back(seconds);
+    }
+}
+
+std::string milliseconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f ms", seconds * 1e3);
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int steps = 20;
+
+    char pattern[] = "/tmp/parlox-bench-scroll-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        std::perror("bench_scroll: mkdtemp");
+        return 1;
+    }
+    work_dir = pattern;
+    std::atexit(stop_everything);
+    struct Pair {
+        const char* label;
+        long long lines;
+    } pairs[] = {{"10k", 10000}, {"1M", 1000000}};
+    std::vector<std::string> paths;
+    for (const Pair& pair : pairs) {
+        std::string left = work_dir + "/" + pair.label + ".left";
+        std::string right = work_dir + "/" + pair.label + ".right";
+        PairStats stats = generate_pair(pair.lines, left, right);
+        std::printf("generated %s: %lld and %lld lines, %lld hunks\n", pair.label,
+                    stats.left_lines, stats.right_lines, stats.hunks);
+        paths.push_back(left);
+        paths.push_back(right);
+    }
+
+    start_xvfb();
+    static char program[] = "bench_scroll";
+    static char* arguments[] = {program, nullptr};
+    start_up(1, arguments);
+    process_pending();
+    DiffInfo* placeholder = current_diff;
+
+    std::vector<Comparison> comparisons;
+    for (size_t i = 0; i < 2; ++i) {
+        DiffInfo* diff = build_diff_info(diff_command, diff_args, paths[2 * i].c_str(),
+                                         paths[2 * i + 1].c_str());
+        if (diff->status != 1) {
+            std::fprintf(stderr, "bench_scroll: diff failed on the %s pair\n", pairs[i].label);
+            return 1;
+        }
+        comparisons.push_back(Comparison{pairs[i].label, diff, {}, {}, {}});
+    }
+    for (Widget pane : {w.left_text, w.right_text})
+        XtAddCallback(pane, XmNexposeCallback, count_exposure, nullptr);
+    point_at_left_pane();
+
+    for (Comparison& c : comparisons) measure(c, 3, false);   // warm-up
+    for (int round = 0; round < rounds; ++round)
+        for (size_t k = 0; k < comparisons.size(); ++k)
+            measure(comparisons[(k + round) % comparisons.size()], steps, true);
+
+    Dimension width = 0, height = 0;
+    XtVaGetValues(w.left_text, XmNwidth, &width, XmNheight, &height, nullptr);
+    const int visible_rows = height / line_height;
+    std::printf("\n%d rounds of %d page steps down and up, %d row steps down and up, 3 jumps to "
+                "the end; pane %dx%d pixels, %d rows\n",
+                rounds, steps, steps, width, height, visible_rows);
+    std::printf("%-6s %10s %16s %16s %16s %22s %22s\n", "pair", "rows", "page step", "row step",
+                "Ctrl+End", "rows drawn/page step", "rows drawn/row step");
+    const double row_pixels = 2.0 * width * line_height;   // one row band in both panes
+    for (const Comparison& c : comparisons)
+        std::printf("%-6s %10d %16s %16s %16s %22.2f %22.2f\n", c.label, c.diff->nrows,
+                    milliseconds(median(c.page)).c_str(), milliseconds(median(c.row)).c_str(),
+                    milliseconds(median(c.end)).c_str(),
+                    c.page_pixels / row_pixels / std::max(1, c.page_steps),
+                    c.row_pixels / row_pixels / std::max(1, c.row_steps));
+    const Comparison& small = comparisons[0];
+    const Comparison& large = comparisons[1];
+    std::printf("\nratio 1M/10k (medians): page step %.2f, row step %.2f, Ctrl+End %.2f\n",
+                median(large.page) / median(small.page), median(large.row) / median(small.row),
+                median(large.end) / median(small.end));
+
+    current_diff = placeholder;
+    reset_view();
+    for (Comparison& c : comparisons) free_diff_info(c.diff);
+    return 0;
+}

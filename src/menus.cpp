@@ -1,21 +1,487 @@
-// Placeholder until this module is written.
+// The main window: its widget tree, the action procedures and translation
+// tables, the five menus and what their items do, and the about box.
 #include "menus.h"
-#include "externs.h"
-#include <cstdlib>
 
+#include "externs.h"
+#include "files.h"
+#include "icon.h"
+#include "legend.h"
+#include "manual.h"
+#include "misc_x.h"
+#include "overview.h"
+#include "patchlevel.h"
+#include "view.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
 Dimension menubar_preferred_width;
 MainWidgets w;
-void build_main_window() { XtVaCreateManagedWidget("mainw", xmMainWindowWidgetClass, toplevel, nullptr); }
-void register_actions(XtAppContext) {}
-void file_menu_cb(Widget, XtPointer, XtPointer) {}
-void view_menu_cb(Widget, XtPointer, XtPointer) {}
-void select_menu_cb(Widget, XtPointer, XtPointer) {}
-void options_menu_cb(Widget, XtPointer, XtPointer) {}
-void help_menu_cb(Widget, XtPointer, XtPointer) {}
-void set_open_sensitive(bool) {}
-void set_open_all_sensitive(bool) {}
-void set_save_sensitive(bool) {}
-void show_about_box(Widget) {}
-Dimension preferred_width(Widget) { return 300; }
-void add_view_event_handlers() {}
+
+namespace {
+
+// Kept so that each pane gets the same parsed table right after it is made.
+XtTranslations text_translations;
+
+// Made on first use and shown again afterwards.
+Widget about_box;
+
+const char* const side_bar_table =
+    "~Shift Ctrl ~Meta ~Alt <Btn1Down>: DoNothing()\n"
+    "~Shift Ctrl ~Meta ~Alt <Btn1Up>: DoNothing()\n"
+    "~Shift ~Ctrl ~Meta ~Alt <Btn1Down>: DoNothing()\n"
+    "~Shift ~Ctrl ~Meta ~Alt <Btn1Up>: DoNothing()\n"
+    "~Shift ~Ctrl ~Meta ~Alt Button1<PtrMoved>: DoNothing()\n"
+    "<Key>osfBeginLine: DoNothing()\n"
+    "<Key>osfEndLine: DoNothing()\n"
+    "<Key>osfPageUp: DoNothing()\n"
+    "<Key>osfPageDown: DoNothing()\n"
+    "~Shift ~Ctrl <Key>osfUp: DoNothing()\n"
+    "~Shift ~Ctrl <Key>osfDown: DoNothing()\n"
+    "~Shift ~Ctrl <Key>osfLeft: DoNothing()\n"
+    "~Shift ~Ctrl <Key>osfRight: DoNothing()";
+
+const char* const strip_table =
+    "<Configure>: configure_rowcol()\n"
+    "<Map>: configure_rowcol()";
+
+// The Ctrl productions come before the plain ones of the same key, since the
+// first matching production wins.
+const char* const text_table =
+    "<Btn1Down>: Select()\n"
+    "~Ctrl <Key>osfPageDown: Scroll(PageDown)\n"
+    "~Ctrl <Key>osfPageUp: Scroll(PageUp)\n"
+    "<Key>osfLeft: Scroll(Left)\n"
+    "<Key>osfRight: Scroll(Right)\n"
+    "<Key>osfDown: Scroll(Down)\n"
+    "<Key>osfUp: Scroll(Up)\n"
+    "Ctrl <Key>osfBeginLine: Scroll(BeginData)\n"
+    "<Key>osfBeginLine: Scroll(BeginLine)\n"
+    "Ctrl <Key>osfEndLine: Scroll(EndData)\n"
+    "<Key>osfEndLine: Scroll(EndLine)\n"
+    "Ctrl <Key>osfPageUp: Scroll(PageLeft)\n"
+    "Ctrl <Key>osfPageDown: Scroll(PageRight)\n"
+    "<Key>osfBeginData: Scroll(BeginData)\n"
+    "<Key>osfEndData: Scroll(EndData)";
+
+XtActionsRec action_table[] = {
+    {S("DoNothing"), DoNothing},
+    {S("configure_rowcol"), configure_rowcol},
+};
+
+XtActionsRec view_action_table[] = {
+    {S("Scroll"), Scroll},
+    {S("Select"), Select},
+};
+
+Widget menu_item(Widget menu, const char* name) {
+    return menu ? XtNameToWidget(menu, name) : nullptr;
+}
+
+void set_item_sensitive(const char* name, bool sensitive) {
+    if (Widget item = menu_item(w.file_menu, name)) XtSetSensitive(item, sensitive);
+}
+
+int item_number(XtPointer client_data) {
+    return static_cast<int>(reinterpret_cast<intptr_t>(client_data));
+}
+
+// The drag callbacks exist only while dragScroll is on; the Options menu adds
+// and removes exactly these four.
+void set_drag_callbacks(bool on) {
+    auto apply = on ? XtAddCallback : XtRemoveCallback;
+    apply(w.sbl, XmNdragCallback, side_bar_moved, nullptr);
+    apply(w.sbr, XmNdragCallback, side_bar_moved, nullptr);
+    apply(w.sbh, XmNdragCallback, horizontal_scrolled, nullptr);
+    apply(w.sb, XmNdragCallback, vertical_scrolled, nullptr);
+}
+
+void attach_frame2_right() {
+    if (overview)
+        XtVaSetValues(w.frame2, XmNrightAttachment, XmATTACH_WIDGET, XmNrightWidget, w.frame1,
+                      nullptr);
+    else
+        XtVaSetValues(w.frame2, XmNrightAttachment, XmATTACH_FORM, nullptr);
+}
+
+void attach_form2_bottom() {
+    if (horz_scrollbar)
+        XtVaSetValues(w.form2, XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, w.sbh,
+                      nullptr);
+    else
+        XtVaSetValues(w.form2, XmNbottomAttachment, XmATTACH_FORM, nullptr);
+}
+
+// A scroll bar can never have a range of 0; an empty comparison gets 1.
+int bar_maximum(int count) { return count > 0 ? count : 1; }
+
+void build_menus() {
+    // Labels and mnemonics come only from resources, so none is given here.
+    w.menubar = XmVaCreateSimpleMenuBar(
+        w.mainw, S("menubar"), XmVaCASCADEBUTTON, nullptr, 0, XmVaCASCADEBUTTON, nullptr, 0,
+        XmVaCASCADEBUTTON, nullptr, 0, XmVaCASCADEBUTTON, nullptr, 0, XmVaCASCADEBUTTON, nullptr,
+        0, nullptr);
+    // Measured before the pull-downs exist: the shell's minimum size rests on it.
+    menubar_preferred_width = preferred_width(w.menubar);
+
+    w.file_menu = XmVaCreateSimplePulldownMenu(
+        w.menubar, S("file_menu"), 0, file_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
+        XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
+        XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaSEPARATOR, XmVaPUSHBUTTON, nullptr, 0,
+        nullptr, nullptr, nullptr);
+    if (no_files) {
+        set_open_sensitive(false);
+        set_save_sensitive(false);
+    }
+    w.view_menu = XmVaCreateSimplePulldownMenu(
+        w.menubar, S("view_menu"), 1, view_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
+        XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
+        nullptr);
+    w.select_menu = XmVaCreateSimplePulldownMenu(
+        w.menubar, S("select_menu"), 2, select_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr,
+        nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaSEPARATOR, XmVaPUSHBUTTON,
+        nullptr, 0, nullptr, nullptr, nullptr);
+    w.options_menu = XmVaCreateSimplePulldownMenu(
+        w.menubar, S("options_menu"), 3, options_menu_cb, XmVaCHECKBUTTON, nullptr, 0, nullptr,
+        nullptr, XmVaCHECKBUTTON, nullptr, 0, nullptr, nullptr, XmVaCHECKBUTTON, nullptr, 0,
+        nullptr, nullptr, nullptr);
+    w.help_menu = XmVaCreateSimplePulldownMenu(
+        w.menubar, S("help_menu"), 4, help_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
+        XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
+        nullptr);
+
+    XtVaSetValues(w.menubar, XmNmenuHelpWidget, XtNameToWidget(w.menubar, "button_4"), nullptr);
+    // Set without notifying: the variables already hold these states.
+    XmToggleButtonSetState(menu_item(w.options_menu, "button_0"), overview, False);
+    XmToggleButtonSetState(menu_item(w.options_menu, "button_1"), horz_scrollbar, False);
+    XmToggleButtonSetState(menu_item(w.options_menu, "button_2"), drag_scroll, False);
+    XtManageChild(w.menubar);
+}
+
+void build_overview_strip(XtTranslations side_bar_translations,
+                          XtTranslations strip_translations) {
+    w.frame1 = XtVaCreateWidget("frame1", xmFrameWidgetClass, w.form1, XmNtopAttachment,
+                                XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
+                                XmNrightAttachment, XmATTACH_FORM, XmNleftAttachment,
+                                XmATTACH_NONE, nullptr);
+    if (overview) XtManageChild(w.frame1);
+    w.form3 = XtVaCreateManagedWidget("form3", xmFormWidgetClass, w.frame1, XmNhorizontalSpacing,
+                                      0, nullptr);
+    XtOverrideTranslations(w.form3, strip_translations);
+
+    w.sbl = XtVaCreateManagedWidget(
+        "sbl", xmScrollBarWidgetClass, w.form3, XmNmaximum, bar_maximum(current_diff->llines),
+        XmNpageIncrement, 1, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
+        XmATTACH_WIDGET, XmNbottomAttachment, XmATTACH_NONE, XmNtopAttachment, XmATTACH_FORM,
+        XmNshowArrows, False, XmNsliderSize, 1, XmNshadowThickness, 0, nullptr);
+    XtOverrideTranslations(w.sbl, side_bar_translations);
+    w.dam = XtVaCreateManagedWidget("dam", xmDrawingAreaWidgetClass, w.form3, XmNtraversalOn,
+                                    False, XmNleftAttachment, XmATTACH_NONE, XmNrightAttachment,
+                                    XmATTACH_WIDGET, XmNbottomAttachment, XmATTACH_FORM,
+                                    XmNtopAttachment, XmATTACH_FORM, nullptr);
+    w.sbr = XtVaCreateManagedWidget(
+        "sbr", xmScrollBarWidgetClass, w.form3, XmNmaximum, bar_maximum(current_diff->rlines),
+        XmNpageIncrement, 1, XmNleftAttachment, XmATTACH_NONE, XmNrightAttachment,
+        XmATTACH_FORM, XmNbottomAttachment, XmATTACH_NONE, XmNtopAttachment, XmATTACH_FORM,
+        XmNshowArrows, False, XmNsliderSize, 1, XmNshadowThickness, 0, nullptr);
+    XtOverrideTranslations(w.sbr, side_bar_translations);
+
+    for (Widget bar : {w.sbl, w.sbr}) {
+        XtAddCallback(bar, XmNpageIncrementCallback, next_difference, nullptr);
+        XtAddCallback(bar, XmNpageDecrementCallback, previous_difference, nullptr);
+        XtAddCallback(bar, XmNvalueChangedCallback, side_bar_moved, nullptr);
+        if (drag_scroll) XtAddCallback(bar, XmNdragCallback, side_bar_moved, nullptr);
+    }
+}
+
+Widget make_header_field(const char* name, Widget parent) {
+    return XtVaCreateManagedWidget(
+        name, xmTextFieldWidgetClass, parent, XmNcolumns, static_cast<short>(linenum_width),
+        XmNsensitive, True, XmNtraversalOn, False, XmNeditable, False, XmNhighlightThickness, 0,
+        XmNmarginHeight, 2, XmNshadowThickness, 0, XmNcursorPositionVisible, False, nullptr);
+}
+
+Widget make_file_label(const char* name, Widget parent, const std::string& text) {
+    XmString label = XmStringCreateLocalized(const_cast<char*>(text.c_str()));
+    Widget widget =
+        XtVaCreateManagedWidget(name, xmLabelWidgetClass, parent, XmNlabelString, label, nullptr);
+    XmStringFree(label);
+    return widget;
+}
+
+Widget make_pane(Widget top, bool left) {
+    Widget pane = XtVaCreateManagedWidget(
+        "text", xmDrawingAreaWidgetClass, w.form2, XmNtraversalOn, False, XmNleftAttachment,
+        left ? XmATTACH_FORM : XmATTACH_WIDGET, XmNrightAttachment,
+        left ? XmATTACH_WIDGET : XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
+        XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, top, nullptr);
+    XtOverrideTranslations(pane, text_translations);
+    XtAddCallback(pane, XmNexposeCallback, expose_pane, nullptr);
+    // Selected before the window exists: without a window manager the shell
+    // is mapped as soon as it is realised, and a handler added after that
+    // would miss the first visibility report, leaving the pane taken for
+    // hidden and never repainted after a scroll.
+    XtAddEventHandler(pane, VisibilityChangeMask, False, visibility_changed, nullptr);
+    return pane;
+}
+
+void build_comparison_frame() {
+    w.frame2 = XtVaCreateManagedWidget(
+        "frame2", xmFrameWidgetClass, w.form1, XmNleftAttachment, XmATTACH_FORM,
+        XmNbottomAttachment, XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM, XmNrightAttachment,
+        overview ? XmATTACH_WIDGET : XmATTACH_FORM, XmNrightWidget, w.frame1, nullptr);
+    w.form4 = XtVaCreateManagedWidget("form4", xmFormWidgetClass, w.frame2, nullptr);
+    w.form2 = XtVaCreateManagedWidget(
+        "form2", xmFormWidgetClass, w.form4, XmNhorizontalSpacing, 1, XmNverticalSpacing, 1,
+        XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNtopAttachment,
+        XmATTACH_FORM, XmNbottomAttachment, horz_scrollbar ? XmATTACH_WIDGET : XmATTACH_FORM,
+        nullptr);
+    w.sbh = XtVaCreateWidget(
+        "sbh", xmScrollBarWidgetClass, w.form4, XmNmaximum, bar_maximum(current_diff->maxcols),
+        XmNsliderSize, 1, XmNorientation, XmHORIZONTAL, XmNleftAttachment, XmATTACH_FORM,
+        XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, XmNtopAttachment,
+        XmATTACH_NONE, XmNheight, 20, nullptr);
+    if (horz_scrollbar) XtManageChild(w.sbh);
+    XtAddCallback(w.sbh, XmNvalueChangedCallback, horizontal_scrolled, nullptr);
+    if (drag_scroll) XtAddCallback(w.sbh, XmNdragCallback, horizontal_scrolled, nullptr);
+
+    w.sb = XtVaCreateManagedWidget(
+        "sb", xmScrollBarWidgetClass, w.form2, XmNmaximum, bar_maximum(current_diff->nrows),
+        XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 50, XmNleftOffset,
+        static_cast<XtArgVal>(-10), XmNrightAttachment, XmATTACH_NONE, XmNbottomAttachment,
+        XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM, XmNwidth, 20, nullptr);
+    for (const char* reason :
+         {XmNvalueChangedCallback, XmNincrementCallback, XmNdecrementCallback,
+          XmNpageIncrementCallback, XmNpageDecrementCallback, XmNtoTopCallback,
+          XmNtoBottomCallback})
+        XtAddCallback(w.sb, reason, vertical_scrolled, nullptr);
+    if (drag_scroll) XtAddCallback(w.sb, XmNdragCallback, vertical_scrolled, nullptr);
+
+    w.form21 = XtVaCreateManagedWidget("form21", xmFormWidgetClass, w.form2, XmNleftAttachment,
+                                       XmATTACH_FORM, XmNrightAttachment, XmATTACH_WIDGET,
+                                       XmNbottomAttachment, XmATTACH_NONE, XmNtopAttachment,
+                                       XmATTACH_FORM, nullptr);
+    w.frame3 = XtVaCreateManagedWidget("frame3", xmFrameWidgetClass, w.form21, XmNleftAttachment,
+                                       XmATTACH_FORM, XmNrightAttachment, XmATTACH_WIDGET,
+                                       XmNbottomAttachment, XmATTACH_FORM, XmNtopAttachment,
+                                       XmATTACH_FORM, nullptr);
+    w.fnamel = make_file_label("fnamel", w.frame3, left_name);
+    w.frame31 = XtVaCreateManagedWidget("frame31", xmFrameWidgetClass, w.form21,
+                                        XmNleftAttachment, XmATTACH_NONE, XmNrightAttachment,
+                                        XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
+                                        XmNtopAttachment, XmATTACH_FORM, nullptr);
+    linenum_width = digit_count(imax(current_diff->llines, current_diff->rlines));
+    w.linenuml = make_header_field("linenuml", w.frame31);
+    XtVaSetValues(w.frame3, XmNrightWidget, w.frame31, nullptr);
+
+    w.form22 = XtVaCreateManagedWidget("form22", xmFormWidgetClass, w.form2, XmNleftAttachment,
+                                       XmATTACH_WIDGET, XmNrightAttachment, XmATTACH_FORM,
+                                       XmNbottomAttachment, XmATTACH_NONE, XmNtopAttachment,
+                                       XmATTACH_FORM, nullptr);
+    w.frame4 = XtVaCreateManagedWidget("frame4", xmFrameWidgetClass, w.form22, XmNleftAttachment,
+                                       XmATTACH_FORM, XmNrightAttachment, XmATTACH_WIDGET,
+                                       XmNbottomAttachment, XmATTACH_FORM, XmNtopAttachment,
+                                       XmATTACH_FORM, nullptr);
+    w.fnamer = make_file_label("fnamer", w.frame4, right_name);
+    w.frame41 = XtVaCreateManagedWidget("frame41", xmFrameWidgetClass, w.form22,
+                                        XmNleftAttachment, XmATTACH_NONE, XmNrightAttachment,
+                                        XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
+                                        XmNtopAttachment, XmATTACH_FORM, nullptr);
+    w.linenumr = make_header_field("linenumr", w.frame41);
+    XtVaSetValues(w.frame4, XmNrightWidget, w.frame41, nullptr);
+    show_top_lines(1, 1);
+
+    w.left_text = make_pane(w.form21, true);
+    w.right_text = make_pane(w.form22, false);
+    XtAddCallback(w.right_text, XmNresizeCallback, pane_resized, nullptr);
+}
+
+void wire_attachments() {
+    XtVaSetValues(w.sbl, XmNrightWidget, w.dam, nullptr);
+    XtVaSetValues(w.dam, XmNrightWidget, w.sbr, nullptr);
+    XtVaSetValues(w.form21, XmNrightWidget, w.sb, nullptr);
+    attach_frame2_right();
+    XtVaSetValues(w.form22, XmNleftWidget, w.sb, nullptr);
+    XtVaSetValues(w.left_text, XmNtopWidget, w.form21, XmNrightWidget, w.sb, nullptr);
+    XtVaSetValues(w.right_text, XmNtopWidget, w.form22, XmNleftWidget, w.sb, nullptr);
+    attach_form2_bottom();
+}
+
+}  // namespace
+
+void build_main_window() {
+    w.mainw = XtVaCreateManagedWidget("mainw", xmMainWindowWidgetClass, toplevel, nullptr);
+    build_menus();
+    w.form1 = XtVaCreateManagedWidget("form1", xmFormWidgetClass, w.mainw, XmNhorizontalSpacing,
+                                      1, XmNverticalSpacing, 1, nullptr);
+    XtVaSetValues(w.mainw, XmNmenuBar, w.menubar, XmNworkWindow, w.form1, nullptr);
+
+    XtTranslations side_bar_translations = XtParseTranslationTable(side_bar_table);
+    XtTranslations strip_translations = XtParseTranslationTable(strip_table);
+    build_overview_strip(side_bar_translations, strip_translations);
+    register_actions(app_context);
+    text_translations = XtParseTranslationTable(text_table);
+    build_comparison_frame();
+    wire_attachments();
+}
+
+void register_actions(XtAppContext context) {
+    XtAppAddActions(context, action_table, XtNumber(action_table));
+    XtAppAddActions(context, view_action_table, XtNumber(view_action_table));
+}
+
+void file_menu_cb(Widget widget, XtPointer item, XtPointer) {
+    switch (item_number(item)) {
+    case 0:
+        set_open_all_sensitive(false);
+        busy_cursor_on(toplevel);
+        open_both_dialog(toplevel, path_or_null(left_path), path_or_null(right_path));
+        break;
+    case 1:
+        set_open_all_sensitive(false);
+        busy_cursor_on(toplevel);
+        open_left_dialog(toplevel, path_or_null(left_path));
+        break;
+    case 2:
+        set_open_all_sensitive(false);
+        busy_cursor_on(toplevel);
+        open_right_dialog(toplevel, path_or_null(right_path));
+        break;
+    case 3:
+        if (all_chosen()) {
+            busy_cursor_on(toplevel);
+            save_dialog(toplevel, current_diff ? current_diff->first : nullptr,
+                        path_or_null(left_path));
+        } else {
+            error_dialog(toplevel, "Save Error", "Save", "there are unselected text blocks");
+        }
+        break;
+    case 4:
+        quit_cb(widget, nullptr, nullptr);
+        break;
+    default:
+        PARLOX_ASSERT(!"unknown File menu item");
+    }
+}
+
+void view_menu_cb(Widget, XtPointer item, XtPointer) {
+    switch (item_number(item)) {
+    case 0: previous_difference(nullptr); break;
+    case 1: next_difference(nullptr); break;
+    case 2: next_unchosen_difference(); break;
+    default: PARLOX_ASSERT(!"unknown View menu item");
+    }
+}
+
+void select_menu_cb(Widget, XtPointer item, XtPointer) {
+    switch (item_number(item)) {
+    case 0: choose_all(LEFT); break;
+    case 1: choose_all(RIGHT); break;
+    case 2: clear_choices(); break;
+    default: PARLOX_ASSERT(!"unknown Select menu item");
+    }
+}
+
+void options_menu_cb(Widget, XtPointer item, XtPointer) {
+    // The variables, not the toggles, are the truth: each activation flips one.
+    switch (item_number(item)) {
+    case 0:
+        overview = !overview;
+        if (overview) {
+            XtManageChild(w.frame1);
+            attach_frame2_right();
+        } else {
+            attach_frame2_right();
+            XtUnmanageChild(w.frame1);
+        }
+        break;
+    case 1:
+        horz_scrollbar = !horz_scrollbar;
+        if (horz_scrollbar) {
+            XtManageChild(w.sbh);
+            attach_form2_bottom();
+        } else {
+            attach_form2_bottom();
+            XtUnmanageChild(w.sbh);
+        }
+        break;
+    case 2:
+        drag_scroll = !drag_scroll;
+        set_drag_callbacks(drag_scroll);
+        break;
+    default:
+        PARLOX_ASSERT(!"unknown Options menu item");
+    }
+}
+
+void help_menu_cb(Widget, XtPointer item, XtPointer) {
+    switch (item_number(item)) {
+    case 0: show_about_box(toplevel); break;
+    case 1: show_manual(toplevel); break;
+    case 2: show_legend(toplevel); break;
+    default: PARLOX_ASSERT(!"unknown Help menu item");
+    }
+}
+
+void set_open_sensitive(bool sensitive) {
+    // Single-side reloads need a loaded pair.
+    if (sensitive && no_files) return;
+    set_item_sensitive("button_1", sensitive);
+    set_item_sensitive("button_2", sensitive);
+}
+
+void set_open_all_sensitive(bool sensitive) {
+    set_item_sensitive("button_0", sensitive);
+    set_open_sensitive(sensitive);
+}
+
+void set_save_sensitive(bool sensitive) {
+    set_item_sensitive("button_3", sensitive);
+}
+
+void show_about_box(Widget parent) {
+    if (!about_box) {
+        about_box = XmCreateInformationDialog(parent, S("version"), nullptr, 0);
+        XtUnmanageChild(XmMessageBoxGetChild(about_box, XmDIALOG_CANCEL_BUTTON));
+        XtUnmanageChild(XmMessageBoxGetChild(about_box, XmDIALOG_HELP_BUTTON));
+
+        Pixel foreground = 0, background = 0;
+        XtVaGetValues(about_box, XmNforeground, &foreground, XmNbackground, &background, nullptr);
+        Display* display = XtDisplay(parent);
+        Screen* screen = XtScreen(parent);
+        Drawable drawable = XtIsRealized(parent) ? XtWindow(parent) : RootWindowOfScreen(screen);
+        std::vector<unsigned char> bits = icon_bitmap_bits();
+        Pixmap symbol = XCreatePixmapFromBitmapData(
+            display, drawable, reinterpret_cast<char*>(bits.data()), icon_width, icon_height,
+            foreground, background, DefaultDepthOfScreen(screen));
+
+        char text[512];
+        std::snprintf(text, sizeof text,
+                      "parlox\n\nA graphical difference browser\n\nWritten by the Parlox "
+                      "developers\nVersion: %s PL%s",
+                      PARLOX_VERSION, PARLOX_PATCHLEVEL);
+        XtVaSetValues(about_box, XmNautoUnmanage, True, XmNsymbolPixmap, symbol, XtVaTypedArg,
+                      XmNmessageString, XmRString, text, static_cast<int>(std::strlen(text) + 1),
+                      nullptr);
+    }
+    XtManageChild(about_box);
+}
+
+Dimension preferred_width(Widget widget) {
+    XtWidgetGeometry intended{};
+    intended.request_mode = CWWidth;
+    XtWidgetGeometry preferred{};
+    XtQueryGeometry(widget, &intended, &preferred);
+    return preferred.width;
+}
+
+void add_view_event_handlers() {
+    // Two registrations: the exposure one is dropped after the first exposure.
+    for (Widget label : {w.fnamel, w.fnamer}) {
+        XtAddEventHandler(label, StructureNotifyMask, False, file_label_event, nullptr);
+        XtAddEventHandler(label, ExposureMask, False, file_label_event, nullptr);
+    }
+    // The panes' visibility handler is already in place (see make_pane).
+}

@@ -1,26 +1,707 @@
-// Placeholder until this module is written.
+// The comparison view: the font and colours of the two text panes, drawing
+// them from the Blocks, and scrolling both panes together.
 #include "view.h"
+
+#include "externs.h"
+#include "overview.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
+View view;
+View prev_view;
 
-View view; View prev_view;
-GC text_gc[NUM_COLOUR_KINDS]; GC fill_gc[NUM_COLOUR_KINDS]; GC copy_gc;
-int line_height = 10; int descent; int char_width; bool fixed_width; int longest_width; int linenum_width = 1;
-void make_kind_gcs() {}
-void pane_resized(Widget, XtPointer, XtPointer) {}
-void file_label_event(Widget, XtPointer, XEvent*, Boolean*) {}
-void fit_file_label(Widget) {}
-void expose_pane(Widget, XtPointer, XtPointer) {}
-void visibility_changed(Widget, XtPointer, XEvent*, Boolean*) {}
-void redraw_pane(Widget) {}
-void redraw_rows(Widget, int, int) {}
-void repaint_after_vertical_move() {}
-void repaint_after_horizontal_move() {}
-void show_top_lines(int, int) {}
-void vertical_scrolled(Widget, XtPointer, XtPointer) {}
-void horizontal_scrolled(Widget, XtPointer, XtPointer) {}
-void move_view(int, int) {}
-void sync_side_positions() {}
-void Scroll(Widget, XEvent*, String*, Cardinal*) {}
-void reset_view() {}
-void set_initial_view() {}
+GC text_gc[NUM_COLOUR_KINDS];
+GC fill_gc[NUM_COLOUR_KINDS];
+GC copy_gc;
+
+int line_height = 10;
+int descent;
+int char_width = 1;
+bool fixed_width = true;
+int longest_width;
+int linenum_width = 1;
+
+namespace {
+
+// The latest visibility the server reported per pane; copying a picture is
+// safe only while the whole pane is visible.
+int pane_visibility[2] = {VisibilityFullyObscured, VisibilityFullyObscured};
+
+// The view font's metrics, kept so that a proportional line can be drawn from
+// its first visible character instead of from far off the window's left edge
+// (window coordinates are 16 bits wide in the protocol).
+XFontStruct* view_font;
+
+struct KindResources {
+    const char* foreground_name;
+    const char* foreground_class;
+    const char* background_name;
+    const char* background_class;
+    const char* foreground_default;
+    const char* background_default;
+};
+
+// Indexed by BlockKind, SELECT last.
+const KindResources kind_resources[NUM_COLOUR_KINDS] = {
+    {"diffForeground", "DiffForeground", "diffBackground", "DiffBackground", "black", "yellow"},
+    {"sameForeground", "SameForeground", "sameBackground", "SameBackground", "black", "grey"},
+    {"insertForeground", "InsertForeground", "insertBackground", "InsertBackground", "black",
+     "orange"},
+    {"blankForeground", "BlankForeground", "blankBackground", "BlankBackground", "black",
+     "grey66"},
+    {"selectForeground", "SelectForeground", "selectBackground", "SelectBackground", "black",
+     "light slate blue"},
+};
+
+XtResource font_resource() {
+    return {S("font"), S("Font"), S(XtRFont), sizeof(Font), offsetof(XGCValues, font),
+            S(XtRString), S("7x13bold")};
+}
+
+int pane_index(Widget pane) {
+    PARLOX_ASSERT(pane == w.left_text || pane == w.right_text);
+    return pane == w.left_text ? LEFT : RIGHT;
+}
+
+void pane_size(Widget pane, int& width, int& height) {
+    Dimension pane_width = 0, pane_height = 0;
+    XtVaGetValues(pane, XmNwidth, &pane_width, XmNheight, &pane_height, nullptr);
+    width = pane_width;
+    height = pane_height;
+}
+
+// --- Glyph metrics -----------------------------------------------------------
+
+bool glyph_exists(const XCharStruct& g) {
+    return g.width != 0 || g.lbearing != 0 || g.rbearing != 0 || g.ascent != 0 ||
+           g.descent != 0;
+}
+
+const XCharStruct* find_glyph(unsigned code) {
+    const XFontStruct* font = view_font;
+    if (!font->per_char) return &font->max_bounds;
+    if (font->min_byte1 != 0 || code < font->min_char_or_byte2 ||
+        code > font->max_char_or_byte2)
+        return nullptr;
+    const XCharStruct* g = &font->per_char[code - font->min_char_or_byte2];
+    return glyph_exists(*g) ? g : nullptr;
+}
+
+// The metrics Xlib uses when drawing this byte: its own glyph, else the
+// font's default character, else nothing at all.
+const XCharStruct& glyph(unsigned char c) {
+    static const XCharStruct none{};
+    if (const XCharStruct* g = find_glyph(c)) return *g;
+    if (const XCharStruct* g = find_glyph(view_font->default_char)) return *g;
+    return none;
+}
+
+// Pixel width of a text in the view font, without the overflow that an int
+// sum would risk on very long lines; capped at INT_MAX.
+int text_width(const char* text, size_t length) {
+    long long total = 0;
+    for (size_t i = 0; i < length && total < INT_MAX; ++i)
+        total += glyph(static_cast<unsigned char>(text[i])).width;
+    return total < INT_MAX ? static_cast<int>(total) : INT_MAX;
+}
+
+void measure_longest_width() {
+    const char* longest = current_diff && current_diff->longline ? current_diff->longline : "";
+    longest_width = text_width(longest, std::strlen(longest));
+}
+
+void measure_font(Widget pane) {
+    XGCValues values{};
+    XtResource resource = font_resource();
+    XtGetApplicationResources(toplevel, &values, &resource, 1, nullptr, 0);
+    view_font = XQueryFont(XtDisplay(pane), values.font);
+    PARLOX_ASSERT(view_font != nullptr);
+    descent = view_font->descent;
+    line_height = imax(1, view_font->ascent + view_font->descent);
+    char_width = imax(1, view_font->max_bounds.width);
+    fixed_width = !view_font->per_char ||
+                  view_font->min_bounds.width == view_font->max_bounds.width;
+    measure_longest_width();
+
+    Pixel background = 0;
+    XtVaGetValues(pane, XmNbackground, &background, nullptr);
+    XGCValues copy_values{};
+    copy_values.foreground = 0;
+    copy_values.background = background;
+    copy_values.graphics_exposures = False;
+    copy_gc = XtGetGC(pane, GCForeground | GCBackground | GCGraphicsExposures, &copy_values);
+}
+
+// --- Drawing -------------------------------------------------------------------
+
+struct Rect {
+    long long x, y, width, height;
+    bool empty() const { return width <= 0 || height <= 0; }
+};
+
+bool meets(Region region, const Rect& r) {
+    if (r.empty()) return false;
+    return XRectInRegion(region, static_cast<int>(r.x), static_cast<int>(r.y),
+                         static_cast<unsigned>(r.width), static_cast<unsigned>(r.height)) !=
+           RectangleOut;
+}
+
+// The bounding box of a rectangle's part inside the region.
+Rect clip_box(Region region, Region scratch, const Rect& r) {
+    if (r.empty()) return {0, 0, 0, 0};
+    XRectangle band = {static_cast<short>(r.x), static_cast<short>(r.y),
+                       static_cast<unsigned short>(r.width),
+                       static_cast<unsigned short>(r.height)};
+    XUnionRectWithRegion(&band, scratch, scratch);
+    XIntersectRegion(scratch, region, scratch);
+    XRectangle box;
+    XClipBox(scratch, &box);
+    XSubtractRegion(scratch, scratch, scratch);
+    return {box.x, box.y, box.width, box.height};
+}
+
+// Draws only the characters whose ink can fall inside the pane: those whose
+// ink lies wholly left of the edge are skipped, and the text stops where no
+// further glyph can reach into the pane.
+void draw_proportional(Display* display, Window window, GC gc, const char* text, int length,
+                       int width, int baseline) {
+    long long x = -static_cast<long long>(view.h_offset);
+    int start = 0;
+    while (start < length) {
+        const XCharStruct& g = glyph(static_cast<unsigned char>(text[start]));
+        if (x + g.rbearing > 0) break;
+        x += g.width;
+        ++start;
+    }
+    int end = start;
+    long long next_x = x;
+    while (end < length && next_x + view_font->min_bounds.lbearing < width) {
+        next_x += glyph(static_cast<unsigned char>(text[end])).width;
+        ++end;
+    }
+    if (end > start)
+        XDrawString(display, window, gc, static_cast<int>(x), baseline, text + start,
+                    end - start);
+}
+
+void draw_row_text(Display* display, Window window, GC gc, const Chunk& chunk, int i, int width,
+                   int ncols, int baseline) {
+    PARLOX_ASSERT(static_cast<size_t>(i) < chunk.dtext.size() &&
+                  static_cast<size_t>(i) < chunk.tlen.size());
+    const char* text = chunk.dtext[i];
+    int length = chunk.tlen[i];
+    if (fixed_width) {
+        long long count = std::min<long long>(static_cast<long long>(length) - view.h_offset,
+                                              ncols);
+        if (count > 0)
+            XDrawString(display, window, gc, 0, baseline, text + view.h_offset,
+                        static_cast<int>(count));
+    } else {
+        draw_proportional(display, window, gc, text, length, width, baseline);
+    }
+}
+
+// Calls the pane's expose callbacks for one band, so that every repaint goes
+// through expose_pane.
+void expose_area(Widget pane, int x, int y, int width, int height) {
+    if (!XtIsRealized(pane) || width <= 0 || height <= 0) return;
+    XEvent event{};
+    event.xexpose.type = Expose;
+    event.xexpose.count = 0;
+    event.xexpose.display = XtDisplay(pane);
+    event.xexpose.window = XtWindow(pane);
+    event.xexpose.x = x;
+    event.xexpose.y = y;
+    event.xexpose.width = width;
+    event.xexpose.height = height;
+    XmDrawingAreaCallbackStruct data{XmCR_EXPOSE, &event, XtWindow(pane)};
+    XtCallCallbacks(pane, XmNexposeCallback, &data);
+}
+
+void copy_scroll_vertically(Widget pane) {
+    int width, height;
+    pane_size(pane, width, height);
+    long long distance = std::llabs(static_cast<long long>(view.top_row) - prev_view.top_row) *
+                         static_cast<long long>(line_height);
+    if (distance == 0) return;
+    Display* display = XtDisplay(pane);
+    Window window = XtWindow(pane);
+    if (distance >= height) {
+        redraw_pane(pane);
+        return;
+    }
+    int d = static_cast<int>(distance);
+    if (view.top_row < prev_view.top_row) {
+        XCopyArea(display, window, window, copy_gc, 0, 0, width, height, 0, d);
+        expose_area(pane, 0, 0, width, d);
+    } else {
+        XCopyArea(display, window, window, copy_gc, 0, d, width, height - d, 0, 0);
+        expose_area(pane, 0, height - d, width, d);
+    }
+}
+
+void copy_scroll_horizontally(Widget pane) {
+    int width, height;
+    pane_size(pane, width, height);
+    long long distance = std::llabs(static_cast<long long>(view.h_offset) - prev_view.h_offset) *
+                         (fixed_width ? static_cast<long long>(char_width) : 1);
+    if (distance == 0) return;
+    Display* display = XtDisplay(pane);
+    Window window = XtWindow(pane);
+    if (distance >= width) {
+        redraw_pane(pane);
+        return;
+    }
+    int d = static_cast<int>(distance);
+    if (view.h_offset < prev_view.h_offset) {
+        XCopyArea(display, window, window, copy_gc, 0, 0, width, height, d, 0);
+        expose_area(pane, 0, 0, d, height);
+    } else {
+        XCopyArea(display, window, window, copy_gc, d, 0, width - d, height, 0, 0);
+        expose_area(pane, width - d, 0, d, height);
+    }
+}
+
+template <typename CopyScroll>
+void repaint_after_move(CopyScroll copy_scroll) {
+    for (Widget pane : {w.left_text, w.right_text}) {
+        if (!pane || !XtIsRealized(pane)) continue;
+        switch (pane_visibility[pane_index(pane)]) {
+        case VisibilityUnobscured: copy_scroll(pane); break;
+        case VisibilityPartiallyObscured: redraw_pane(pane); break;
+        default: break;   // the server exposes it when it shows again
+        }
+    }
+}
+
+// --- Scrolling -----------------------------------------------------------------
+
+int scroll_bar_value(Widget bar) {
+    int value = 0;
+    XtVaGetValues(bar, XmNvalue, &value, nullptr);
+    return value;
+}
+
+Block* search_forward(Block* from, int row) {
+    Block* b = from;
+    while (b->next && row >= b->firstrow + b->nrows) b = b->next;
+    return b;
+}
+
+Block* search_backward(Block* from, int row) {
+    Block* b = from;
+    while (b->prev && row < b->firstrow) b = b->prev;
+    return b;
+}
+
+struct ScrollCommand {
+    const char* parameter;
+    bool vertical;          // sb, else sbh
+    const char* action;
+    const char* argument;   // null: the action takes none
+};
+
+const ScrollCommand scroll_commands[] = {
+    {"PageDown", true, "PageDownOrRight", "0"},
+    {"PageUp", true, "PageUpOrLeft", "0"},
+    {"Down", true, "IncrementDownOrRight", "0"},
+    {"Up", true, "IncrementUpOrLeft", "0"},
+    {"Left", false, "IncrementUpOrLeft", "1"},
+    {"Right", false, "IncrementDownOrRight", "1"},
+    {"PageLeft", false, "PageUpOrLeft", "1"},
+    {"PageRight", false, "PageDownOrRight", "1"},
+    {"BeginLine", false, "TopOrBottom", nullptr},
+    {"EndLine", false, "TopOrBottom", nullptr},
+    {"BeginData", true, "TopOrBottom", nullptr},
+    {"EndData", true, "TopOrBottom", nullptr},
+};
+
+void scroll_warning(Widget pane, const std::string& text) {
+    char message[1024];
+    std::snprintf(message, sizeof message, "%s", text.c_str());
+    XtAppWarning(XtWidgetToApplicationContext(pane), message);
+}
+
+void set_bar(Widget bar, int maximum, int slider, int value) {
+    XtVaSetValues(bar, XmNmaximum, maximum, XmNsliderSize, slider, XmNvalue, value, nullptr);
+}
+
+}  // namespace
+
+// --- Geometry, fonts and colours -------------------------------------------------
+
+void make_kind_gcs() {
+    static bool made = false;
+    if (made) return;
+    made = true;
+    for (int kind = 0; kind < NUM_COLOUR_KINDS; ++kind) {
+        const KindResources& names = kind_resources[kind];
+        XtResource resources[3] = {
+            font_resource(),
+            {S(names.foreground_name), S(names.foreground_class), S(XtRPixel), sizeof(Pixel),
+             offsetof(XGCValues, foreground), S(XtRString), S(names.foreground_default)},
+            {S(names.background_name), S(names.background_class), S(XtRPixel), sizeof(Pixel),
+             offsetof(XGCValues, background), S(XtRString), S(names.background_default)},
+        };
+        XGCValues values{};
+        XtGetApplicationResources(toplevel, &values, resources, XtNumber(resources), nullptr, 0);
+        const XtGCMask mask = GCForeground | GCBackground | GCFont;
+        text_gc[kind] = XtGetGC(toplevel, mask, &values);
+        values.foreground = values.background;
+        fill_gc[kind] = XtGetGC(toplevel, mask, &values);
+    }
+}
+
+void pane_resized(Widget pane, XtPointer, XtPointer) {
+    if (!view_font) measure_font(pane);
+    if (!current_diff) return;
+    int width, height;
+    pane_size(pane, width, height);
+    int rows = height / line_height;
+
+    if (fixed_width) {
+        int maximum = 1, minimum = 0;
+        XtVaGetValues(w.sbh, XmNmaximum, &maximum, XmNminimum, &minimum, nullptr);
+        int columns = imax(1, imin(width / char_width, maximum - minimum));
+        XtVaSetValues(w.sbh, XmNsliderSize, columns, XmNpageIncrement, columns, nullptr);
+    } else {
+        int maximum = imax(1, longest_width);
+        int slider = imax(1, imin(width, maximum));
+        XtVaSetValues(w.sbh, XmNmaximum, maximum, XmNincrement, char_width, XmNsliderSize, slider,
+                      XmNpageIncrement, slider, nullptr);
+    }
+    // Growing the pane can push the horizontal value back inside its range;
+    // the bar does that silently, so the view follows here.
+    int h_value = scroll_bar_value(w.sbh);
+    if (h_value != view.h_offset) {
+        XmScrollBarCallbackStruct report{XmCR_VALUE_CHANGED, nullptr, h_value, 0};
+        horizontal_scrolled(w.sbh, nullptr, &report);
+    }
+
+    int total = current_diff->nrows;
+    if (total <= rows) {
+        int all = imax(1, total);
+        XtVaSetValues(w.sb, XmNmaximum, all, XmNvalue, 0, XmNsliderSize, all, XmNpageIncrement,
+                      all, nullptr);
+    } else {
+        int maximum = 1, value = 0;
+        XtVaGetValues(w.sb, XmNmaximum, &maximum, XmNvalue, &value, nullptr);
+        int visible = imax(1, rows);
+        if (value > maximum - visible) value = maximum - visible;
+        XtVaSetValues(w.sb, XmNvalue, value, XmNsliderSize, visible, XmNpageIncrement, visible,
+                      nullptr);
+    }
+    XmScrollBarCallbackStruct report{XmCR_DRAG, nullptr, scroll_bar_value(w.sb), 0};
+    vertical_scrolled(w.sb, nullptr, &report);
+}
+
+void file_label_event(Widget label, XtPointer, XEvent* event, Boolean*) {
+    if (event->type == Expose) {
+        // Only the first exposure matters: from then on configure events tell.
+        XtRemoveEventHandler(label, ExposureMask, False, file_label_event, nullptr);
+        fit_file_label(label);
+        return;
+    }
+    if (event->type != ConfigureNotify) return;
+
+    XmRenderTable fonts = nullptr;
+    Dimension margin = 0;
+    unsigned char alignment = XmALIGNMENT_CENTER;
+    XmString text = nullptr;
+    XtVaGetValues(label, XmNrenderTable, &fonts, XmNmarginWidth, &margin, XmNalignment,
+                  &alignment, XmNlabelString, &text, nullptr);
+    int needed = (text ? XmStringWidth(fonts, text) : 0) + 2 * margin;
+    if (text) XmStringFree(text);
+    unsigned char wanted = event->xconfigure.width < needed ? XmALIGNMENT_END : XmALIGNMENT_CENTER;
+    if (alignment != wanted) XtVaSetValues(label, XmNalignment, wanted, nullptr);
+}
+
+void fit_file_label(Widget label) {
+    Dimension width = 0;
+    XtVaGetValues(label, XmNwidth, &width, nullptr);
+    XEvent event{};
+    event.xconfigure.type = ConfigureNotify;
+    event.xconfigure.width = width;
+    file_label_event(label, nullptr, &event, nullptr);
+}
+
+// --- Drawing -------------------------------------------------------------------
+
+void expose_pane(Widget pane, XtPointer, XtPointer call_data) {
+    const bool left = pane_index(pane) == LEFT;
+    auto* data = static_cast<XmDrawingAreaCallbackStruct*>(call_data);
+    if (!data || !data->event || !XtIsRealized(pane)) return;
+    const XEvent& event = *data->event;
+    XRectangle area;
+    if (event.type == Expose) {
+        area = {static_cast<short>(event.xexpose.x), static_cast<short>(event.xexpose.y),
+                static_cast<unsigned short>(event.xexpose.width),
+                static_cast<unsigned short>(event.xexpose.height)};
+    } else if (event.type == GraphicsExpose) {
+        area = {static_cast<short>(event.xgraphicsexpose.x),
+                static_cast<short>(event.xgraphicsexpose.y),
+                static_cast<unsigned short>(event.xgraphicsexpose.width),
+                static_cast<unsigned short>(event.xgraphicsexpose.height)};
+    } else {
+        return;
+    }
+    // The contexts normally exist already (the overview's layout makes them),
+    // but drawing must not depend on that having happened first.
+    make_kind_gcs();
+    if (!view_font) measure_font(pane);
+
+    int width, height;
+    pane_size(pane, width, height);
+    Display* display = XtDisplay(pane);
+    Window window = XtWindow(pane);
+    Region exposed = XCreateRegion();
+    Region scratch = XCreateRegion();
+    XUnionRectWithRegion(&area, exposed, exposed);
+    const long long exposed_bottom = static_cast<long long>(area.y) + area.height;
+    const Side side = left ? LEFT : RIGHT;
+    const int ncols = width / char_width + 1;
+
+    long long y = 0;
+    int offset = view.block_offset;
+    Block* b = view.first_block;
+    for (; b; b = b->next) {
+        const Chunk& mine = left ? b->left : b->right;
+        const Chunk& opposite = left ? b->right : b->left;
+        const int colour = b->selected == side ? SELECT : mine.kind;
+        const long long h = std::min(static_cast<long long>(b->nrows - offset) * line_height,
+                                     static_cast<long long>(height));
+        Rect band{0, y, width, h};
+        if (meets(exposed, band)) {
+            Rect box = clip_box(exposed, scratch, band);
+            if (!box.empty())
+                XFillRectangle(display, window, fill_gc[colour], static_cast<int>(box.x),
+                               static_cast<int>(box.y), static_cast<unsigned>(box.width),
+                               static_cast<unsigned>(box.height));
+        }
+        // Rows below the pane or below the exposed area are never drawn, so a
+        // Block of any length costs only its visible rows.
+        const long long last_top = std::min(static_cast<long long>(height), exposed_bottom);
+        for (int i = offset; i < mine.nlines; ++i) {
+            long long bottom = y + static_cast<long long>(i - offset + 1) * line_height;
+            PARLOX_ASSERT(bottom >= 0);
+            if (bottom - line_height >= last_top) break;
+            if (!meets(exposed, Rect{0, bottom - line_height, width, line_height})) continue;
+            const Chunk& text = text_chunk(mine, opposite);
+            PARLOX_ASSERT(text.has_text());
+            draw_row_text(display, window, text_gc[colour], text, i, width, ncols,
+                          static_cast<int>(bottom - descent));
+        }
+        y += h;
+        offset = 0;
+        if (y > height) break;
+    }
+    if (!b && y < height) {
+        Rect rest = clip_box(exposed, scratch, Rect{0, y, width, height - y});
+        if (!rest.empty())
+            XClearArea(display, window, static_cast<int>(rest.x), static_cast<int>(rest.y),
+                       static_cast<unsigned>(rest.width), static_cast<unsigned>(rest.height),
+                       False);
+    }
+    XDestroyRegion(scratch);
+    XDestroyRegion(exposed);
+}
+
+void visibility_changed(Widget pane, XtPointer, XEvent* event, Boolean*) {
+    int index = pane_index(pane);
+    if (event->type == VisibilityNotify) pane_visibility[index] = event->xvisibility.state;
+}
+
+void redraw_pane(Widget pane) {
+    int width, height;
+    pane_size(pane, width, height);
+    expose_area(pane, 0, 0, width, height);
+}
+
+void redraw_rows(Widget pane, int y, int height) {
+    int width, pane_height;
+    pane_size(pane, width, pane_height);
+    expose_area(pane, 0, y, width, height);
+}
+
+void repaint_after_vertical_move() {
+    repaint_after_move(copy_scroll_vertically);
+}
+
+void repaint_after_horizontal_move() {
+    repaint_after_move(copy_scroll_horizontally);
+}
+
+void show_top_lines(int left, int right) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%*d", linenum_width, left);
+    XmTextFieldSetString(w.linenuml, text);
+    std::snprintf(text, sizeof text, "%*d", linenum_width, right);
+    XmTextFieldSetString(w.linenumr, text);
+}
+
+// --- Scrolling -----------------------------------------------------------------
+
+void vertical_scrolled(Widget, XtPointer, XtPointer call_data) {
+    auto* report = static_cast<XmScrollBarCallbackStruct*>(call_data);
+    switch (report->reason) {
+    case XmCR_INCREMENT:
+    case XmCR_DECREMENT:
+    case XmCR_PAGE_INCREMENT:
+    case XmCR_PAGE_DECREMENT:
+    case XmCR_TO_TOP:
+    case XmCR_TO_BOTTOM:
+        move_view(report->reason, report->value);
+        break;
+    case XmCR_VALUE_CHANGED:
+    case XmCR_DRAG:
+        if (report->value < view.top_row) {
+            move_view(XmCR_PAGE_DECREMENT, report->value);
+        } else if (report->value > view.top_row) {
+            move_view(XmCR_PAGE_INCREMENT, report->value);
+        } else {
+            if (report->reason == XmCR_VALUE_CHANGED)
+                show_top_lines(view.top_line[LEFT] + 1, view.top_line[RIGHT] + 1);
+            return;
+        }
+        break;
+    default:
+        PARLOX_ASSERT(!"unexpected vertical scroll reason");
+    }
+    sync_side_positions();
+    show_top_lines(view.top_line[LEFT] + 1, view.top_line[RIGHT] + 1);
+    repaint_after_vertical_move();
+}
+
+void horizontal_scrolled(Widget, XtPointer, XtPointer call_data) {
+    auto* report = static_cast<XmScrollBarCallbackStruct*>(call_data);
+    if (report->value == view.h_offset) return;
+    prev_view = view;
+    view.h_offset = report->value;
+    repaint_after_horizontal_move();
+}
+
+void move_view(int reason, int value) {
+    prev_view = view;
+    if (view.top_row == value || !view.first_block) return;
+    Block* b = view.first_block;
+    switch (reason) {
+    case XmCR_INCREMENT:
+        view.top_row = view.top_row + 1;
+        if (view.block_offset >= b->nrows - 1 && b->next) {
+            view.first_block = b->next;
+            view.block_offset = 0;
+        } else {
+            view.block_offset = view.block_offset + 1;
+        }
+        return;
+    case XmCR_DECREMENT:
+        view.top_row = view.top_row - 1;
+        if (view.block_offset == 0 && b->prev) {
+            view.first_block = b->prev;
+            view.block_offset = b->prev->nrows - 1;
+        } else {
+            view.block_offset = view.block_offset - 1;
+        }
+        return;
+    case XmCR_PAGE_INCREMENT:
+        view.top_row = value;
+        view.first_block = search_forward(b, value);
+        break;
+    case XmCR_PAGE_DECREMENT:
+        view.top_row = value;
+        view.first_block = search_backward(b, value);
+        break;
+    case XmCR_TO_TOP:
+        view.first_block = current_diff->first;
+        view.top_row = 0;
+        view.block_offset = 0;
+        return;
+    case XmCR_TO_BOTTOM:
+        view.top_row = value;
+        view.first_block = search_backward(current_diff->last, value);
+        break;
+    default:
+        PARLOX_ASSERT(!"unexpected move reason");
+    }
+    view.block_offset = view.top_row - view.first_block->firstrow;
+}
+
+void sync_side_positions() {
+    const Block* b = view.first_block;
+    if (!b) {
+        view.top_line[LEFT] = view.top_line[RIGHT] = 0;
+        return;
+    }
+    const Chunk* chunks[2] = {&b->left, &b->right};
+    const int counts[2] = {current_diff->llines, current_diff->rlines};
+    const Widget bars[2] = {w.sbl, w.sbr};
+    for (int side : {LEFT, RIGHT}) {
+        const Chunk& c = *chunks[side];
+        int line = c.firstline + imin(view.block_offset, c.nlines);
+        if (line < counts[side]) XtVaSetValues(bars[side], XmNvalue, line, nullptr);
+        view.top_line[side] = line;
+    }
+}
+
+void Scroll(Widget pane, XEvent* event, String* params, Cardinal* count) {
+    if (*count != 1) {
+        scroll_warning(pane, "Illegal number of arguments to action proc Scroll (\"" +
+                                 std::to_string(*count) + "\")");
+        return;
+    }
+    for (const ScrollCommand& command : scroll_commands) {
+        if (std::strcmp(params[0], command.parameter) != 0) continue;
+        String argument[1] = {S(command.argument)};
+        XtCallActionProc(command.vertical ? w.sb : w.sbh, command.action, event,
+                         command.argument ? argument : nullptr, command.argument ? 1 : 0);
+        return;
+    }
+    scroll_warning(pane, std::string("Illegal argument to action proc Scroll (\"") + params[0] +
+                             "\")");
+}
+
+void reset_view() {
+    view = View{};
+    view.first_block = current_diff ? current_diff->first : nullptr;
+    prev_view = view;
+    const DiffInfo empty;
+    const DiffInfo& diff = current_diff ? *current_diff : empty;
+
+    XtVaSetValues(w.sbl, XmNmaximum, imax(1, diff.llines), XmNpageIncrement, 1, XmNvalue, 0,
+                  nullptr);
+    XtVaSetValues(w.sbr, XmNmaximum, imax(1, diff.rlines), XmNpageIncrement, 1, XmNvalue, 0,
+                  nullptr);
+    set_bar(w.sbh, imax(1, diff.maxcols), 1, 0);
+    set_bar(w.sb, imax(1, diff.nrows), 1, 0);
+
+    XtVaSetValues(w.fnamel, XtVaTypedArg, XmNlabelString, XmRString, left_name.c_str(),
+                  static_cast<int>(left_name.size() + 1), nullptr);
+    XtVaSetValues(w.fnamer, XtVaTypedArg, XmNlabelString, XmRString, right_name.c_str(),
+                  static_cast<int>(right_name.size() + 1), nullptr);
+
+    linenum_width = digit_count(imax(diff.llines, diff.rlines));
+    XtVaSetValues(w.linenuml, XmNcolumns, static_cast<short>(linenum_width), nullptr);
+    XtVaSetValues(w.linenumr, XmNcolumns, static_cast<short>(linenum_width), nullptr);
+    show_top_lines(1, 1);
+
+    if (view_font) measure_longest_width();
+    pane_resized(w.left_text, nullptr, nullptr);
+    pane_resized(w.right_text, nullptr, nullptr);
+    redraw_pane(w.left_text);
+    redraw_pane(w.right_text);
+
+    Cardinal no_params = 0;
+    configure_rowcol(w.form3, nullptr, nullptr, &no_params);
+}
+
+void set_initial_view() {
+    view = View{};
+    view.first_block = current_diff ? current_diff->first : nullptr;
+    prev_view = view;
+}

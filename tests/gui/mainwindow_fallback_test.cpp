@@ -1,0 +1,75 @@
+// The main window when no application defaults file is found: only the two
+// built-in labels, every other item named by its widget name.
+#include "view_support.h"
+
+#include "parlox_app.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string label_of(Widget widget) {
+    XmString label = nullptr;
+    XtVaGetValues(widget, XmNlabelString, &label, nullptr);
+    char* text = static_cast<char*>(
+        XmStringUnparse(label, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+    std::string result = text ? text : "";
+    XtFree(text);
+    XmStringFree(label);
+    return result;
+}
+
+void start_without_defaults() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    harness::start_display();
+    // Started here rather than through the harness, which points the
+    // toolkit at the source tree's defaults file.
+    setenv("XUSERFILESEARCHPATH", "/nonexistent/%N", 1);
+    static char program[] = "parlox";
+    static char* argv[] = {program, nullptr};
+    start_up(1, argv);
+    harness::settle();
+}
+
+}  // namespace
+
+TEST(Fallback, OnlyFileAndExitAreLabelled) {
+    start_without_defaults();
+    EXPECT_EQ(app_defaults_version, 0);
+    struct Case {
+        Widget menu;
+        const char* item;
+        const char* label;
+    } cases[] = {
+        {w.menubar, "button_0", "File"},         {w.menubar, "button_1", "button_1"},
+        {w.menubar, "button_4", "button_4"},     {w.file_menu, "button_0", "button_0"},
+        {w.file_menu, "button_4", "Exit"},       {w.view_menu, "button_1", "button_1"},
+        {w.options_menu, "button_2", "button_2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(label_of(XtNameToWidget(c.menu, c.item)), c.label)
+            << XtName(c.menu) << " " << c.item;
+    EXPECT_NE(harness::find_dialog("No Application Defaults"), nullptr);
+}
+
+TEST(Fallback, KeysStillReachThePanes) {
+    start_without_defaults();
+    // Without the defaults file the toolkit's own focus policy applies. The
+    // missing-defaults dialog holds the input while it is up, so it goes first.
+    if (Widget dialog = harness::find_dialog("No Application Defaults")) {
+        XtDestroyWidget(dialog);
+        harness::settle();
+    }
+    std::string left = harness::numbered_lines("a", 300);
+    view_test::load_pair(left, left + "b\n");
+    harness::type_key(w.left_text, XK_Next);
+    EXPECT_GT(view.top_row, 0);
+    int after_page = view.top_row;
+    harness::type_key(w.right_text, XK_Down);
+    EXPECT_EQ(view.top_row, after_page + 1);
+}

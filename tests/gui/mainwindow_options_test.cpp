@@ -1,0 +1,89 @@
+// The main window started with the three options off by resources, then
+// switched on from the Options menu.
+#include "view_support.h"
+
+#include "menus.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Edges {
+    int left, top, right, bottom;
+};
+
+Edges edges(Widget widget) {
+    Position x = 0, y = 0;
+    Dimension width = 0, height = 0, border = 0;
+    XtVaGetValues(widget, XmNx, &x, XmNy, &y, XmNwidth, &width, XmNheight, &height,
+                  XmNborderWidth, &border, nullptr);
+    return {x, y, x + width + 2 * border, y + height + 2 * border};
+}
+
+void start() {
+    view_test::ensure_started({"-xrm", "*overview: false", "-xrm", "*horzScrollbar: false",
+                               "-xrm", "*dragScroll: false"});
+}
+
+}  // namespace
+
+TEST(Options, ResourcesSwitchedOffShapeTheFirstWindow) {
+    start();
+    EXPECT_FALSE(overview);
+    EXPECT_FALSE(horz_scrollbar);
+    EXPECT_FALSE(drag_scroll);
+    for (const char* name : {"button_0", "button_1", "button_2"})
+        EXPECT_FALSE(XmToggleButtonGetState(XtNameToWidget(w.options_menu, name))) << name;
+
+    EXPECT_FALSE(XtIsManaged(w.frame1));
+    EXPECT_FALSE(XtIsManaged(w.sbh));
+    unsigned char attachment = 0;
+    XtVaGetValues(w.frame2, XmNrightAttachment, &attachment, nullptr);
+    EXPECT_EQ(attachment, XmATTACH_FORM);
+    XtVaGetValues(w.form2, XmNbottomAttachment, &attachment, nullptr);
+    EXPECT_EQ(attachment, XmATTACH_FORM);
+    EXPECT_GE(edges(w.frame2).right, edges(w.form1).right - edges(w.form1).left - 1);
+    for (Widget pane : {w.left_text, w.right_text})
+        EXPECT_GE(edges(pane).bottom, edges(w.form2).bottom - edges(w.form2).top - 1);
+    for (Widget bar : {w.sbl, w.sbr, w.sbh, w.sb})
+        EXPECT_EQ(XtHasCallbacks(bar, XmNdragCallback), XtCallbackHasNone) << XtName(bar);
+}
+
+TEST(Options, SidewaysKeysWorkWhileTheHorizontalBarIsHidden) {
+    start();
+    std::string wide(400, 'w');
+    view_test::load_pair(wide + "\n" + harness::numbered_lines("a", 100),
+                         wide + "\n" + harness::numbered_lines("b", 100));
+    harness::type_key(w.left_text, XK_Right);
+    EXPECT_EQ(view.h_offset, 1);
+    harness::type_key(w.left_text, XK_End);
+    EXPECT_EQ(view.h_offset, 400 - view_test::int_resource(w.sbh, XmNsliderSize));
+    harness::type_key(w.left_text, XK_Home);
+    EXPECT_EQ(view.h_offset, 0);
+    harness::type_key(w.left_text, XK_Next);
+    EXPECT_GT(view.top_row, 0);
+}
+
+TEST(Options, SwitchingOnBringsBackStripBarAndDragging) {
+    start();
+    for (int option : {0, 1, 2})
+        options_menu_cb(nullptr, reinterpret_cast<XtPointer>(static_cast<intptr_t>(option)),
+                        nullptr);
+    harness::settle();
+    EXPECT_TRUE(overview);
+    EXPECT_TRUE(horz_scrollbar);
+    EXPECT_TRUE(drag_scroll);
+    ASSERT_TRUE(XtIsManaged(w.frame1));
+    const Edges form1 = edges(w.form1);
+    EXPECT_GE(edges(w.frame1).right, form1.right - form1.left - 1);
+    EXPECT_LE(edges(w.frame2).right, edges(w.frame1).left);
+    ASSERT_TRUE(XtIsManaged(w.sbh));
+    EXPECT_LE(edges(w.form2).bottom, edges(w.sbh).top);
+    for (Widget pane : {w.left_text, w.right_text})
+        EXPECT_LE(edges(pane).bottom, edges(w.sbh).top);
+    for (Widget bar : {w.sbl, w.sbr, w.sbh, w.sb})
+        EXPECT_EQ(XtHasCallbacks(bar, XmNdragCallback), XtCallbackHasSome) << XtName(bar);
+    // The panes still fit their sliders after the layout changed.
+    EXPECT_EQ(view_test::int_resource(w.sb, XmNsliderSize),
+              std::min(current_diff->nrows, view_test::pane_height(w.right_text) / line_height));
+}

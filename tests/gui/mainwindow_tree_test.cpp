@@ -1,0 +1,539 @@
+// The main window as built: widget names, classes, attachments, callbacks,
+// menus and their labels, File sensitivity, the Options toggles, the about
+// box and Exit.
+#include "view_support.h"
+
+#include "icon.h"
+#include "menus.h"
+
+#include <X11/CoreP.h>
+#include <X11/IntrinsicP.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using view_test::int_resource;
+
+namespace {
+
+// The text of a compound string, with a line feed for each separator.
+std::string text_of(XmString string) {
+    Arg args[3];
+    XmString separator = XmStringSeparatorCreate();
+    XtSetArg(args[0], XmNincludeStatus, XmINSERT);
+    XtSetArg(args[1], XmNpattern, const_cast<char*>("\n"));
+    XtSetArg(args[2], XmNsubstitute, separator);
+    XmParseMapping newline = XmParseMappingCreate(args, 3);
+    XmParseTable table = &newline;
+    char* text = static_cast<char*>(XmStringUnparse(string, nullptr, XmCHARSET_TEXT,
+                                                    XmCHARSET_TEXT, table, 1, XmOUTPUT_ALL));
+    std::string result = text ? text : "";
+    XtFree(text);
+    XmParseMappingFree(newline);
+    XmStringFree(separator);
+    return result;
+}
+
+std::string label_of(Widget widget) {
+    XmString label = nullptr;
+    XtVaGetValues(widget, XmNlabelString, &label, nullptr);
+    char* text = static_cast<char*>(
+        XmStringUnparse(label, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+    std::string result = text ? text : "";
+    XtFree(text);
+    XmStringFree(label);
+    return result;
+}
+
+Widget item(Widget menu, const char* name) { return XtNameToWidget(menu, name); }
+
+struct Geometry {
+    int x, y, width, height;
+    int right() const { return x + width; }
+    int bottom() const { return y + height; }
+};
+
+Geometry geometry(Widget widget) {
+    Position x = 0, y = 0;
+    Dimension width = 0, height = 0, border = 0;
+    XtVaGetValues(widget, XmNx, &x, XmNy, &y, XmNwidth, &width, XmNheight, &height,
+                  XmNborderWidth, &border, nullptr);
+    return {x, y, width + 2 * border, height + 2 * border};
+}
+
+}  // namespace
+
+TEST(MainWindow, WidgetTreeHasItsNamesClassesAndParents) {
+    view_test::ensure_started();
+    struct Case {
+        Widget widget;
+        const char* name;
+        WidgetClass widget_class;
+        Widget parent;
+    } cases[] = {
+        {w.mainw, "mainw", xmMainWindowWidgetClass, toplevel},
+        {w.menubar, "menubar", xmRowColumnWidgetClass, w.mainw},
+        {w.form1, "form1", xmFormWidgetClass, w.mainw},
+        {w.frame1, "frame1", xmFrameWidgetClass, w.form1},
+        {w.form3, "form3", xmFormWidgetClass, w.frame1},
+        {w.sbl, "sbl", xmScrollBarWidgetClass, w.form3},
+        {w.dam, "dam", xmDrawingAreaWidgetClass, w.form3},
+        {w.sbr, "sbr", xmScrollBarWidgetClass, w.form3},
+        {w.frame2, "frame2", xmFrameWidgetClass, w.form1},
+        {w.form4, "form4", xmFormWidgetClass, w.frame2},
+        {w.form2, "form2", xmFormWidgetClass, w.form4},
+        {w.sbh, "sbh", xmScrollBarWidgetClass, w.form4},
+        {w.sb, "sb", xmScrollBarWidgetClass, w.form2},
+        {w.form21, "form21", xmFormWidgetClass, w.form2},
+        {w.frame3, "frame3", xmFrameWidgetClass, w.form21},
+        {w.fnamel, "fnamel", xmLabelWidgetClass, w.frame3},
+        {w.frame31, "frame31", xmFrameWidgetClass, w.form21},
+        {w.linenuml, "linenuml", xmTextFieldWidgetClass, w.frame31},
+        {w.form22, "form22", xmFormWidgetClass, w.form2},
+        {w.frame4, "frame4", xmFrameWidgetClass, w.form22},
+        {w.fnamer, "fnamer", xmLabelWidgetClass, w.frame4},
+        {w.frame41, "frame41", xmFrameWidgetClass, w.form22},
+        {w.linenumr, "linenumr", xmTextFieldWidgetClass, w.frame41},
+        {w.left_text, "text", xmDrawingAreaWidgetClass, w.form2},
+        {w.right_text, "text", xmDrawingAreaWidgetClass, w.form2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.widget, nullptr);
+        EXPECT_STREQ(XtName(c.widget), c.name);
+        EXPECT_EQ(XtClass(c.widget), c.widget_class);
+        EXPECT_EQ(XtParent(c.widget), c.parent);
+    }
+    // The strip's three children in creation order, which the strip's layout reads.
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(w.form3, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    ASSERT_EQ(count, 3u);
+    EXPECT_EQ(children[0], w.sbl);
+    EXPECT_EQ(children[1], w.dam);
+    EXPECT_EQ(children[2], w.sbr);
+    // The left pane is created first, so it comes before the right one.
+    EXPECT_LT(geometry(w.left_text).x, geometry(w.right_text).x);
+
+    Widget menu_bar = nullptr, work = nullptr;
+    XtVaGetValues(w.mainw, XmNmenuBar, &menu_bar, XmNworkWindow, &work, nullptr);
+    EXPECT_EQ(menu_bar, w.menubar);
+    EXPECT_EQ(work, w.form1);
+}
+
+TEST(MainWindow, FormAttachmentsAndSettings) {
+    view_test::ensure_started();
+    const Widget form = nullptr;
+    struct Side {
+        const char* attachment;
+        const char* widget;
+    };
+    const Side left{XmNleftAttachment, XmNleftWidget}, right{XmNrightAttachment, XmNrightWidget},
+        top{XmNtopAttachment, XmNtopWidget}, bottom{XmNbottomAttachment, XmNbottomWidget};
+    struct Case {
+        Widget widget;
+        Side side;
+        unsigned char attachment;
+        Widget to;
+    } cases[] = {
+        {w.frame1, top, XmATTACH_FORM, form},      {w.frame1, bottom, XmATTACH_FORM, form},
+        {w.frame1, right, XmATTACH_FORM, form},    {w.frame1, left, XmATTACH_NONE, form},
+        {w.sbl, left, XmATTACH_FORM, form},        {w.sbl, right, XmATTACH_WIDGET, w.dam},
+        {w.sbl, bottom, XmATTACH_NONE, form},      {w.sbl, top, XmATTACH_FORM, form},
+        {w.dam, left, XmATTACH_NONE, form},        {w.dam, right, XmATTACH_WIDGET, w.sbr},
+        {w.dam, bottom, XmATTACH_FORM, form},      {w.dam, top, XmATTACH_FORM, form},
+        {w.sbr, left, XmATTACH_NONE, form},        {w.sbr, right, XmATTACH_FORM, form},
+        {w.sbr, bottom, XmATTACH_NONE, form},      {w.sbr, top, XmATTACH_FORM, form},
+        {w.frame2, left, XmATTACH_FORM, form},     {w.frame2, bottom, XmATTACH_FORM, form},
+        {w.frame2, top, XmATTACH_FORM, form},      {w.frame2, right, XmATTACH_WIDGET, w.frame1},
+        {w.form2, left, XmATTACH_FORM, form},      {w.form2, right, XmATTACH_FORM, form},
+        {w.form2, top, XmATTACH_FORM, form},       {w.form2, bottom, XmATTACH_WIDGET, w.sbh},
+        {w.sbh, left, XmATTACH_FORM, form},        {w.sbh, right, XmATTACH_FORM, form},
+        {w.sbh, bottom, XmATTACH_FORM, form},      {w.sbh, top, XmATTACH_NONE, form},
+        {w.sb, left, XmATTACH_POSITION, form},     {w.sb, right, XmATTACH_NONE, form},
+        {w.sb, bottom, XmATTACH_FORM, form},       {w.sb, top, XmATTACH_FORM, form},
+        {w.form21, left, XmATTACH_FORM, form},     {w.form21, right, XmATTACH_WIDGET, w.sb},
+        {w.form21, bottom, XmATTACH_NONE, form},   {w.form21, top, XmATTACH_FORM, form},
+        {w.frame3, left, XmATTACH_FORM, form},     {w.frame3, right, XmATTACH_WIDGET, w.frame31},
+        {w.frame3, bottom, XmATTACH_FORM, form},   {w.frame3, top, XmATTACH_FORM, form},
+        {w.frame31, left, XmATTACH_NONE, form},    {w.frame31, right, XmATTACH_FORM, form},
+        {w.frame31, bottom, XmATTACH_FORM, form},  {w.frame31, top, XmATTACH_FORM, form},
+        {w.form22, left, XmATTACH_WIDGET, w.sb},   {w.form22, right, XmATTACH_FORM, form},
+        {w.form22, bottom, XmATTACH_NONE, form},   {w.form22, top, XmATTACH_FORM, form},
+        {w.frame4, left, XmATTACH_FORM, form},     {w.frame4, right, XmATTACH_WIDGET, w.frame41},
+        {w.frame4, bottom, XmATTACH_FORM, form},   {w.frame4, top, XmATTACH_FORM, form},
+        {w.frame41, left, XmATTACH_NONE, form},    {w.frame41, right, XmATTACH_FORM, form},
+        {w.frame41, bottom, XmATTACH_FORM, form},  {w.frame41, top, XmATTACH_FORM, form},
+        {w.left_text, left, XmATTACH_FORM, form},  {w.left_text, right, XmATTACH_WIDGET, w.sb},
+        {w.left_text, bottom, XmATTACH_FORM, form},
+        {w.left_text, top, XmATTACH_WIDGET, w.form21},
+        {w.right_text, left, XmATTACH_WIDGET, w.sb},
+        {w.right_text, right, XmATTACH_FORM, form},
+        {w.right_text, bottom, XmATTACH_FORM, form},
+        {w.right_text, top, XmATTACH_WIDGET, w.form22},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(XtName(c.widget)) + " " + c.side.attachment);
+        unsigned char attachment = 0;
+        Widget to = nullptr;
+        XtVaGetValues(c.widget, c.side.attachment, &attachment, c.side.widget, &to, nullptr);
+        EXPECT_EQ(attachment, c.attachment);
+        if (c.attachment == XmATTACH_WIDGET) {
+            EXPECT_EQ(to, c.to);
+        }
+    }
+
+    struct Setting {
+        Widget widget;
+        const char* resource;
+        int expected;
+    } settings[] = {
+        {w.form1, XmNhorizontalSpacing, 1}, {w.form1, XmNverticalSpacing, 1},
+        {w.form3, XmNhorizontalSpacing, 0}, {w.form2, XmNhorizontalSpacing, 1},
+        {w.form2, XmNverticalSpacing, 1},   {w.sb, XmNleftPosition, 50},
+        {w.sb, XmNleftOffset, -10},         {w.sbl, XmNmaximum, 1},
+        {w.sbl, XmNpageIncrement, 1},       {w.sbl, XmNsliderSize, 1},
+        {w.sbr, XmNmaximum, 1},             {w.sbr, XmNsliderSize, 1},
+    };
+    for (const Setting& s : settings)
+        EXPECT_EQ(int_resource(s.widget, s.resource), s.expected)
+            << XtName(s.widget) << " " << s.resource;
+
+    auto byte_resource = [](Widget widget, const char* name) {
+        unsigned char value = 0;
+        XtVaGetValues(widget, name, &value, nullptr);
+        return value;
+    };
+    auto dimension = [](Widget widget, const char* name) {
+        Dimension value = 0;
+        XtVaGetValues(widget, name, &value, nullptr);
+        return value;
+    };
+    EXPECT_EQ(byte_resource(w.sbh, XmNorientation), XmHORIZONTAL);
+    EXPECT_EQ(dimension(w.sbh, XmNheight), 20);
+    EXPECT_EQ(dimension(w.sb, XmNwidth), 20);
+    for (Widget bar : {w.sbl, w.sbr}) {
+        EXPECT_FALSE(byte_resource(bar, XmNshowArrows));
+        EXPECT_EQ(dimension(bar, XmNshadowThickness), 0);
+    }
+    for (Widget field : {w.linenuml, w.linenumr}) {
+        SCOPED_TRACE(XtName(field));
+        EXPECT_FALSE(byte_resource(field, XmNeditable));
+        EXPECT_FALSE(byte_resource(field, XmNtraversalOn));
+        EXPECT_FALSE(byte_resource(field, XmNcursorPositionVisible));
+        EXPECT_TRUE(XtIsSensitive(field));
+        EXPECT_EQ(dimension(field, XmNhighlightThickness), 0);
+        EXPECT_EQ(dimension(field, XmNmarginHeight), 2);
+        EXPECT_EQ(dimension(field, XmNshadowThickness), 0);
+    }
+    for (Widget widget : {w.left_text, w.right_text, w.dam})
+        EXPECT_FALSE(byte_resource(widget, XmNtraversalOn)) << XtName(widget);
+}
+
+TEST(MainWindow, CallbacksAreWiredToTheirWidgets) {
+    view_test::ensure_started();
+    struct Case {
+        Widget widget;
+        const char* list;
+        bool some;
+    } cases[] = {
+        {w.sbl, XmNpageIncrementCallback, true}, {w.sbl, XmNpageDecrementCallback, true},
+        {w.sbl, XmNvalueChangedCallback, true},  {w.sbl, XmNdragCallback, true},
+        {w.sbr, XmNpageIncrementCallback, true}, {w.sbr, XmNvalueChangedCallback, true},
+        {w.sbh, XmNvalueChangedCallback, true},  {w.sbh, XmNdragCallback, true},
+        {w.sb, XmNvalueChangedCallback, true},   {w.sb, XmNincrementCallback, true},
+        {w.sb, XmNdecrementCallback, true},      {w.sb, XmNpageIncrementCallback, true},
+        {w.sb, XmNpageDecrementCallback, true},  {w.sb, XmNtoTopCallback, true},
+        {w.sb, XmNtoBottomCallback, true},       {w.sb, XmNdragCallback, true},
+        {w.left_text, XmNexposeCallback, true},  {w.right_text, XmNexposeCallback, true},
+        {w.right_text, XmNresizeCallback, true}, {w.left_text, XmNresizeCallback, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(XtHasCallbacks(c.widget, c.list),
+                  c.some ? XtCallbackHasSome : XtCallbackHasNone)
+            << XtName(c.widget) << " " << c.list;
+}
+
+TEST(MainWindow, MenusTakeTheirLabelsFromResources) {
+    view_test::ensure_started();
+    struct Case {
+        Widget menu;
+        const char* item;
+        const char* label;
+    } cases[] = {
+        {w.menubar, "button_0", "File"},
+        {w.menubar, "button_1", "View"},
+        {w.menubar, "button_2", "Select"},
+        {w.menubar, "button_3", "Options"},
+        {w.menubar, "button_4", "Help"},
+        {w.file_menu, "button_0", "Open Files..."},
+        {w.file_menu, "button_3", "Save Merged File..."},
+        {w.file_menu, "button_4", "Exit"},
+        {w.view_menu, "button_2", "Next Unchosen Difference"},
+        {w.select_menu, "button_2", "Clear All Choices"},
+        {w.options_menu, "button_1", "Horizontal Scroll Bar"},
+        {w.help_menu, "button_2", "Colour Legend..."},
+    };
+    for (const Case& c : cases) {
+        Widget widget = item(c.menu, c.item);
+        ASSERT_NE(widget, nullptr) << XtName(c.menu) << " " << c.item;
+        EXPECT_EQ(label_of(widget), c.label) << XtName(c.menu) << " " << c.item;
+    }
+    struct Menu {
+        Widget menu;
+        const char* name;
+        int items;
+    } menus[] = {{w.file_menu, "file_menu", 5},
+                 {w.view_menu, "view_menu", 3},
+                 {w.select_menu, "select_menu", 3},
+                 {w.options_menu, "options_menu", 3},
+                 {w.help_menu, "help_menu", 3}};
+    for (const Menu& m : menus) {
+        EXPECT_STREQ(XtName(m.menu), m.name);
+        for (int i = 0; i < 6; ++i) {
+            std::string name = "button_" + std::to_string(i);
+            EXPECT_EQ(item(m.menu, name.c_str()) != nullptr, i < m.items) << m.name << " " << name;
+        }
+    }
+    Widget help = nullptr;
+    XtVaGetValues(w.menubar, XmNmenuHelpWidget, &help, nullptr);
+    EXPECT_EQ(help, item(w.menubar, "button_4"));
+    // The help cascade sits at the right end of the bar.
+    EXPECT_GT(geometry(help).x, geometry(item(w.menubar, "button_3")).right());
+
+    for (auto [name, state] : {std::pair{"button_0", overview},
+                               std::pair{"button_1", horz_scrollbar},
+                               std::pair{"button_2", drag_scroll}})
+        EXPECT_EQ(XmToggleButtonGetState(item(w.options_menu, name)), state) << name;
+}
+
+TEST(MainWindow, MinimumSizeComesFromTheMenuBar) {
+    view_test::ensure_started();
+    int cascades = 0;
+    for (const char* name : {"button_0", "button_1", "button_2", "button_3", "button_4"})
+        cascades += geometry(item(w.menubar, name)).width;
+    EXPECT_GE(menubar_preferred_width, cascades);
+    EXPECT_EQ(preferred_width(w.menubar), menubar_preferred_width);
+    EXPECT_EQ(int_resource(toplevel, XmNminWidth), menubar_preferred_width);
+    EXPECT_EQ(int_resource(toplevel, XmNminHeight), menubar_preferred_width * 3 / 4);
+}
+
+TEST(MainWindow, FileItemsFollowTheLoadedState) {
+    view_test::ensure_started();
+    auto states = [] {
+        std::string s;
+        for (const char* name : {"button_0", "button_1", "button_2", "button_3", "button_4"})
+            s += XtIsSensitive(item(w.file_menu, name)) ? '1' : '0';
+        return s;
+    };
+    ASSERT_TRUE(no_files);
+    EXPECT_EQ(states(), "10001");
+    set_open_sensitive(true);
+    EXPECT_EQ(states(), "10001");
+    set_open_all_sensitive(false);
+    EXPECT_EQ(states(), "00001");
+    set_open_all_sensitive(true);
+    EXPECT_EQ(states(), "10001");
+
+    view_test::load_pair("a\n", "b\n");
+    ASSERT_FALSE(no_files);
+    EXPECT_EQ(states(), "11111");
+    set_open_all_sensitive(false);
+    EXPECT_EQ(states(), "00011");
+    set_open_all_sensitive(true);
+    EXPECT_EQ(states(), "11111");
+    set_save_sensitive(false);
+    EXPECT_EQ(states(), "11101");
+    set_save_sensitive(true);
+    for (Widget menu : {w.view_menu, w.select_menu, w.options_menu, w.help_menu})
+        for (const char* name : {"button_0", "button_1", "button_2"})
+            EXPECT_TRUE(XtIsSensitive(item(menu, name))) << XtName(menu) << " " << name;
+}
+
+TEST(MainWindow, OptionsRearrangeTheWindow) {
+    view_test::ensure_started();
+    view_test::load_pair(harness::numbered_lines("x", 50), harness::numbered_lines("y", 50));
+    const int form1_width = geometry(w.form1).width;
+
+    // Overview strip off: the comparison frame reaches the right edge.
+    ASSERT_TRUE(overview);
+    options_menu_cb(nullptr, reinterpret_cast<XtPointer>(0), nullptr);
+    harness::settle();
+    EXPECT_FALSE(overview);
+    EXPECT_FALSE(XtIsManaged(w.frame1));
+    EXPECT_GE(geometry(w.frame2).right(), form1_width - 1);
+    // And on again: the strip is back at the right edge, the frame beside it.
+    options_menu_cb(nullptr, reinterpret_cast<XtPointer>(0), nullptr);
+    harness::settle();
+    EXPECT_TRUE(overview);
+    EXPECT_TRUE(XtIsManaged(w.frame1));
+    EXPECT_GE(geometry(w.frame1).right(), form1_width - 1);
+    EXPECT_LE(geometry(w.frame2).right(), geometry(w.frame1).x);
+
+    // Horizontal scroll bar off: the panes reach the bottom of the frame.
+    const int form4_height = geometry(w.form4).height;
+    const int pane_bottom_with_bar = geometry(w.left_text).bottom();
+    options_menu_cb(nullptr, reinterpret_cast<XtPointer>(1), nullptr);
+    harness::settle();
+    EXPECT_FALSE(horz_scrollbar);
+    EXPECT_FALSE(XtIsManaged(w.sbh));
+    EXPECT_GE(geometry(w.form2).bottom(), form4_height - 1);
+    for (Widget pane : {w.left_text, w.right_text}) {
+        EXPECT_GE(geometry(pane).bottom(), geometry(w.form2).height - 1);
+        EXPECT_GE(geometry(pane).bottom(), pane_bottom_with_bar + 20);
+    }
+    EXPECT_EQ(int_resource(w.sb, XmNsliderSize),
+              std::min(current_diff->nrows, view_test::pane_height(w.right_text) / line_height));
+    options_menu_cb(nullptr, reinterpret_cast<XtPointer>(1), nullptr);
+    harness::settle();
+    EXPECT_TRUE(XtIsManaged(w.sbh));
+    EXPECT_LE(geometry(w.form2).bottom(), geometry(w.sbh).y);
+
+    // Scrolling while dragging off: exactly the four drag callbacks go.
+    options_menu_cb(nullptr, reinterpret_cast<XtPointer>(2), nullptr);
+    EXPECT_FALSE(drag_scroll);
+    for (Widget bar : {w.sbl, w.sbr, w.sbh, w.sb}) {
+        EXPECT_EQ(XtHasCallbacks(bar, XmNdragCallback), XtCallbackHasNone) << XtName(bar);
+        EXPECT_EQ(XtHasCallbacks(bar, XmNvalueChangedCallback), XtCallbackHasSome);
+    }
+    // A drag report now moves nothing; the release does.
+    XmScrollBarCallbackStruct drag{XmCR_DRAG, nullptr, 5, 0};
+    XtCallCallbacks(w.sb, XmNdragCallback, &drag);
+    EXPECT_EQ(view.top_row, 0);
+    view_test::move_bar(w.sb, 5);
+    EXPECT_EQ(view.top_row, 5);
+    options_menu_cb(nullptr, reinterpret_cast<XtPointer>(2), nullptr);
+    EXPECT_TRUE(drag_scroll);
+    for (Widget bar : {w.sbl, w.sbr, w.sbh, w.sb})
+        EXPECT_EQ(XtHasCallbacks(bar, XmNdragCallback), XtCallbackHasSome) << XtName(bar);
+    drag.value = 9;
+    XtCallCallbacks(w.sb, XmNdragCallback, &drag);
+    EXPECT_EQ(view.top_row, 9);
+}
+
+TEST(MainWindow, AboutBoxIsMadeOnceAndShownAgain) {
+    view_test::ensure_started();
+    show_about_box(toplevel);
+    harness::settle();
+    Widget shell = harness::find_dialog("About Parlox");
+    ASSERT_NE(shell, nullptr);
+    Widget box = XtNameToWidget(shell, "version");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(XtIsManaged(box));
+    EXPECT_FALSE(XtIsManaged(XmMessageBoxGetChild(box, XmDIALOG_CANCEL_BUTTON)));
+    EXPECT_FALSE(XtIsManaged(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON)));
+
+    XmString message = nullptr;
+    XtVaGetValues(box, XmNmessageString, &message, nullptr);
+    EXPECT_EQ(XmStringLineCount(message), 6);
+    std::string shown = text_of(message);
+    XmStringFree(message);
+    EXPECT_EQ(shown.substr(0, shown.find('\n')), "parlox");
+    EXPECT_NE(shown.find("\n\nA graphical difference browser\n\n"), std::string::npos);
+    EXPECT_EQ(shown.substr(shown.rfind('\n') + 1), "Version: 1.0 PL0");
+
+    // The symbol is the program's icon in the dialog's own colours.
+    Pixmap symbol = XmUNSPECIFIED_PIXMAP;
+    Pixel foreground = 0, background = 0;
+    XtVaGetValues(box, XmNsymbolPixmap, &symbol, XmNforeground, &foreground, XmNbackground,
+                  &background, nullptr);
+    ASSERT_NE(symbol, XmUNSPECIFIED_PIXMAP);
+    XImage* image = XGetImage(XtDisplay(box), symbol, 0, 0, icon_width, icon_height, AllPlanes,
+                              ZPixmap);
+    ASSERT_NE(image, nullptr);
+    std::vector<unsigned char> bits = icon_bitmap_bits();
+    const int row_bytes = (icon_width + 7) / 8;
+    for (int y = 0; y < icon_height; ++y)
+        for (int x = 0; x < icon_width; ++x) {
+            bool set = bits[y * row_bytes + x / 8] >> (x % 8) & 1;
+            ASSERT_EQ(XGetPixel(image, x, y), set ? foreground : background) << x << "," << y;
+        }
+    XDestroyImage(image);
+
+    // OK takes it down; the Help menu's first item shows the same dialog again.
+    Widget ok = XmMessageBoxGetChild(box, XmDIALOG_OK_BUTTON);
+    // A gadget draws in its parent's window, so the click is placed by its position there.
+    ASSERT_FALSE(XtIsWidget(ok));
+    Geometry button = geometry(ok);
+    harness::click(ok, button.x + button.width / 2, button.y + button.height / 2);
+    EXPECT_FALSE(XtIsManaged(box));
+    help_menu_cb(nullptr, reinterpret_cast<XtPointer>(0), nullptr);
+    harness::settle();
+    EXPECT_TRUE(XtIsManaged(box));
+    EXPECT_EQ(harness::find_dialog("About Parlox"), shell);
+    int versions = 0;
+    for (Cardinal i = 0; i < toplevel->core.num_popups; ++i)
+        if (std::string(XtName(toplevel->core.popup_list[i])) == "version_popup") ++versions;
+    EXPECT_EQ(versions, 1);
+    XtUnmanageChild(box);
+}
+
+TEST(MainWindow, MenuItemsReachTheirOperations) {
+    view_test::ensure_started();
+    // One difference at row 20, one at row 60.
+    std::string left = harness::numbered_lines("a", 20) + "old\n" +
+                       harness::numbered_lines("b", 39) + "gone\n" +
+                       harness::numbered_lines("c", 40);
+    std::string right = harness::numbered_lines("a", 20) + "new\n" +
+                        harness::numbered_lines("b", 39) + harness::numbered_lines("c", 40);
+    view_test::load_pair(left, right);
+    auto menu = [](void (*callback)(Widget, XtPointer, XtPointer), int number) {
+        callback(nullptr, reinterpret_cast<XtPointer>(static_cast<intptr_t>(number)), nullptr);
+        harness::settle();
+    };
+    menu(view_menu_cb, 1);   // next difference, with three rows of context above it
+    EXPECT_EQ(view.top_row, 20 - lines_of_context);
+    menu(view_menu_cb, 1);
+    EXPECT_EQ(view.top_row, 60 - lines_of_context);
+    menu(view_menu_cb, 0);   // previous difference
+    EXPECT_EQ(view.top_row, 20 - lines_of_context);
+
+    // Save with a difference left unchosen: refused with the error dialog.
+    menu(file_menu_cb, 3);
+    Widget error = harness::find_dialog("Save Error");
+    ASSERT_NE(error, nullptr);
+    XmString message = nullptr;
+    XtVaGetValues(XtNameToWidget(error, "*werror"), XmNmessageString, &message, nullptr);
+    EXPECT_EQ(text_of(message), "Save: there are unselected text blocks");
+    XmStringFree(message);
+    EXPECT_EQ(harness::find_dialog("Parlox: Save Merged File"), nullptr);
+    XtDestroyWidget(error);
+    harness::settle();
+
+    menu(select_menu_cb, 0);
+    for (Block* b = current_diff->first; b; b = b->next) {
+        if (b->left.kind != SAME) {
+            EXPECT_EQ(b->selected, LEFT);
+        }
+    }
+    menu(view_menu_cb, 2);   // no unchosen difference left: nothing moves
+    EXPECT_EQ(view.top_row, 20 - lines_of_context);
+    menu(select_menu_cb, 2);
+    for (Block* b = current_diff->first; b; b = b->next) EXPECT_EQ(b->selected, NEITHER);
+    menu(select_menu_cb, 1);
+    for (Block* b = current_diff->first; b; b = b->next) {
+        if (b->left.kind != SAME) {
+            EXPECT_EQ(b->selected, RIGHT);
+        }
+    }
+
+    // Everything chosen: the save dialog opens.
+    menu(file_menu_cb, 3);
+    Widget save = harness::find_dialog("Parlox: Save Merged File");
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(harness::find_dialog("Save Error"), nullptr);
+    XtDestroyWidget(save);
+    harness::settle();
+    menu(select_menu_cb, 2);
+}
+
+TEST(MainWindowDeathTest, ExitEndsWithTheComparisonsStatus) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    view_test::ensure_started();
+    auto exit_item = [] { file_menu_cb(nullptr, reinterpret_cast<XtPointer>(4), nullptr); };
+    EXPECT_EXIT(exit_item(), testing::ExitedWithCode(2), "");
+    EXPECT_EXIT((view_test::load_pair("a\n", "b\n"), exit_item()), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT((view_test::load_pair("a\n", "a\n"), exit_item()), testing::ExitedWithCode(0), "");
+}

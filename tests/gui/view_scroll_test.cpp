@@ -1,0 +1,445 @@
+// Scrolling the two panes: the Scroll action and its keys, the view record,
+// copy-scrolling checked against full redraws, covered panes, resizing.
+#include "view_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using harness::Picture;
+using view_test::int_resource;
+using view_test::move_bar;
+
+namespace {
+
+std::vector<std::string> warnings;
+
+void capture_warning(String message) { warnings.push_back(message); }
+
+void start_with_mixed_pair(int groups = 120) {
+    view_test::ensure_started();
+    std::string left, right;
+    view_test::mixed_pair(groups, left, right);
+    view_test::load_pair(left, right);
+}
+
+// Every pane invariant of the view record, against the scroll bars.
+void expect_view_consistent() {
+    ASSERT_NE(view.first_block, nullptr);
+    EXPECT_EQ(view.first_block->firstrow + view.block_offset, view.top_row);
+    EXPECT_GE(view.block_offset, 0);
+    EXPECT_LT(view.block_offset, view.first_block->nrows);
+    EXPECT_EQ(view.top_row, int_resource(w.sb, XmNvalue));
+    EXPECT_EQ(view.h_offset, int_resource(w.sbh, XmNvalue));
+    for (int side : {LEFT, RIGHT}) {
+        const Chunk& c = side == LEFT ? view.first_block->left : view.first_block->right;
+        EXPECT_EQ(view.top_line[side], c.firstline + std::min(view.block_offset, c.nlines));
+    }
+}
+
+void expect_panes_match_full_redraw(const std::string& context) {
+    for (Widget pane : {w.left_text, w.right_text}) {
+        Picture scrolled = harness::grab(pane);
+        Picture redrawn = view_test::full_redraw(pane);
+        ASSERT_EQ(view_test::first_difference(scrolled, redrawn), "")
+            << context << " in the " << (pane == w.left_text ? "left" : "right") << " pane";
+    }
+}
+
+struct Bar {
+    int value, slider, maximum, page;
+    static Bar of(Widget bar) {
+        return {int_resource(bar, XmNvalue), int_resource(bar, XmNsliderSize),
+                int_resource(bar, XmNmaximum), int_resource(bar, XmNpageIncrement)};
+    }
+    int last() const { return maximum - slider; }
+};
+
+struct ScrollCase {
+    const char* parameter;
+    KeySym key;
+    bool ctrl;
+    bool vertical;
+    int (*expected)(const Bar&);
+};
+
+int clamp(const Bar& b, int v) { return std::max(0, std::min(v, b.last())); }
+
+const ScrollCase scroll_cases[] = {
+    {"PageDown", XK_Next, false, true, [](const Bar& b) { return clamp(b, b.value + b.page); }},
+    {"PageUp", XK_Prior, false, true, [](const Bar& b) { return clamp(b, b.value - b.page); }},
+    {"Down", XK_Down, false, true, [](const Bar& b) { return clamp(b, b.value + 1); }},
+    {"Up", XK_Up, false, true, [](const Bar& b) { return clamp(b, b.value - 1); }},
+    {"Left", XK_Left, false, false, [](const Bar& b) { return clamp(b, b.value - 1); }},
+    {"Right", XK_Right, false, false, [](const Bar& b) { return clamp(b, b.value + 1); }},
+    {"PageLeft", XK_Prior, true, false, [](const Bar& b) { return clamp(b, b.value - b.page); }},
+    {"PageRight", XK_Next, true, false, [](const Bar& b) { return clamp(b, b.value + b.page); }},
+    {"BeginLine", XK_Home, false, false, [](const Bar&) { return 0; }},
+    {"EndLine", XK_End, false, false, [](const Bar& b) { return b.last(); }},
+    {"BeginData", XK_Home, true, true, [](const Bar&) { return 0; }},
+    {"EndData", XK_End, true, true, [](const Bar& b) { return b.last(); }},
+};
+
+void put_view_in_the_middle() {
+    move_bar(w.sb, 200);
+    move_bar(w.sbh, 40);
+    harness::settle();
+    ASSERT_EQ(view.top_row, 200);
+    ASSERT_EQ(view.h_offset, 40);
+}
+
+// Runs one case by `act` and checks the bar it moves, the other bar, and the view.
+template <typename Act>
+void check_scroll_case(const ScrollCase& c, Act act) {
+    SCOPED_TRACE(c.parameter);
+    put_view_in_the_middle();
+    Widget moved = c.vertical ? w.sb : w.sbh;
+    Widget other = c.vertical ? w.sbh : w.sb;
+    Bar before = Bar::of(moved);
+    int other_before = int_resource(other, XmNvalue);
+    act(c);
+    harness::settle();
+    EXPECT_EQ(int_resource(moved, XmNvalue), c.expected(before));
+    EXPECT_EQ(int_resource(other, XmNvalue), other_before);
+    expect_view_consistent();
+}
+
+}  // namespace
+
+TEST(Scroll, EachParameterDrivesItsScrollBar) {
+    start_with_mixed_pair();
+    for (Widget pane : {w.left_text, w.right_text})
+        for (const ScrollCase& c : scroll_cases)
+            check_scroll_case(c, [pane](const ScrollCase& sc) {
+                view_test::scroll(pane, sc.parameter, sc.key, sc.ctrl ? ControlMask : 0);
+            });
+}
+
+TEST(Scroll, KeysTypedThroughTheServerReachThePanes) {
+    start_with_mixed_pair();
+    // The main window's keyboard follows the pointer (the application
+    // defaults say so), whatever a window manager does with the focus.
+    unsigned char policy = XmEXPLICIT;
+    XtVaGetValues(toplevel, XmNkeyboardFocusPolicy, &policy, nullptr);
+    EXPECT_EQ(policy, XmPOINTER);
+    XSetInputFocus(XtDisplay(toplevel), XtWindow(toplevel), RevertToParent, CurrentTime);
+    // The same table, but as a person types it with the pointer over a pane:
+    // the key must get through the toolkit's focus handling to the pane.
+    for (Widget pane : {w.left_text, w.right_text})
+        for (const ScrollCase& c : scroll_cases)
+            check_scroll_case(c, [pane](const ScrollCase& sc) {
+                std::vector<KeySym> modifiers;
+                if (sc.ctrl) modifiers.push_back(XK_Control_L);
+                harness::type_key(pane, sc.key, modifiers);
+            });
+}
+
+TEST(Scroll, KeysFromXdotoolReachThePanes) {
+    start_with_mixed_pair();
+    struct Case {
+        const char* keys;
+        bool vertical;
+        int (*expected)(const Bar&);
+    } cases[] = {
+        {"Next", true, [](const Bar& b) { return clamp(b, b.value + b.page); }},
+        {"ctrl+Next", false, [](const Bar& b) { return clamp(b, b.value + b.page); }},
+        {"ctrl+End", true, [](const Bar& b) { return b.last(); }},
+        {"Home", false, [](const Bar&) { return 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        put_view_in_the_middle();
+        Bar before = Bar::of(c.vertical ? w.sb : w.sbh);
+        std::string command = "xdotool mousemove --window " +
+                              std::to_string(XtWindow(w.right_text)) + " 20 20 key " + c.keys;
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        harness::settle();
+        EXPECT_EQ(int_resource(c.vertical ? w.sb : w.sbh, XmNvalue), c.expected(before));
+        expect_view_consistent();
+    }
+}
+
+TEST(Scroll, WrongCallsWarnAndLeaveTheViewAlone) {
+    start_with_mixed_pair();
+    put_view_in_the_middle();
+    XtAppSetWarningHandler(app_context, capture_warning);
+    XEvent event = view_test::key_event(w.left_text, XK_Next);
+    const std::string long_parameter(2000, 'x');
+    struct Case {
+        std::vector<std::string> params;
+        std::string message;
+    } cases[] = {
+        {{}, "Illegal number of arguments to action proc Scroll (\"0\")"},
+        {{"PageDown", "PageUp"}, "Illegal number of arguments to action proc Scroll (\"2\")"},
+        {{"pagedown"}, "Illegal argument to action proc Scroll (\"pagedown\")"},
+        {{"PageDown "}, "Illegal argument to action proc Scroll (\"PageDown \")"},
+        {{long_parameter},
+         ("Illegal argument to action proc Scroll (\"" + long_parameter).substr(0, 1023)},
+    };
+    for (const Case& c : cases) {
+        warnings.clear();
+        std::vector<String> params;
+        for (const std::string& p : c.params) params.push_back(const_cast<String>(p.c_str()));
+        XtCallActionProc(w.left_text, "Scroll", &event, params.data(),
+                         static_cast<Cardinal>(params.size()));
+        harness::settle();
+        ASSERT_EQ(warnings.size(), 1u) << c.message;
+        EXPECT_EQ(warnings[0], c.message);
+        EXPECT_EQ(view.top_row, 200);
+        EXPECT_EQ(view.h_offset, 40);
+    }
+}
+
+TEST(Scroll, RowStepsCrossBlockBoundaries) {
+    view_test::ensure_started();
+    // Rows: SAME 0-2, DIFF 3-4 (1 left line, 2 right), SAME 5-7, then many more.
+    std::string tail = harness::numbered_lines("tail", 200);
+    view_test::load_pair("a\nb\nc\nold\nd\ne\nf\n" + tail, "a\nb\nc\nnew\nnewer\nd\ne\nf\n" + tail);
+    Block* same = current_diff->first;
+    Block* change = same->next;
+    ASSERT_EQ(change->left.kind, DIFF);
+    move_bar(w.sb, 2);
+    harness::settle();
+    ASSERT_EQ(view.first_block, same);
+
+    view_test::scroll(w.left_text, "Down", XK_Down);
+    EXPECT_EQ(view.first_block, change);
+    EXPECT_EQ(view.block_offset, 0);
+    view_test::scroll(w.left_text, "Down", XK_Down);
+    EXPECT_EQ(view.first_block, change);
+    EXPECT_EQ(view.block_offset, 1);
+    // The top row is now left-side filler: the left number is the next line.
+    EXPECT_EQ(view.top_line[LEFT], 4);
+    EXPECT_EQ(view.top_line[RIGHT], 4);
+    harness::settle();
+    EXPECT_STREQ(XmTextFieldGetString(w.linenuml), "  5");
+    view_test::scroll(w.left_text, "Down", XK_Down);
+    EXPECT_EQ(view.first_block, change->next);
+    view_test::scroll(w.left_text, "Up", XK_Up);
+    EXPECT_EQ(view.first_block, change);
+    EXPECT_EQ(view.block_offset, 1);
+    view_test::scroll(w.left_text, "Up", XK_Up);
+    view_test::scroll(w.left_text, "Up", XK_Up);
+    EXPECT_EQ(view.first_block, same);
+    EXPECT_EQ(view.block_offset, 2);
+    expect_view_consistent();
+
+    // The last page: one more row down changes nothing.
+    view_test::scroll(w.left_text, "EndData", XK_End, ControlMask);
+    int last = view.top_row;
+    EXPECT_EQ(last, current_diff->nrows - int_resource(w.sb, XmNsliderSize));
+    view_test::scroll(w.left_text, "Down", XK_Down);
+    EXPECT_EQ(view.top_row, last);
+    expect_view_consistent();
+}
+
+TEST(Scroll, AnySequenceOfMovesLeavesThePanesAsAFullRedraw) {
+    start_with_mixed_pair(400);
+    view_test::Random random(7);
+    for (int step = 0; step < 160; ++step) {
+        std::string what;
+        switch (random.below(5)) {
+        case 0:
+        case 1: {
+            const ScrollCase& c = scroll_cases[random.below(12)];
+            what = c.parameter;
+            view_test::scroll(random.below(2) ? w.left_text : w.right_text, c.parameter, c.key,
+                              c.ctrl ? ControlMask : 0);
+            break;
+        }
+        case 2: {
+            // A jump, often by more than a pane, sometimes by a few rows.
+            Bar b = Bar::of(w.sb);
+            int value = random.below(2) ? random.below(b.last() + 1)
+                                        : clamp(b, b.value + random.below(9) - 4);
+            what = "sb to " + std::to_string(value);
+            move_bar(w.sb, value);
+            break;
+        }
+        case 3: {
+            Bar b = Bar::of(w.sbh);
+            int value = random.below(2) ? random.below(b.last() + 1)
+                                        : clamp(b, b.value + random.below(9) - 4);
+            what = "sbh to " + std::to_string(value);
+            move_bar(w.sbh, value);
+            break;
+        }
+        default: {
+            const ScrollCase& c = scroll_cases[random.below(12)];
+            what = std::string("typed ") + c.parameter;
+            std::vector<KeySym> modifiers;
+            if (c.ctrl) modifiers.push_back(XK_Control_L);
+            harness::type_key(random.below(2) ? w.left_text : w.right_text, c.key, modifiers);
+            break;
+        }
+        }
+        expect_view_consistent();
+        expect_panes_match_full_redraw("step " + std::to_string(step) + ": " + what);
+        if (HasFatalFailure()) return;
+    }
+}
+
+namespace {
+
+// A plain window of the test's own, over part of a widget's window.
+struct Cover {
+    Display* display;
+    Window window;
+    XRectangle in_pane;     // the covered part, in the pane's coordinates
+    Cover(Widget pane, int x, int y, int width, int height) : display(XtDisplay(pane)) {
+        int root_x, root_y;
+        Window child;
+        XTranslateCoordinates(display, XtWindow(pane), DefaultRootWindow(display), x, y, &root_x,
+                              &root_y, &child);
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
+        window = XCreateWindow(display, DefaultRootWindow(display), root_x, root_y, width, height,
+                               0, CopyFromParent, InputOutput, CopyFromParent,
+                               CWOverrideRedirect | CWBackPixel, &attributes);
+        in_pane = {static_cast<short>(x), static_cast<short>(y),
+                   static_cast<unsigned short>(width), static_cast<unsigned short>(height)};
+        XMapRaised(display, window);
+        harness::settle();
+    }
+    void remove() {
+        if (window) XDestroyWindow(display, window);
+        window = 0;
+        harness::settle();
+    }
+    ~Cover() { remove(); }
+};
+
+void random_moves(view_test::Random& random, int count) {
+    for (int i = 0; i < count; ++i) {
+        const ScrollCase& c = scroll_cases[random.below(12)];
+        view_test::scroll(w.left_text, c.parameter, c.key, c.ctrl ? ControlMask : 0);
+    }
+}
+
+}  // namespace
+
+TEST(Scroll, PartlyCoveredPaneIsRedrawnAndUncoveringShowsThePosition) {
+    start_with_mixed_pair(300);
+    view_test::Random random(11);
+    {
+        Cover cover(w.right_text, 40, 60, 120, 90);
+        for (int step = 0; step < 30; ++step) {
+            random_moves(random, 1);
+            harness::settle();
+            Picture scrolled = harness::grab(w.right_text);
+            Picture redrawn = view_test::full_redraw(w.right_text);
+            ASSERT_EQ(view_test::first_difference(scrolled, redrawn, &cover.in_pane), "")
+                << "step " << step;
+            expect_panes_match_full_redraw("left pane, step " + std::to_string(step));
+        }
+    }
+    expect_panes_match_full_redraw("after uncovering");
+
+    // A pane that is wholly covered is not drawn while hidden; uncovering it
+    // shows the position it has now.
+    {
+        Cover cover(w.left_text, -5, -5, view_test::pane_width(w.left_text) + 10,
+                    view_test::pane_height(w.left_text) + 10);
+        random_moves(random, 25);
+        harness::settle();
+        cover.remove();
+        Picture uncovered = harness::grab(w.left_text);
+        EXPECT_EQ(view_test::first_difference(uncovered, view_test::full_redraw(w.left_text)), "");
+    }
+}
+
+TEST(Scroll, LongLinesScrollSidewaysWithoutLosingTheirPlace) {
+    view_test::ensure_started();
+    std::string pattern = "abcdefghij";
+    std::string long_line;
+    for (int i = 0; i < 20000; ++i) long_line += pattern;
+    view_test::load_pair("x\n" + long_line + "\ny\n", "x\n" + long_line + "\nz\n");
+    EXPECT_EQ(int_resource(w.sbh, XmNmaximum), 200000);
+    int row_height = line_height;
+    auto band = [row_height](Widget pane) {
+        Picture p = harness::grab(pane);
+        Picture b;
+        b.width = p.width;
+        b.height = row_height;
+        for (int y = row_height; y < 2 * row_height; ++y)
+            for (int x = 0; x < p.width; ++x) b.pixels.push_back(p.at(x, y));
+        return b;
+    };
+    Picture at_start = band(w.left_text);
+    // The pattern repeats every ten columns, so far out the row must look
+    // exactly as it does at the start.
+    for (int offset : {100000, 150000, 1000}) {
+        move_bar(w.sbh, offset);
+        harness::settle();
+        EXPECT_EQ(view_test::first_difference(band(w.left_text), at_start), "") << offset;
+        expect_panes_match_full_redraw("offset " + std::to_string(offset));
+    }
+    view_test::scroll(w.left_text, "EndLine", XK_End);
+    EXPECT_EQ(view.h_offset, 200000 - int_resource(w.sbh, XmNsliderSize));
+    expect_panes_match_full_redraw("end of line");
+}
+
+TEST(Scroll, ResizingFitsTheSlidersToThePane) {
+    start_with_mixed_pair(60);
+    auto resize = [](int width, int height) {
+        XtVaSetValues(toplevel, XmNwidth, width, XmNheight, height, nullptr);
+        harness::settle();
+    };
+    auto expect_sliders_fit = [] {
+        int rows = view_test::pane_height(w.right_text) / line_height;
+        int columns = view_test::pane_width(w.right_text) / char_width;
+        EXPECT_EQ(int_resource(w.sb, XmNsliderSize), std::min(rows, current_diff->nrows));
+        EXPECT_EQ(int_resource(w.sb, XmNpageIncrement), std::min(rows, current_diff->nrows));
+        EXPECT_EQ(int_resource(w.sbh, XmNsliderSize), std::min(columns, current_diff->maxcols));
+        EXPECT_EQ(int_resource(w.sbh, XmNpageIncrement),
+                  std::min(columns, current_diff->maxcols));
+        expect_view_consistent();
+    };
+    resize(700, 500);
+    expect_sliders_fit();
+    resize(1000, 300);
+    expect_sliders_fit();
+
+    // At the last page, a taller window keeps the last page full.
+    view_test::scroll(w.left_text, "EndData", XK_End, ControlMask);
+    view_test::scroll(w.left_text, "EndLine", XK_End);
+    int rows_before = view_test::pane_height(w.right_text) / line_height;
+    resize(900, 600);
+    int rows_after = view_test::pane_height(w.right_text) / line_height;
+    ASSERT_GT(rows_after, rows_before);
+    EXPECT_EQ(view.top_row, current_diff->nrows - rows_after);
+    expect_sliders_fit();
+    expect_panes_match_full_redraw("after growing at the end");
+
+    // Tall enough for everything: the whole range, from the first row.
+    resize(900, 300);
+    view_test::load_pair(harness::numbered_lines("l", 20), harness::numbered_lines("l", 22));
+    move_bar(w.sb, 1);
+    harness::settle();
+    ASSERT_EQ(view.top_row, 1);
+    resize(900, 800);
+    EXPECT_EQ(int_resource(w.sb, XmNsliderSize), current_diff->nrows);
+    EXPECT_EQ(int_resource(w.sb, XmNmaximum), current_diff->nrows);
+    EXPECT_EQ(view.top_row, 0);
+    expect_view_consistent();
+}
+
+TEST(Scroll, AnEmptyComparisonScrollsAndDrawsWithoutHarm) {
+    view_test::ensure_started();
+    view_test::load_pair("", "", "empty1", "empty2");
+    ASSERT_EQ(current_diff->first, nullptr);
+    for (const ScrollCase& c : scroll_cases)
+        view_test::scroll(w.left_text, c.parameter, c.key, c.ctrl ? ControlMask : 0);
+    harness::type_key(w.right_text, XK_Next);
+    harness::settle();
+    EXPECT_EQ(view.top_row, 0);
+    EXPECT_EQ(view.first_block, nullptr);
+    Pixel background = 0;
+    XtVaGetValues(w.left_text, XmNbackground, &background, nullptr);
+    Picture picture = view_test::full_redraw(w.left_text);
+    for (unsigned long pixel : picture.pixels) ASSERT_EQ(pixel, background);
+}

@@ -680,10 +680,14 @@ void reset_view() {
     set_bar(w.sbh, imax(1, diff.maxcols), 1, 0);
     set_bar(w.sb, imax(1, diff.nrows), 1, 0);
 
-    XtVaSetValues(w.fnamel, XtVaTypedArg, XmNlabelString, XmRString, left_name.c_str(),
-                  static_cast<int>(left_name.size() + 1), nullptr);
-    XtVaSetValues(w.fnamer, XtVaTypedArg, XmNlabelString, XmRString, right_name.c_str(),
-                  static_cast<int>(right_name.size() + 1), nullptr);
+    // Made here rather than by the toolkit's converter: each converted value
+    // would stay registered with the label until it is destroyed, so every
+    // reload would leave a little more behind.
+    for (auto [label, name] : {std::pair{w.fnamel, &left_name}, std::pair{w.fnamer, &right_name}}) {
+        XmString text = XmStringCreateLocalized(const_cast<char*>(name->c_str()));
+        XtVaSetValues(label, XmNlabelString, text, nullptr);
+        XmStringFree(text);
+    }
 
     linenum_width = digit_count(imax(diff.llines, diff.rlines));
     XtVaSetValues(w.linenuml, XmNcolumns, static_cast<short>(linenum_width), nullptr);

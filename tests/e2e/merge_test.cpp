@@ -67,6 +67,20 @@ void menu(Window main, int menu_x, const std::string& mnemonic) {
     e2e::xdotool({"key", mnemonic});
     pause();
 }
+
+// Picks a menu item that opens a dialog, and returns the dialog. A busy
+// machine may post the menu late and lose the mnemonic, so the menu is
+// unposted and picked again a few times before giving up.
+Window menu_dialog(Window main, int menu_x, const std::string& mnemonic,
+                   const std::string& title) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        menu(main, menu_x, mnemonic);
+        if (Window dialog = e2e::wait_for_window(title, std::chrono::seconds(5))) return dialog;
+        e2e::xdotool({"key", "Escape"});
+        pause();
+    }
+    return 0;
+}
 constexpr int file_menu_x = 20, select_menu_x = 110;
 
 // Clicks a display row of a pane.
@@ -93,8 +107,7 @@ std::vector<e2e::Child> panes(Window main) {
 
 // Saves through the File menu's save dialog under `name`.
 void save_as(Window main, const std::string& name) {
-    menu(main, file_menu_x, "s");
-    Window dialog = e2e::wait_for_window("Parlox: Save Merged File");
+    Window dialog = menu_dialog(main, file_menu_x, "s", "Parlox: Save Merged File");
     ASSERT_NE(dialog, 0u);
     std::vector<e2e::Child> fields = text_fields(dialog);
     ASSERT_EQ(fields.size(), 2u) << "filter and selection fields";
@@ -126,8 +139,7 @@ TEST(Merge, OpenChooseAndSaveThroughTheDialogs) {
     pause();
 
     // Both files through the two-box dialog: left box first, then right.
-    menu(main, file_menu_x, "o");
-    Window open = e2e::wait_for_window("Parlox: Open Files");
+    Window open = menu_dialog(main, file_menu_x, "o", "Parlox: Open Files");
     ASSERT_NE(open, 0u);
     std::vector<e2e::Child> fields = text_fields(open);
     ASSERT_EQ(fields.size(), 4u) << "two filter and two selection fields";

@@ -184,26 +184,38 @@ void one_right_ok(Widget box, XtPointer dialog, XtPointer call_data) {
     one_choice(load_right_file, box, dialog, call_data);
 }
 
-void open_one_dialog(Widget parent, const char* path, const char* label, XtCallbackProc ok) {
+// A file selection dialog that starts in the directory of `path`, stays up
+// after a refused choice (under its error dialog), takes the busy cursor off
+// its opener when it shows and goes away once dismissed.
+Widget make_file_dialog(Widget parent, const char* name, const char* path, bool modal) {
     CompoundString dir(starting_directory(path));
-    Arg args[3];
+    Arg args[4];
     Cardinal n = 0;
+    if (modal) {
+        XtSetArg(args[n], XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL);
+        ++n;
+    }
     XtSetArg(args[n], XmNdeleteResponse, XmDO_NOTHING);
     ++n;
-    // A refused choice must leave the dialog up under its error dialog.
     XtSetArg(args[n], XmNautoUnmanage, False);
     ++n;
     if (dir) {
         XtSetArg(args[n], XmNdirectory, dir.get());
         ++n;
     }
-    Widget dialog = XmCreateFileSelectionDialog(parent, S("openfile"), args, n);
+    Widget dialog = XmCreateFileSelectionDialog(parent, const_cast<char*>(name), args, n);
     Widget shell = XtParent(dialog);
     XtAddCallback(shell, XtNpopupCallback, popup_busy_off, parent);
     destroy_when_dismissed(shell);
+    help_insensitive(dialog);
+    return dialog;
+}
+
+void open_one_dialog(Widget parent, const char* path, const char* label, XtCallbackProc ok) {
+    Widget dialog = make_file_dialog(parent, "openfile", path, false);
+    Widget shell = XtParent(dialog);
     XtAddCallback(dialog, XmNokCallback, ok, dialog);
     XtAddCallback(dialog, XmNcancelCallback, one_cancel, dialog);
-    help_insensitive(dialog);
     set_selection_label(dialog, label);
     on_window_close(shell, one_cancel, shell);
     XtManageChild(dialog);
@@ -300,28 +312,10 @@ void open_right_dialog(Widget parent, const char* right) {
 // ---- Saving ----
 
 void save_dialog(Widget parent, Block* first, const char* left) {
-    CompoundString dir(starting_directory(left));
-    Arg args[4];
-    Cardinal n = 0;
-    XtSetArg(args[n], XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL);
-    ++n;
-    XtSetArg(args[n], XmNdeleteResponse, XmDO_NOTHING);
-    ++n;
-    // The dialog stays up after a refused name, under its error dialog.
-    XtSetArg(args[n], XmNautoUnmanage, False);
-    ++n;
-    if (dir) {
-        XtSetArg(args[n], XmNdirectory, dir.get());
-        ++n;
-    }
-    Widget dialog = XmCreateFileSelectionDialog(parent, S("savefile"), args, n);
-    Widget shell = XtParent(dialog);
-    XtAddCallback(shell, XtNpopupCallback, popup_busy_off, parent);
-    destroy_when_dismissed(shell);
+    Widget dialog = make_file_dialog(parent, "savefile", left, true);
     XtAddCallback(dialog, XmNokCallback, save_ok, first);
     XtAddCallback(dialog, XmNcancelCallback, save_cancel, nullptr);
-    help_insensitive(dialog);
-    on_window_close(shell, save_cancel, nullptr);
+    on_window_close(XtParent(dialog), save_cancel, nullptr);
     XtManageChild(dialog);
 }
 

@@ -53,20 +53,7 @@ void build_legend(Widget parent) {
         }
     }
 
-    Widget button_row =
-        XtVaCreateManagedWidget("form2a", xmFormWidgetClass, pane, XmNfractionBase, 5, nullptr);
-    sashes_no_traversal(pane);
-
-    Widget ok = XtVaCreateManagedWidget(
-        "OK", xmPushButtonWidgetClass, button_row, XmNtopAttachment, XmATTACH_FORM,
-        XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_POSITION,
-        XmNleftPosition, 2, XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 3,
-        XmNshowAsDefault, 1, XmNdefaultButtonShadowThickness, 1, nullptr);
-    XtAddCallback(ok, XmNactivateCallback, hide_legend, nullptr);
-
-    Dimension height = 0;
-    XtVaGetValues(ok, XtNheight, &height, nullptr);
-    XtVaSetValues(button_row, XmNpaneMaximum, height, XmNpaneMinimum, height, nullptr);
+    add_ok_row(pane, 5, hide_legend);
 
     XtManageChild(pane);
     XtManageChild(form);

@@ -93,21 +93,7 @@ void build_window(Widget parent, const std::string& page) {
     Widget text = XmCreateScrolledText(pane, S("help_text"), args, n);
     XtManageChild(text);
 
-    Widget button_row =
-        XtVaCreateManagedWidget("form2a", xmFormWidgetClass, pane, XmNfractionBase, 7, nullptr);
-    sashes_no_traversal(pane);
-
-    Widget ok = XtVaCreateManagedWidget(
-        "OK", xmPushButtonWidgetClass, button_row, XmNtopAttachment, XmATTACH_FORM,
-        XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_POSITION,
-        XmNleftPosition, 3, XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 4,
-        XmNshowAsDefault, 1, XmNdefaultButtonShadowThickness, 1, nullptr);
-    XtAddCallback(ok, XmNactivateCallback, hide_manual, nullptr);
-
-    // The button row keeps the button's height; the text takes the rest.
-    Dimension height = 0;
-    XtVaGetValues(ok, XtNheight, &height, nullptr);
-    XtVaSetValues(button_row, XmNpaneMaximum, height, XmNpaneMinimum, height, nullptr);
+    add_ok_row(pane, 7, hide_manual);
 
     XtManageChild(form);
 }

@@ -62,3 +62,19 @@ void on_window_close(Widget shell, XtCallbackProc proc, XtPointer data) {
 void destroy_when_dismissed(Widget shell) {
     XtAddCallback(shell, XtNpopdownCallback, destroy_popped_down, nullptr);
 }
+
+Widget add_ok_row(Widget pane, int cells, XtCallbackProc activate) {
+    Widget row =
+        XtVaCreateManagedWidget("form2a", xmFormWidgetClass, pane, XmNfractionBase, cells, nullptr);
+    sashes_no_traversal(pane);
+    Widget ok = XtVaCreateManagedWidget(
+        "OK", xmPushButtonWidgetClass, row, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment,
+        XmATTACH_FORM, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, cells / 2,
+        XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, cells / 2 + 1, XmNshowAsDefault, 1,
+        XmNdefaultButtonShadowThickness, 1, nullptr);
+    XtAddCallback(ok, XmNactivateCallback, activate, nullptr);
+    Dimension height = 0;
+    XtVaGetValues(ok, XtNheight, &height, nullptr);
+    XtVaSetValues(row, XmNpaneMaximum, height, XmNpaneMinimum, height, nullptr);
+    return row;
+}

@@ -17,3 +17,9 @@ void on_window_close(Widget shell, XtCallbackProc proc, XtPointer data);
 // Destroys a dialog's shell soon after it is popped down, for dialogs that
 // are made anew for every use and not kept.
 void destroy_when_dismissed(Widget shell);
+
+// Adds the button row under the content of a help window's paned window: a
+// form `form2a` divided into `cells`, with the push button `OK` in its middle
+// cell calling `activate`. The row keeps exactly the button's height, and the
+// pane's sashes are kept out of keyboard traversal.
+Widget add_ok_row(Widget pane, int cells, XtCallbackProc activate);

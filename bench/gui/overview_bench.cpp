@@ -13,6 +13,7 @@
 #include "genpair.h"
 #include "overview.h"
 #include "parlox_app.h"
+#include "private_xvfb.h"
 #include "rundiff.h"
 #include "view.h"
 
@@ -22,59 +23,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
 #include <string>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-pid_t xvfb_pid = -1;
-std::string work_dir;
-
-void stop_everything() {
-    if (xvfb_pid > 0) {
-        kill(xvfb_pid, SIGTERM);
-        waitpid(xvfb_pid, nullptr, 0);
-    }
-    if (!work_dir.empty()) std::filesystem::remove_all(work_dir);
-}
-
-void start_xvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) std::exit(1);
-    xvfb_pid = fork();
-    if (xvfb_pid == 0) {
-        close(fds[0]);
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        std::string fd = std::to_string(fds[1]);
-        int devnull = open("/dev/null", O_RDWR);
-        if (devnull >= 0) {
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-        }
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-               "-noreset", "-nolisten", "tcp", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) {
-        std::fprintf(stderr, "bench_overview: Xvfb did not start\n");
-        std::exit(1);
-    }
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-    setenv("XUSERFILESEARCHPATH", APP_DEFAULTS_DIR "/%N", 1);
-    unsetenv("XENVIRONMENT");
-}
 
 Display* display() { return XtDisplay(toplevel); }
 
@@ -213,13 +168,7 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const int clicks = 20;
 
-    char pattern[] = "/tmp/parlox-bench-overview-XXXXXX";
-    if (!mkdtemp(pattern)) {
-        std::perror("bench_overview: mkdtemp");
-        return 1;
-    }
-    work_dir = pattern;
-    std::atexit(stop_everything);
+    const std::string work_dir = private_temp_dir();
     struct Pair {
         const char* label;
         long long lines;
@@ -236,7 +185,9 @@ int main(int argc, char** argv) {
         paths.push_back(right);
     }
 
-    start_xvfb();
+    start_private_xvfb();
+    setenv("XUSERFILESEARCHPATH", APP_DEFAULTS_DIR "/%N", 1);
+    unsetenv("XENVIRONMENT");
     static char program[] = "bench_overview";
     static char* arguments[] = {program, nullptr};
     start_up(1, arguments);

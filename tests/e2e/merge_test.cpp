@@ -35,14 +35,8 @@ void pause() { e2e::xdotool({"sleep", "0.4"}); }
 // position: top to bottom, then left to right.
 std::vector<e2e::Child> text_fields(Window window) {
     std::vector<e2e::Child> fields;
-    for (const e2e::Child& child : e2e::descendants(window)) {
-        Window root, parent, *children = nullptr;
-        unsigned count = 0;
-        XQueryTree(e2e::display(), child.window, &root, &parent, &children, &count);
-        if (children) XFree(children);
-        if (count == 0 && child.width >= 150 && child.height >= 20 && child.height <= 40)
-            fields.push_back(child);
-    }
+    for (const e2e::Child& child : e2e::leaves(window))
+        if (child.width >= 150 && child.height >= 20 && child.height <= 40) fields.push_back(child);
     std::sort(fields.begin(), fields.end(), [](const e2e::Child& a, const e2e::Child& b) {
         return a.y != b.y ? a.y < b.y : a.x < b.x;
     });
@@ -91,20 +85,6 @@ void click_row(const e2e::Child& pane, int row) {
     pause();
 }
 
-std::vector<e2e::Child> panes(Window main) {
-    std::vector<e2e::Child> found;
-    for (const e2e::Child& child : e2e::descendants(main)) {
-        Window root, parent, *children = nullptr;
-        unsigned count = 0;
-        XQueryTree(e2e::display(), child.window, &root, &parent, &children, &count);
-        if (children) XFree(children);
-        if (count == 0 && child.width > 150 && child.height > 150) found.push_back(child);
-    }
-    std::sort(found.begin(), found.end(),
-              [](const e2e::Child& a, const e2e::Child& b) { return a.x < b.x; });
-    return found;
-}
-
 // Saves through the File menu's save dialog under `name`.
 void save_as(Window main, const std::string& name) {
     Window dialog = menu_dialog(main, file_menu_x, "s", "Parlox: Save Merged File");
@@ -149,7 +129,7 @@ TEST(Merge, OpenChooseAndSaveThroughTheDialogs) {
     EXPECT_FALSE(e2e::window_shown("Parlox: Open Files"));
     e2e::xdotool({"sleep", "1"});
 
-    std::vector<e2e::Child> two = panes(main);
+    std::vector<e2e::Child> two = e2e::panes(main);
     ASSERT_EQ(two.size(), 2u);
     // Rows: 30 common, the change (30), "middle" (31), two left-only lines
     // (32, 33), "after" (34), the right-only line (35), "end" (36).

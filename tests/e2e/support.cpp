@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdio>
@@ -213,6 +214,27 @@ std::vector<Child> descendants(Window window) {
     std::vector<Child> out;
     collect(window, 0, 0, out);
     return out;
+}
+
+std::vector<Child> leaves(Window window) {
+    std::vector<Child> found;
+    for (const Child& child : descendants(window)) {
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(display(), child.window, &root, &parent, &children, &count);
+        if (children) XFree(children);
+        if (count == 0) found.push_back(child);
+    }
+    return found;
+}
+
+std::vector<Child> panes(Window main) {
+    std::vector<Child> found;
+    for (const Child& child : leaves(main))
+        if (child.width > 150 && child.height > 150) found.push_back(child);
+    std::sort(found.begin(), found.end(),
+              [](const Child& a, const Child& b) { return a.x < b.x; });
+    return found;
 }
 
 }  // namespace e2e

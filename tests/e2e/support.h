@@ -64,6 +64,10 @@ struct Child {
     int x, y, width, height;
 };
 std::vector<Child> descendants(Window window);
+// The descendants that have no children of their own.
+std::vector<Child> leaves(Window window);
+// The two text panes of a main window (the large leaf windows), left first.
+std::vector<Child> panes(Window main);
 
 Display* display();
 

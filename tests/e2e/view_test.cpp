@@ -18,22 +18,6 @@ std::string lines(const std::string& prefix, int count, int changed_every = 0) {
     return text;
 }
 
-// The two text panes: the large windows without children, left one first.
-std::vector<e2e::Child> panes(Window main) {
-    std::vector<e2e::Child> found;
-    std::vector<e2e::Child> all = e2e::descendants(main);
-    for (const e2e::Child& child : all) {
-        Window root, parent, *children = nullptr;
-        unsigned count = 0;
-        XQueryTree(e2e::display(), child.window, &root, &parent, &children, &count);
-        if (children) XFree(children);
-        if (count == 0 && child.width > 150 && child.height > 150) found.push_back(child);
-    }
-    std::sort(found.begin(), found.end(),
-              [](const e2e::Child& a, const e2e::Child& b) { return a.x < b.x; });
-    return found;
-}
-
 std::vector<unsigned long> picture(const e2e::Child& pane) {
     return e2e::grab(pane.window, 0, 0, pane.width, pane.height);
 }
@@ -52,7 +36,7 @@ TEST(View, KeysTypedIntoAPaneScrollBothPanes) {
     Window main = e2e::wait_for_window("Parlox");
     ASSERT_NE(main, 0u);
     e2e::xdotool({"sleep", "0.5"});
-    std::vector<e2e::Child> two = panes(main);
+    std::vector<e2e::Child> two = e2e::panes(main);
     ASSERT_EQ(two.size(), 2u);
     const auto top_left = picture(two[0]), top_right = picture(two[1]);
 

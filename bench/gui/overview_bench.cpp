@@ -13,7 +13,7 @@
 #include "genpair.h"
 #include "overview.h"
 #include "parlox_app.h"
-#include "private_xvfb.h"
+#include "view_bench.h"
 #include "rundiff.h"
 #include "view.h"
 
@@ -32,11 +32,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 Display* display() { return XtDisplay(toplevel); }
-
-void process_pending() {
-    XSync(display(), False);
-    while (XtAppPending(app_context)) XtAppProcessEvent(app_context, XtIMAll);
-}
 
 // Waits until the server has carried out every request so far (XSync is a
 // round trip and the server handles a client's requests in order), handles
@@ -168,44 +163,15 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const int clicks = 20;
 
-    const std::string work_dir = private_temp_dir();
-    struct Pair {
-        const char* label;
-        long long lines;
-    } pairs[] = {{"10k", 10000}, {"1M", 1000000}};
-    std::vector<std::string> paths;
-    for (const Pair& pair : pairs) {
-        std::string left = work_dir + "/" + pair.label + ".left";
-        std::string right = work_dir + "/" + pair.label + ".right";
-        PairStats stats = generate_pair(pair.lines, left, right);
-        std::printf("generated %s: %lld and %lld lines, %lld hunks, %lld changed lines\n",
-                    pair.label, stats.left_lines, stats.right_lines, stats.hunks,
-                    stats.changed_lines);
-        paths.push_back(left);
-        paths.push_back(right);
-    }
-
-    start_private_xvfb();
-    setenv("XUSERFILESEARCHPATH", APP_DEFAULTS_DIR "/%N", 1);
-    unsetenv("XENVIRONMENT");
-    static char program[] = "bench_overview";
-    static char* arguments[] = {program, nullptr};
-    start_up(1, arguments);
-    process_pending();
+    std::vector<BenchPair> pairs = start_with_bench_pairs("bench_overview");
     DiffInfo* placeholder = current_diff;
 
     std::vector<Comparison> comparisons;
-    for (size_t i = 0; i < 2; ++i) {
-        DiffInfo* diff = build_diff_info(diff_command, diff_args, paths[2 * i].c_str(),
-                                         paths[2 * i + 1].c_str());
-        if (diff->status != 1) {
-            std::fprintf(stderr, "bench_overview: diff failed on the %s pair\n", pairs[i].label);
-            return 1;
-        }
-        Comparison c{pairs[i].label, diff, spread_differences(diff, clicks), {}, {}, {}, 0};
+    for (const BenchPair& pair : pairs) {
+        Comparison c{pair.label.c_str(), pair.diff, spread_differences(pair.diff, clicks), {}, {}, {}, 0};
         if (c.differences.empty()) {
             std::fprintf(stderr, "bench_overview: no differences in the %s pair\n",
-                         pairs[i].label);
+                         pair.label.c_str());
             return 1;
         }
         comparisons.push_back(c);

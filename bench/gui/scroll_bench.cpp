@@ -12,7 +12,7 @@
 #include "externs.h"
 #include "genpair.h"
 #include "parlox_app.h"
-#include "private_xvfb.h"
+#include "view_bench.h"
 #include "rundiff.h"
 #include "view.h"
 
@@ -32,11 +32,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 Display* display() { return XtDisplay(toplevel); }
-
-void process_pending() {
-    XSync(display(), False);
-    while (XtAppPending(app_context)) XtAppProcessEvent(app_context, XtIMAll);
-}
 
 // Every exposure the panes receive, synthetic or from the server, in pixels.
 long long exposed_pixels = 0;
@@ -161,41 +156,11 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int steps = 20;
 
-    const std::string work_dir = private_temp_dir();
-    struct Pair {
-        const char* label;
-        long long lines;
-    } pairs[] = {{"10k", 10000}, {"1M", 1000000}};
-    std::vector<std::string> paths;
-    for (const Pair& pair : pairs) {
-        std::string left = work_dir + "/" + pair.label + ".left";
-        std::string right = work_dir + "/" + pair.label + ".right";
-        PairStats stats = generate_pair(pair.lines, left, right);
-        std::printf("generated %s: %lld and %lld lines, %lld hunks\n", pair.label,
-                    stats.left_lines, stats.right_lines, stats.hunks);
-        paths.push_back(left);
-        paths.push_back(right);
-    }
-
-    start_private_xvfb();
-    setenv("XUSERFILESEARCHPATH", APP_DEFAULTS_DIR "/%N", 1);
-    unsetenv("XENVIRONMENT");
-    static char program[] = "bench_scroll";
-    static char* arguments[] = {program, nullptr};
-    start_up(1, arguments);
-    process_pending();
+    std::vector<BenchPair> pairs = start_with_bench_pairs("bench_scroll");
     DiffInfo* placeholder = current_diff;
 
     std::vector<Comparison> comparisons;
-    for (size_t i = 0; i < 2; ++i) {
-        DiffInfo* diff = build_diff_info(diff_command, diff_args, paths[2 * i].c_str(),
-                                         paths[2 * i + 1].c_str());
-        if (diff->status != 1) {
-            std::fprintf(stderr, "bench_scroll: diff failed on the %s pair\n", pairs[i].label);
-            return 1;
-        }
-        comparisons.push_back(Comparison{pairs[i].label, diff, {}, {}, {}});
-    }
+    for (const BenchPair& pair : pairs) comparisons.push_back(Comparison{pair.label.c_str(), pair.diff, {}, {}, {}});
     for (Widget pane : {w.left_text, w.right_text})
         XtAddCallback(pane, XmNexposeCallback, count_exposure, nullptr);
     point_at_left_pane();

@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include "load.h"
 #include "parlox_app.h"
 #include "private_xvfb.h"
 
@@ -151,6 +152,32 @@ std::string numbered_lines(const std::string& prefix, int count) {
     std::string text;
     for (int i = 1; i <= count; ++i) text += prefix + " " + std::to_string(i) + "\n";
     return text;
+}
+
+void load_pair(const std::string& left_text, const std::string& right_text,
+               const std::string& left_file, const std::string& right_file) {
+    std::string left = write_file(left_file, left_text);
+    std::string right = write_file(right_file, right_text);
+    load_both_files(left.c_str(), left.c_str(), right.c_str(), right.c_str());
+    settle();
+}
+
+int int_resource(Widget widget, const char* name) {
+    int value = 0;
+    XtVaGetValues(widget, name, &value, nullptr);
+    return value;
+}
+
+int width_of(Widget widget) {
+    Dimension width = 0;
+    XtVaGetValues(widget, XmNwidth, &width, nullptr);
+    return width;
+}
+
+int height_of(Widget widget) {
+    Dimension height = 0;
+    XtVaGetValues(widget, XmNheight, &height, nullptr);
+    return height;
 }
 
 Widget find(Widget parent, const char* name) {

@@ -52,6 +52,16 @@ std::string write_file(const std::string& name, const std::string& bytes);
 // Lines "prefix 1" ... joined with line feeds, for quick fixtures.
 std::string numbered_lines(const std::string& prefix, int count);
 
+// Writes the two texts as files and loads them as the comparison on display.
+void load_pair(const std::string& left_text, const std::string& right_text,
+               const std::string& left_file = "left.txt",
+               const std::string& right_file = "right.txt");
+
+// An int-sized resource and the size of a widget.
+int int_resource(Widget widget, const char* name);
+int width_of(Widget widget);
+int height_of(Widget widget);
+
 // Finds a widget by its name below a parent ("*name" search), or null.
 Widget find(Widget parent, const char* name);
 // The shell of the newest popped-up dialog whose title is `title`, or null.

@@ -198,7 +198,7 @@ TEST(MainWindow, FormAttachmentsAndSettings) {
         {w.sbr, XmNmaximum, 1},             {w.sbr, XmNsliderSize, 1},
     };
     for (const Setting& s : settings)
-        EXPECT_EQ(int_resource(s.widget, s.resource), s.expected)
+        EXPECT_EQ(harness::int_resource(s.widget, s.resource), s.expected)
             << XtName(s.widget) << " " << s.resource;
 
     auto byte_resource = [](Widget widget, const char* name) {
@@ -316,8 +316,8 @@ TEST(MainWindow, MinimumSizeComesFromTheMenuBar) {
         cascades += geometry(item(w.menubar, name)).width;
     EXPECT_GE(menubar_preferred_width, cascades);
     EXPECT_EQ(preferred_width(w.menubar), menubar_preferred_width);
-    EXPECT_EQ(int_resource(toplevel, XmNminWidth), menubar_preferred_width);
-    EXPECT_EQ(int_resource(toplevel, XmNminHeight), menubar_preferred_width * 3 / 4);
+    EXPECT_EQ(harness::int_resource(toplevel, XmNminWidth), menubar_preferred_width);
+    EXPECT_EQ(harness::int_resource(toplevel, XmNminHeight), menubar_preferred_width * 3 / 4);
 }
 
 TEST(MainWindow, FileItemsFollowTheLoadedState) {
@@ -384,7 +384,7 @@ TEST(MainWindow, OptionsRearrangeTheWindow) {
         EXPECT_GE(geometry(pane).bottom(), geometry(w.form2).height - 1);
         EXPECT_GE(geometry(pane).bottom(), pane_bottom_with_bar + 20);
     }
-    EXPECT_EQ(int_resource(w.sb, XmNsliderSize),
+    EXPECT_EQ(harness::int_resource(w.sb, XmNsliderSize),
               std::min(current_diff->nrows, view_test::pane_height(w.right_text) / line_height));
     options_menu_cb(nullptr, reinterpret_cast<XtPointer>(1), nullptr);
     harness::settle();

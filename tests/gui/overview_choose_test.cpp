@@ -30,7 +30,7 @@ class Choose : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { harness::start_parlox({}); }
     void SetUp() override {
-        const int height = height_of(w.left_text);
+        const int height = harness::height_of(w.left_text);
         visible_rows = height / line_height;
         ASSERT_GE(height % line_height, 3) << "the last row must be partly visible";
         ASSERT_GT(visible_rows, 20);
@@ -46,7 +46,7 @@ int row_middle(int row) { return row * line_height + line_height / 2; }
 
 // The background of a pane's row, right of any text.
 unsigned long row_colour(Widget pane, int row) {
-    return harness::pixel_at(pane, width_of(pane) - 3, row_middle(row - view.top_row));
+    return harness::pixel_at(pane, harness::width_of(pane) - 3, row_middle(row - view.top_row));
 }
 
 unsigned long kind_colour(BlockKind kind) {
@@ -156,7 +156,7 @@ TEST_F(Choose, EqualLinesAndTheSpaceBelowTheRowsCannotBeChosen) {
     // A comparison shorter than the pane: clicks under its last row.
     load_stretches({same(2), change(1, 1), same(2)});
     const std::vector<Side> short_before = choices();
-    const int height = height_of(w.left_text);
+    const int height = harness::height_of(w.left_text);
     for (int y : {5 * line_height, 5 * line_height + 1, height / 2, height - 1}) {
         harness::click(w.left_text, 30, y);
         harness::click(w.right_text, 30, y);
@@ -167,10 +167,10 @@ TEST_F(Choose, EqualLinesAndTheSpaceBelowTheRowsCannotBeChosen) {
 }
 
 TEST_F(Choose, ThePartlyVisibleLastRowChoosesTheBlockShownThere) {
-    const int height = height_of(w.left_text);
+    const int height = harness::height_of(w.left_text);
     harness::click(w.left_text, 30, height - 2);
     EXPECT_EQ(block(partial_change)->selected, LEFT);
-    EXPECT_EQ(harness::pixel_at(w.left_text, width_of(w.left_text) - 3, height - 2),
+    EXPECT_EQ(harness::pixel_at(w.left_text, harness::width_of(w.left_text) - 3, height - 2),
               select_colour());
     harness::click(w.right_text, 30, visible_rows * line_height);
     EXPECT_EQ(block(partial_change)->selected, RIGHT);

@@ -54,7 +54,7 @@ TEST_F(Navigation, ContextComesFromTheResourceAndZeroJumpsOntoTheDifference) {
     next_difference(nullptr);
     harness::settle();
     EXPECT_EQ(view.top_row, 2);
-    EXPECT_EQ(int_resource(w.sb, XmNvalue), 2);
+    EXPECT_EQ(harness::int_resource(w.sb, XmNvalue), 2);
 }
 
 enum class Jump { next, previous, next_unchosen };
@@ -112,7 +112,7 @@ TEST_F(Navigation, JumpsLeaveTheContextRowsAboveTheDifference) {
         harness::settle();
         const int expected = resolve(c.expected);
         EXPECT_EQ(view.top_row, expected);
-        EXPECT_EQ(int_resource(w.sb, XmNvalue), expected);
+        EXPECT_EQ(harness::int_resource(w.sb, XmNvalue), expected);
         EXPECT_EQ(view.first_block->firstrow + view.block_offset, expected);
         EXPECT_EQ(shown_line(w.linenuml), view.top_line[LEFT] + 1);
     }
@@ -156,8 +156,8 @@ TEST_F(Navigation, SideBarPageStepsJumpAndTheBarKeepsShowingTheTopLine) {
         lines_of_context = c.context;
         page_step(*c.bar, c.action);
         EXPECT_EQ(view.top_row, resolve(c.expected));
-        EXPECT_EQ(int_resource(w.sbl, XmNvalue), view.top_line[LEFT]);
-        EXPECT_EQ(int_resource(w.sbr, XmNvalue), view.top_line[RIGHT]);
+        EXPECT_EQ(harness::int_resource(w.sbl, XmNvalue), view.top_line[LEFT]);
+        EXPECT_EQ(harness::int_resource(w.sbr, XmNvalue), view.top_line[RIGHT]);
     }
 }
 
@@ -203,10 +203,10 @@ TEST_F(Navigation, SideBarsScrollToTheRowOfTheirLine) {
         }
         harness::settle();
         EXPECT_EQ(view.top_row, c.expected_row);
-        EXPECT_EQ(int_resource(w.sb, XmNvalue), c.expected_row);
+        EXPECT_EQ(harness::int_resource(w.sb, XmNvalue), c.expected_row);
         EXPECT_EQ(shown_line(w.linenuml), c.left_field);
         EXPECT_EQ(shown_line(w.linenumr), c.right_field);
-        EXPECT_EQ(int_resource(bar, XmNvalue), c.line);
+        EXPECT_EQ(harness::int_resource(bar, XmNvalue), c.line);
     }
 }
 
@@ -219,7 +219,7 @@ TEST_F(Navigation, ALineThatCannotComeToTheTopTakesTheViewToTheEnd) {
         harness::settle();
         EXPECT_EQ(view.top_row, 171);
         // The bar shows the left line at the top, not the one asked for.
-        EXPECT_EQ(int_resource(w.sbl, XmNvalue), 161);
+        EXPECT_EQ(harness::int_resource(w.sbl, XmNvalue), 161);
         EXPECT_EQ(shown_line(w.linenuml), 162);
     }
 }
@@ -228,7 +228,7 @@ TEST_F(Navigation, PlainAndCtrlClicksOnASideBarDoNothing) {
     load_jump_fixture();
     lines_of_context = 3;
     put_top_row(0);
-    const int bar_height = height_of(w.sbl);
+    const int bar_height = harness::height_of(w.sbl);
     ASSERT_GT(bar_height, 200);
     struct ClickCase {
         const char* what;
@@ -245,8 +245,8 @@ TEST_F(Navigation, PlainAndCtrlClicksOnASideBarDoNothing) {
         // In the trough well below the slider, where a click would page.
         click_with(*c.bar, 5, bar_height / 2, c.modifiers);
         EXPECT_EQ(view.top_row, 0);
-        EXPECT_EQ(int_resource(w.sbl, XmNvalue), 0);
-        EXPECT_EQ(int_resource(w.sbr, XmNvalue), 0);
+        EXPECT_EQ(harness::int_resource(w.sbl, XmNvalue), 0);
+        EXPECT_EQ(harness::int_resource(w.sbr, XmNvalue), 0);
     }
 }
 
@@ -260,7 +260,7 @@ TEST_F(Navigation, EverythingFitsSoEveryJumpStaysAtTheTop) {
     XmScrollBarSetValues(w.sbr, 6, 1, 1, 1, True);
     harness::settle();
     EXPECT_EQ(view.top_row, 0);
-    EXPECT_EQ(int_resource(w.sbr, XmNvalue), 0);
+    EXPECT_EQ(harness::int_resource(w.sbr, XmNvalue), 0);
 }
 
 }  // namespace

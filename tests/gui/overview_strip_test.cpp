@@ -29,7 +29,7 @@ protected:
         set_strip_height(strip_height);
     }
     void SetUp() override {
-        ASSERT_EQ(height_of(w.dam), strip_height);
+        ASSERT_EQ(harness::height_of(w.dam), strip_height);
     }
     void TearDown() override {
         if (current_diff->llines != 100 || current_diff->rlines != 50) {
@@ -77,8 +77,8 @@ void expect_bar_shows_background(Widget bar) {
     const Picture background = background_of(bar);
     ASSERT_EQ(shown.width, background.width);
     ASSERT_EQ(shown.height, background.height);
-    const int maximum = int_resource(bar, XmNmaximum);
-    const int slider_top = int_resource(bar, XmNvalue) * shown.height / maximum;
+    const int maximum = harness::int_resource(bar, XmNmaximum);
+    const int slider_top = harness::int_resource(bar, XmNvalue) * shown.height / maximum;
     int compared = 0;
     for (int y = 0; y < shown.height; ++y) {
         // The slider's exact place depends on its minimum size; allow for it.
@@ -92,12 +92,12 @@ void expect_bar_shows_background(Widget bar) {
 }
 
 TEST_F(Strip, BothBarsShareOneScaleAndTheLongerFillsTheStrip) {
-    EXPECT_EQ(height_of(w.sbl), 100);
-    EXPECT_EQ(height_of(w.sbr), 50);
+    EXPECT_EQ(harness::height_of(w.sbl), 100);
+    EXPECT_EQ(harness::height_of(w.sbr), 50);
     for (Widget child : {w.sbl, w.dam, w.sbr}) {
         Picture background = background_of(child);
-        EXPECT_EQ(background.width, width_of(child));
-        EXPECT_EQ(background.height, height_of(child));
+        EXPECT_EQ(background.width, harness::width_of(child));
+        EXPECT_EQ(background.height, harness::height_of(child));
     }
 }
 
@@ -241,8 +241,8 @@ TEST_F(Strip, InsertionShowsItsSegmentAndTwoLinesMeetingOnTheOtherSide) {
     for (const InsertionCase& c : cases) {
         SCOPED_TRACE(c.name);
         load_stretches({same(10), c.inserted, same(10)});
-        ASSERT_EQ(height_of(*c.longer_bar), 100);
-        ASSERT_EQ(height_of(*c.shorter_bar), 66);
+        ASSERT_EQ(harness::height_of(*c.longer_bar), 100);
+        ASSERT_EQ(harness::height_of(*c.shorter_bar), 66);
         Picture longer = background_of(*c.longer_bar);
         Picture shorter = background_of(*c.shorter_bar);
         EXPECT_TRUE(rows_are(longer, 0, 33, same_colour));
@@ -293,12 +293,12 @@ TEST_F(Strip, EmptyFilesKeepEveryPartOfTheStripAtLeastOnePixel) {
         if (c.left.empty() && c.right.empty()) {
             ASSERT_EQ(current_diff->first, nullptr) << "a comparison without Blocks";
         }
-        EXPECT_EQ(height_of(w.sbl), c.left_height);
-        EXPECT_EQ(height_of(w.sbr), c.right_height);
+        EXPECT_EQ(harness::height_of(w.sbl), c.left_height);
+        EXPECT_EQ(harness::height_of(w.sbr), c.right_height);
         for (Widget child : {w.sbl, w.dam, w.sbr}) {
             Picture background = background_of(child);
             EXPECT_GE(background.width, 1);
-            EXPECT_EQ(background.height, height_of(child));
+            EXPECT_EQ(background.height, harness::height_of(child));
         }
         const int top = view.top_row;
         next_difference(nullptr);
@@ -334,9 +334,9 @@ TEST_F(Strip, HiddenStripFollowsChoicesAndComesBackLaidOut) {
     options_menu_cb(nullptr, reinterpret_cast<XtPointer>(0), nullptr);
     harness::settle();
     ASSERT_TRUE(XtIsManaged(w.frame1));
-    EXPECT_EQ(height_of(w.dam), strip_height);
-    EXPECT_EQ(height_of(w.sbl), 100);
-    EXPECT_EQ(height_of(w.sbr), 50);
+    EXPECT_EQ(harness::height_of(w.dam), strip_height);
+    EXPECT_EQ(harness::height_of(w.sbl), 100);
+    EXPECT_EQ(harness::height_of(w.sbr), 50);
     EXPECT_TRUE(rows_are(background_of(w.sbl), 5, 100, harness::colour("yellow")));
     EXPECT_TRUE(rows_are(background_of(w.sbr), 5, 50, harness::colour("light slate blue")));
     EXPECT_EQ(harness::grab(w.dam), background_of(w.dam));

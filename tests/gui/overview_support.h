@@ -48,28 +48,10 @@ inline void load_stretches(std::initializer_list<Stretch> stretches) {
     harness::settle();
 }
 
-inline int int_resource(Widget widget, const char* name) {
-    int value = 0;
-    XtVaGetValues(widget, name, &value, nullptr);
-    return value;
-}
-
-inline int width_of(Widget widget) {
-    Dimension width = 0;
-    XtVaGetValues(widget, XmNwidth, &width, nullptr);
-    return width;
-}
-
-inline int height_of(Widget widget) {
-    Dimension height = 0;
-    XtVaGetValues(widget, XmNheight, &height, nullptr);
-    return height;
-}
-
 // Resizes the main window until the strip's map is `height` pixels high.
 inline void set_strip_height(int height) {
-    for (int attempt = 0; attempt < 3 && height_of(w.dam) != height; ++attempt) {
-        XtVaSetValues(toplevel, XmNheight, height_of(toplevel) + height - height_of(w.dam),
+    for (int attempt = 0; attempt < 3 && harness::height_of(w.dam) != height; ++attempt) {
+        XtVaSetValues(toplevel, XmNheight, harness::height_of(toplevel) + height - harness::height_of(w.dam),
                       nullptr);
         harness::settle();
     }
@@ -107,14 +89,14 @@ inline Pixel pixel_resource(Widget widget, const char* name) {
 // Puts the view's top row where the vertical scroll bar would after the user
 // moved its slider there.
 inline void put_top_row(int row) {
-    XmScrollBarSetValues(w.sb, row, int_resource(w.sb, XmNsliderSize),
-                         int_resource(w.sb, XmNincrement), int_resource(w.sb, XmNpageIncrement),
+    XmScrollBarSetValues(w.sb, row, harness::int_resource(w.sb, XmNsliderSize),
+                         harness::int_resource(w.sb, XmNincrement), harness::int_resource(w.sb, XmNpageIncrement),
                          True);
     harness::settle();
 }
 
 inline int last_top_row() {
-    return int_resource(w.sb, XmNmaximum) - int_resource(w.sb, XmNsliderSize);
+    return harness::int_resource(w.sb, XmNmaximum) - harness::int_resource(w.sb, XmNsliderSize);
 }
 
 // The number in a line-number field above a pane.

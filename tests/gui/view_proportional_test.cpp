@@ -99,10 +99,10 @@ TEST(Proportional, HorizontalScrollingIsInPixels) {
     const char* longest = current_diff->longline;
     int longest_pixels = XTextWidth(test_font(), longest, static_cast<int>(std::strlen(longest)));
     EXPECT_EQ(longest_width, longest_pixels);
-    EXPECT_EQ(int_resource(w.sbh, XmNmaximum), longest_pixels);
-    EXPECT_EQ(int_resource(w.sbh, XmNincrement), char_width);
-    EXPECT_EQ(int_resource(w.sbh, XmNsliderSize), view_test::pane_width(w.right_text));
-    EXPECT_EQ(int_resource(w.sbh, XmNpageIncrement), view_test::pane_width(w.right_text));
+    EXPECT_EQ(harness::int_resource(w.sbh, XmNmaximum), longest_pixels);
+    EXPECT_EQ(harness::int_resource(w.sbh, XmNincrement), char_width);
+    EXPECT_EQ(harness::int_resource(w.sbh, XmNsliderSize), view_test::pane_width(w.right_text));
+    EXPECT_EQ(harness::int_resource(w.sbh, XmNpageIncrement), view_test::pane_width(w.right_text));
     harness::type_key(w.left_text, XK_Right);
     EXPECT_EQ(view.h_offset, char_width);
     harness::type_key(w.left_text, XK_Next, {XK_Control_L});
@@ -112,14 +112,14 @@ TEST(Proportional, HorizontalScrollingIsInPixels) {
     std::vector<std::string> shorter = varied_lines(20);
     view_test::load_pair(joined(shorter), joined(shorter));
     EXPECT_EQ(view.h_offset, 0);
-    EXPECT_EQ(int_resource(w.sbh, XmNvalue), 0);
+    EXPECT_EQ(harness::int_resource(w.sbh, XmNvalue), 0);
     const char* now_longest = current_diff->longline;
     int shorter_pixels =
         XTextWidth(test_font(), now_longest, static_cast<int>(std::strlen(now_longest)));
     EXPECT_LT(shorter_pixels, longest_pixels);
     EXPECT_GT(shorter_pixels, view_test::pane_width(w.right_text));
     EXPECT_EQ(longest_width, shorter_pixels);
-    EXPECT_EQ(int_resource(w.sbh, XmNmaximum), shorter_pixels);
+    EXPECT_EQ(harness::int_resource(w.sbh, XmNmaximum), shorter_pixels);
 }
 
 TEST(Proportional, TextLandsWhereAWholeLineDrawingPutsIt) {
@@ -270,8 +270,8 @@ TEST(Proportional, AnySequenceOfMovesLeavesThePanesAsAFullRedraw) {
     view_test::Random random(3);
     for (int step = 0; step < 80; ++step) {
         Widget bar = random.below(2) ? w.sb : w.sbh;
-        int last = int_resource(bar, XmNmaximum) - int_resource(bar, XmNsliderSize);
-        int value = int_resource(bar, XmNvalue);
+        int last = harness::int_resource(bar, XmNmaximum) - harness::int_resource(bar, XmNsliderSize);
+        int value = harness::int_resource(bar, XmNvalue);
         int target = random.below(3) ? std::max(0, std::min(last, value + random.below(41) - 20))
                                      : random.below(last + 1);
         move_bar(bar, target);

@@ -32,8 +32,8 @@ void expect_view_consistent() {
     EXPECT_EQ(view.first_block->firstrow + view.block_offset, view.top_row);
     EXPECT_GE(view.block_offset, 0);
     EXPECT_LT(view.block_offset, view.first_block->nrows);
-    EXPECT_EQ(view.top_row, int_resource(w.sb, XmNvalue));
-    EXPECT_EQ(view.h_offset, int_resource(w.sbh, XmNvalue));
+    EXPECT_EQ(view.top_row, harness::int_resource(w.sb, XmNvalue));
+    EXPECT_EQ(view.h_offset, harness::int_resource(w.sbh, XmNvalue));
     for (int side : {LEFT, RIGHT}) {
         const Chunk& c = side == LEFT ? view.first_block->left : view.first_block->right;
         EXPECT_EQ(view.top_line[side], c.firstline + std::min(view.block_offset, c.nlines));
@@ -52,8 +52,8 @@ void expect_panes_match_full_redraw(const std::string& context) {
 struct Bar {
     int value, slider, maximum, page;
     static Bar of(Widget bar) {
-        return {int_resource(bar, XmNvalue), int_resource(bar, XmNsliderSize),
-                int_resource(bar, XmNmaximum), int_resource(bar, XmNpageIncrement)};
+        return {harness::int_resource(bar, XmNvalue), harness::int_resource(bar, XmNsliderSize),
+                harness::int_resource(bar, XmNmaximum), harness::int_resource(bar, XmNpageIncrement)};
     }
     int last() const { return maximum - slider; }
 };
@@ -99,11 +99,11 @@ void check_scroll_case(const ScrollCase& c, Act act) {
     Widget moved = c.vertical ? w.sb : w.sbh;
     Widget other = c.vertical ? w.sbh : w.sb;
     Bar before = Bar::of(moved);
-    int other_before = int_resource(other, XmNvalue);
+    int other_before = harness::int_resource(other, XmNvalue);
     act(c);
     harness::settle();
-    EXPECT_EQ(int_resource(moved, XmNvalue), c.expected(before));
-    EXPECT_EQ(int_resource(other, XmNvalue), other_before);
+    EXPECT_EQ(harness::int_resource(moved, XmNvalue), c.expected(before));
+    EXPECT_EQ(harness::int_resource(other, XmNvalue), other_before);
     expect_view_consistent();
 }
 
@@ -157,7 +157,7 @@ TEST(Scroll, KeysFromXdotoolReachThePanes) {
                               std::to_string(XtWindow(w.right_text)) + " 20 20 key " + c.keys;
         ASSERT_EQ(std::system(command.c_str()), 0);
         harness::settle();
-        EXPECT_EQ(int_resource(c.vertical ? w.sb : w.sbh, XmNvalue), c.expected(before));
+        EXPECT_EQ(harness::int_resource(c.vertical ? w.sb : w.sbh, XmNvalue), c.expected(before));
         expect_view_consistent();
     }
 }
@@ -230,7 +230,7 @@ TEST(Scroll, RowStepsCrossBlockBoundaries) {
     // The last page: one more row down changes nothing.
     view_test::scroll(w.left_text, "EndData", XK_End, ControlMask);
     int last = view.top_row;
-    EXPECT_EQ(last, current_diff->nrows - int_resource(w.sb, XmNsliderSize));
+    EXPECT_EQ(last, current_diff->nrows - harness::int_resource(w.sb, XmNsliderSize));
     view_test::scroll(w.left_text, "Down", XK_Down);
     EXPECT_EQ(view.top_row, last);
     expect_view_consistent();
@@ -358,7 +358,7 @@ TEST(Scroll, LongLinesScrollSidewaysWithoutLosingTheirPlace) {
     std::string long_line;
     for (int i = 0; i < 20000; ++i) long_line += pattern;
     view_test::load_pair("x\n" + long_line + "\ny\n", "x\n" + long_line + "\nz\n");
-    EXPECT_EQ(int_resource(w.sbh, XmNmaximum), 200000);
+    EXPECT_EQ(harness::int_resource(w.sbh, XmNmaximum), 200000);
     int row_height = line_height;
     auto band = [row_height](Widget pane) {
         Picture p = harness::grab(pane);
@@ -379,7 +379,7 @@ TEST(Scroll, LongLinesScrollSidewaysWithoutLosingTheirPlace) {
         expect_panes_match_full_redraw("offset " + std::to_string(offset));
     }
     view_test::scroll(w.left_text, "EndLine", XK_End);
-    EXPECT_EQ(view.h_offset, 200000 - int_resource(w.sbh, XmNsliderSize));
+    EXPECT_EQ(view.h_offset, 200000 - harness::int_resource(w.sbh, XmNsliderSize));
     expect_panes_match_full_redraw("end of line");
 }
 
@@ -392,10 +392,10 @@ TEST(Scroll, ResizingFitsTheSlidersToThePane) {
     auto expect_sliders_fit = [] {
         int rows = view_test::pane_height(w.right_text) / line_height;
         int columns = view_test::pane_width(w.right_text) / char_width;
-        EXPECT_EQ(int_resource(w.sb, XmNsliderSize), std::min(rows, current_diff->nrows));
-        EXPECT_EQ(int_resource(w.sb, XmNpageIncrement), std::min(rows, current_diff->nrows));
-        EXPECT_EQ(int_resource(w.sbh, XmNsliderSize), std::min(columns, current_diff->maxcols));
-        EXPECT_EQ(int_resource(w.sbh, XmNpageIncrement),
+        EXPECT_EQ(harness::int_resource(w.sb, XmNsliderSize), std::min(rows, current_diff->nrows));
+        EXPECT_EQ(harness::int_resource(w.sb, XmNpageIncrement), std::min(rows, current_diff->nrows));
+        EXPECT_EQ(harness::int_resource(w.sbh, XmNsliderSize), std::min(columns, current_diff->maxcols));
+        EXPECT_EQ(harness::int_resource(w.sbh, XmNpageIncrement),
                   std::min(columns, current_diff->maxcols));
         expect_view_consistent();
     };
@@ -422,8 +422,8 @@ TEST(Scroll, ResizingFitsTheSlidersToThePane) {
     harness::settle();
     ASSERT_EQ(view.top_row, 1);
     resize(900, 800);
-    EXPECT_EQ(int_resource(w.sb, XmNsliderSize), current_diff->nrows);
-    EXPECT_EQ(int_resource(w.sb, XmNmaximum), current_diff->nrows);
+    EXPECT_EQ(harness::int_resource(w.sb, XmNsliderSize), current_diff->nrows);
+    EXPECT_EQ(harness::int_resource(w.sb, XmNmaximum), current_diff->nrows);
     EXPECT_EQ(view.top_row, 0);
     expect_view_consistent();
 }

@@ -22,33 +22,6 @@ inline void ensure_started(const std::vector<std::string>& args = {}) {
     }
 }
 
-inline void load_pair(const std::string& left_text, const std::string& right_text,
-                      const std::string& left_file = "left.txt",
-                      const std::string& right_file = "right.txt") {
-    std::string left = harness::write_file(left_file, left_text);
-    std::string right = harness::write_file(right_file, right_text);
-    load_both_files(left.c_str(), left.c_str(), right.c_str(), right.c_str());
-    harness::settle();
-}
-
-inline int int_resource(Widget widget, const char* name) {
-    int value = 0;
-    XtVaGetValues(widget, name, &value, nullptr);
-    return value;
-}
-
-inline int pane_width(Widget pane) {
-    Dimension width = 0;
-    XtVaGetValues(pane, XmNwidth, &width, nullptr);
-    return width;
-}
-
-inline int pane_height(Widget pane) {
-    Dimension height = 0;
-    XtVaGetValues(pane, XmNheight, &height, nullptr);
-    return height;
-}
-
 // A key press as the server would deliver it to the pane.
 inline XEvent key_event(Widget pane, KeySym key, unsigned state = 0) {
     XEvent event{};
@@ -71,9 +44,9 @@ inline void scroll(Widget pane, const char* parameter, KeySym key, unsigned stat
 
 // Sets a scroll bar as if its slider had been moved there and released.
 inline void move_bar(Widget bar, int value) {
-    int slider = int_resource(bar, XmNsliderSize);
-    int increment = int_resource(bar, XmNincrement);
-    int page = int_resource(bar, XmNpageIncrement);
+    int slider = harness::int_resource(bar, XmNsliderSize);
+    int increment = harness::int_resource(bar, XmNincrement);
+    int page = harness::int_resource(bar, XmNpageIncrement);
     XmScrollBarSetValues(bar, value, slider, increment, page, True);
 }
 

@@ -1,0 +1,56 @@
+#include "view_bench.h"
+
+#include "externs.h"
+#include "genpair.h"
+#include "parlox_app.h"
+#include "private_xvfb.h"
+#include "rundiff.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+void process_pending() {
+    XSync(XtDisplay(toplevel), False);
+    while (XtAppPending(app_context)) XtAppProcessEvent(app_context, XtIMAll);
+}
+
+std::vector<BenchPair> start_with_bench_pairs(const char* program) {
+    const std::string dir = private_temp_dir();
+    struct Size {
+        const char* label;
+        long long lines;
+    } sizes[] = {{"10k", 10000}, {"1M", 1000000}};
+    std::vector<std::string> paths;
+    for (const Size& size : sizes) {
+        std::string left = dir + "/" + size.label + ".left";
+        std::string right = dir + "/" + size.label + ".right";
+        PairStats stats = generate_pair(size.lines, left, right);
+        std::printf("generated %s: %lld and %lld lines, %lld hunks, %lld changed lines\n",
+                    size.label, stats.left_lines, stats.right_lines, stats.hunks,
+                    stats.changed_lines);
+        paths.push_back(left);
+        paths.push_back(right);
+    }
+
+    start_private_xvfb();
+    setenv("XUSERFILESEARCHPATH", APP_DEFAULTS_DIR "/%N", 1);
+    unsetenv("XENVIRONMENT");
+    // The toolkit keeps the argument vector for the whole run.
+    static std::string name;
+    name = program;
+    static char* arguments[] = {name.data(), nullptr};
+    start_up(1, arguments);
+    process_pending();
+
+    std::vector<BenchPair> pairs;
+    for (size_t i = 0; i < 2; ++i) {
+        DiffInfo* diff = build_diff_info(diff_command, diff_args, paths[2 * i].c_str(),
+                                         paths[2 * i + 1].c_str());
+        if (diff->status != 1) {
+            std::fprintf(stderr, "%s: diff failed on the %s pair\n", program, sizes[i].label);
+            std::exit(1);
+        }
+        pairs.push_back({sizes[i].label, diff});
+    }
+    return pairs;
+}

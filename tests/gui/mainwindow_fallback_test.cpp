@@ -66,7 +66,7 @@ TEST(Fallback, KeysStillReachThePanes) {
         harness::settle();
     }
     std::string left = harness::numbered_lines("a", 300);
-    view_test::load_pair(left, left + "b\n");
+    harness::load_pair(left, left + "b\n");
     harness::type_key(w.left_text, XK_Next);
     EXPECT_GT(view.top_row, 0);
     int after_page = view.top_row;

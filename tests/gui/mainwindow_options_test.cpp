@@ -52,12 +52,12 @@ TEST(Options, ResourcesSwitchedOffShapeTheFirstWindow) {
 TEST(Options, SidewaysKeysWorkWhileTheHorizontalBarIsHidden) {
     start();
     std::string wide(400, 'w');
-    view_test::load_pair(wide + "\n" + harness::numbered_lines("a", 100),
+    harness::load_pair(wide + "\n" + harness::numbered_lines("a", 100),
                          wide + "\n" + harness::numbered_lines("b", 100));
     harness::type_key(w.left_text, XK_Right);
     EXPECT_EQ(view.h_offset, 1);
     harness::type_key(w.left_text, XK_End);
-    EXPECT_EQ(view.h_offset, 400 - view_test::int_resource(w.sbh, XmNsliderSize));
+    EXPECT_EQ(view.h_offset, 400 - harness::int_resource(w.sbh, XmNsliderSize));
     harness::type_key(w.left_text, XK_Home);
     EXPECT_EQ(view.h_offset, 0);
     harness::type_key(w.left_text, XK_Next);
@@ -84,6 +84,6 @@ TEST(Options, SwitchingOnBringsBackStripBarAndDragging) {
     for (Widget bar : {w.sbl, w.sbr, w.sbh, w.sb})
         EXPECT_EQ(XtHasCallbacks(bar, XmNdragCallback), XtCallbackHasSome) << XtName(bar);
     // The panes still fit their sliders after the layout changed.
-    EXPECT_EQ(view_test::int_resource(w.sb, XmNsliderSize),
-              std::min(current_diff->nrows, view_test::pane_height(w.right_text) / line_height));
+    EXPECT_EQ(harness::int_resource(w.sb, XmNsliderSize),
+              std::min(current_diff->nrows, harness::height_of(w.right_text) / line_height));
 }

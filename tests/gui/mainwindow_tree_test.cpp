@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-using view_test::int_resource;
 
 namespace {
 
@@ -337,7 +336,7 @@ TEST(MainWindow, FileItemsFollowTheLoadedState) {
     set_open_all_sensitive(true);
     EXPECT_EQ(states(), "10001");
 
-    view_test::load_pair("a\n", "b\n");
+    harness::load_pair("a\n", "b\n");
     ASSERT_FALSE(no_files);
     EXPECT_EQ(states(), "11111");
     set_open_all_sensitive(false);
@@ -354,7 +353,7 @@ TEST(MainWindow, FileItemsFollowTheLoadedState) {
 
 TEST(MainWindow, OptionsRearrangeTheWindow) {
     view_test::ensure_started();
-    view_test::load_pair(harness::numbered_lines("x", 50), harness::numbered_lines("y", 50));
+    harness::load_pair(harness::numbered_lines("x", 50), harness::numbered_lines("y", 50));
     const int form1_width = geometry(w.form1).width;
 
     // Overview strip off: the comparison frame reaches the right edge.
@@ -385,7 +384,7 @@ TEST(MainWindow, OptionsRearrangeTheWindow) {
         EXPECT_GE(geometry(pane).bottom(), pane_bottom_with_bar + 20);
     }
     EXPECT_EQ(harness::int_resource(w.sb, XmNsliderSize),
-              std::min(current_diff->nrows, view_test::pane_height(w.right_text) / line_height));
+              std::min(current_diff->nrows, harness::height_of(w.right_text) / line_height));
     options_menu_cb(nullptr, reinterpret_cast<XtPointer>(1), nullptr);
     harness::settle();
     EXPECT_TRUE(XtIsManaged(w.sbh));
@@ -478,7 +477,7 @@ TEST(MainWindow, MenuItemsReachTheirOperations) {
                        harness::numbered_lines("c", 40);
     std::string right = harness::numbered_lines("a", 20) + "new\n" +
                         harness::numbered_lines("b", 39) + harness::numbered_lines("c", 40);
-    view_test::load_pair(left, right);
+    harness::load_pair(left, right);
     auto menu = [](void (*callback)(Widget, XtPointer, XtPointer), int number) {
         callback(nullptr, reinterpret_cast<XtPointer>(static_cast<intptr_t>(number)), nullptr);
         harness::settle();
@@ -534,6 +533,6 @@ TEST(MainWindowDeathTest, ExitEndsWithTheComparisonsStatus) {
     view_test::ensure_started();
     auto exit_item = [] { file_menu_cb(nullptr, reinterpret_cast<XtPointer>(4), nullptr); };
     EXPECT_EXIT(exit_item(), testing::ExitedWithCode(2), "");
-    EXPECT_EXIT((view_test::load_pair("a\n", "b\n"), exit_item()), testing::ExitedWithCode(1), "");
-    EXPECT_EXIT((view_test::load_pair("a\n", "a\n"), exit_item()), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT((harness::load_pair("a\n", "b\n"), exit_item()), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT((harness::load_pair("a\n", "a\n"), exit_item()), testing::ExitedWithCode(0), "");
 }

@@ -34,7 +34,7 @@ const RowLook rows[] = {
 
 void show_fixture() {
     view_test::ensure_started();
-    view_test::load_pair(left_text, right_text);
+    harness::load_pair(left_text, right_text);
     ASSERT_EQ(current_diff->nrows, 10);
 }
 
@@ -143,7 +143,7 @@ TEST(Draw, RedrawingABandRepaintsOnlyThatBand) {
     Picture before = harness::grab(w.left_text);
     // Paint the pane over, then repaint rows 2-3 only.
     XFillRectangle(XtDisplay(w.left_text), XtWindow(w.left_text), fill_gc[SELECT], 0, 0,
-                   view_test::pane_width(w.left_text), view_test::pane_height(w.left_text));
+                   harness::width_of(w.left_text), harness::height_of(w.left_text));
     redraw_rows(w.left_text, 2 * line_height, 2 * line_height);
     harness::settle();
     Picture after = harness::grab(w.left_text);
@@ -170,7 +170,7 @@ TEST(Draw, LineNumberFieldsFitTheLongerFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.left_lines) + "/" + std::to_string(c.right_lines));
-        view_test::load_pair(harness::numbered_lines("l", c.left_lines),
+        harness::load_pair(harness::numbered_lines("l", c.left_lines),
                              harness::numbered_lines("r", c.right_lines));
         EXPECT_EQ(linenum_width, c.width);
         for (Widget field : {w.linenuml, w.linenumr}) {
@@ -183,7 +183,7 @@ TEST(Draw, LineNumberFieldsFitTheLongerFile) {
         }
     }
     // Scrolled down: each field shows its own file's top line.
-    view_test::load_pair(harness::numbered_lines("same", 30) + harness::numbered_lines("l", 60),
+    harness::load_pair(harness::numbered_lines("same", 30) + harness::numbered_lines("l", 60),
                          harness::numbered_lines("new", 3) + harness::numbered_lines("same", 30));
     view_test::move_bar(w.sb, 12);
     harness::settle();
@@ -235,7 +235,7 @@ TEST(Draw, FileNameLabelsAlignToTheirEndOnlyWhenTooNarrow) {
     }
     // Through the loader and the window's own configure events.
     std::string long_name(100, 'n');
-    view_test::load_pair(left_text, right_text, long_name + ".l", "r.txt");
+    harness::load_pair(left_text, right_text, long_name + ".l", "r.txt");
     EXPECT_EQ(alignment_of(w.fnamel), XmALIGNMENT_END);
     EXPECT_EQ(alignment_of(w.fnamer), XmALIGNMENT_CENTER);
     Dimension label_width = 0;

@@ -10,7 +10,6 @@
 #include <vector>
 
 using harness::Picture;
-using view_test::int_resource;
 using view_test::move_bar;
 
 namespace {
@@ -34,7 +33,7 @@ XFontStruct* test_font() {
 Picture reference_picture(const std::vector<std::string>& lines) {
     Display* display = XtDisplay(toplevel);
     Widget pane = w.left_text;
-    int width = view_test::pane_width(pane), height = view_test::pane_height(pane);
+    int width = harness::width_of(pane), height = harness::height_of(pane);
     Pixmap pixmap = XCreatePixmap(display, XtWindow(pane), width, height,
                                   DefaultDepthOfScreen(XtScreen(pane)));
     GC gc = XCreateGC(display, pixmap, 0, nullptr);
@@ -95,29 +94,29 @@ TEST(Proportional, MetricsComeFromTheFontResource) {
 TEST(Proportional, HorizontalScrollingIsInPixels) {
     start();
     std::vector<std::string> lines = varied_lines(120);
-    view_test::load_pair(joined(lines), joined(lines));
+    harness::load_pair(joined(lines), joined(lines));
     const char* longest = current_diff->longline;
     int longest_pixels = XTextWidth(test_font(), longest, static_cast<int>(std::strlen(longest)));
     EXPECT_EQ(longest_width, longest_pixels);
     EXPECT_EQ(harness::int_resource(w.sbh, XmNmaximum), longest_pixels);
     EXPECT_EQ(harness::int_resource(w.sbh, XmNincrement), char_width);
-    EXPECT_EQ(harness::int_resource(w.sbh, XmNsliderSize), view_test::pane_width(w.right_text));
-    EXPECT_EQ(harness::int_resource(w.sbh, XmNpageIncrement), view_test::pane_width(w.right_text));
+    EXPECT_EQ(harness::int_resource(w.sbh, XmNsliderSize), harness::width_of(w.right_text));
+    EXPECT_EQ(harness::int_resource(w.sbh, XmNpageIncrement), harness::width_of(w.right_text));
     harness::type_key(w.left_text, XK_Right);
     EXPECT_EQ(view.h_offset, char_width);
     harness::type_key(w.left_text, XK_Next, {XK_Control_L});
-    EXPECT_EQ(view.h_offset, char_width + view_test::pane_width(w.right_text));
+    EXPECT_EQ(view.h_offset, char_width + harness::width_of(w.right_text));
 
     // A new comparison with other lines brings its own range and starts at 0.
     std::vector<std::string> shorter = varied_lines(20);
-    view_test::load_pair(joined(shorter), joined(shorter));
+    harness::load_pair(joined(shorter), joined(shorter));
     EXPECT_EQ(view.h_offset, 0);
     EXPECT_EQ(harness::int_resource(w.sbh, XmNvalue), 0);
     const char* now_longest = current_diff->longline;
     int shorter_pixels =
         XTextWidth(test_font(), now_longest, static_cast<int>(std::strlen(now_longest)));
     EXPECT_LT(shorter_pixels, longest_pixels);
-    EXPECT_GT(shorter_pixels, view_test::pane_width(w.right_text));
+    EXPECT_GT(shorter_pixels, harness::width_of(w.right_text));
     EXPECT_EQ(longest_width, shorter_pixels);
     EXPECT_EQ(harness::int_resource(w.sbh, XmNmaximum), shorter_pixels);
 }
@@ -125,7 +124,7 @@ TEST(Proportional, HorizontalScrollingIsInPixels) {
 TEST(Proportional, TextLandsWhereAWholeLineDrawingPutsIt) {
     start();
     std::vector<std::string> lines = varied_lines(150);
-    view_test::load_pair(joined(lines), joined(lines));
+    harness::load_pair(joined(lines), joined(lines));
     struct Step {
         const char* what;
         void (*act)();
@@ -156,7 +155,7 @@ TEST(Proportional, TextLandsWhereAWholeLineDrawingPutsIt) {
 TEST(Proportional, EachKindDrawsItsTextInItsOwnForeground) {
     start();
     // Rows: 0 same, 1 changed, 2 same, 3 left only, 4 same, 5 right only, 6 same.
-    view_test::load_pair("equal\nold text\nmiddle\nonly left\nlater\nlast\n",
+    harness::load_pair("equal\nold text\nmiddle\nonly left\nlater\nlast\n",
                          "equal\nnew text\nmiddle\nlater\nonly right\nlast\n");
     ASSERT_EQ(current_diff->nrows, 7);
     current_diff->first->next->selected = RIGHT;
@@ -204,7 +203,7 @@ TEST(Proportional, FarOutOnAVeryLongLineTheRowStillLooksRight) {
     const std::string pattern = "Wide iiii MMM jig ";
     std::string long_line;
     while (long_line.size() < 60000) long_line += pattern;
-    view_test::load_pair("top\n" + long_line + "\nbottom\n", "top\n" + long_line + "\nend\n");
+    harness::load_pair("top\n" + long_line + "\nbottom\n", "top\n" + long_line + "\nend\n");
     const int period = XTextWidth(test_font(), pattern.c_str(), static_cast<int>(pattern.size()));
     ASSERT_GT(longest_width, 40000 * 4);   // far past the 16-bit coordinates of the protocol
     auto row = [] {
@@ -220,7 +219,7 @@ TEST(Proportional, FarOutOnAVeryLongLineTheRowStillLooksRight) {
     // stretch of it drawn whole, as a plain drawing at a small offset would.
     auto expected_row = [&pattern](int shift) {
         Display* display = XtDisplay(toplevel);
-        int width = view_test::pane_width(w.left_text);
+        int width = harness::width_of(w.left_text);
         Pixmap pixmap = XCreatePixmap(display, XtWindow(w.left_text), width, line_height,
                                       DefaultDepthOfScreen(XtScreen(toplevel)));
         GC gc = XCreateGC(display, pixmap, 0, nullptr);
@@ -266,7 +265,7 @@ TEST(Proportional, AnySequenceOfMovesLeavesThePanesAsAFullRedraw) {
     std::vector<std::string> right = lines;
     for (size_t i = 5; i < right.size(); i += 17) right[i] += " changed";
     right.erase(right.begin() + 40, right.begin() + 44);
-    view_test::load_pair(joined(lines), joined(right));
+    harness::load_pair(joined(lines), joined(right));
     view_test::Random random(3);
     for (int step = 0; step < 80; ++step) {
         Widget bar = random.below(2) ? w.sb : w.sbh;

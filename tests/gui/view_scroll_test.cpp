@@ -10,7 +10,6 @@
 #include <vector>
 
 using harness::Picture;
-using view_test::int_resource;
 using view_test::move_bar;
 
 namespace {
@@ -23,7 +22,7 @@ void start_with_mixed_pair(int groups = 120) {
     view_test::ensure_started();
     std::string left, right;
     view_test::mixed_pair(groups, left, right);
-    view_test::load_pair(left, right);
+    harness::load_pair(left, right);
 }
 
 // Every pane invariant of the view record, against the scroll bars.
@@ -197,7 +196,7 @@ TEST(Scroll, RowStepsCrossBlockBoundaries) {
     view_test::ensure_started();
     // Rows: SAME 0-2, DIFF 3-4 (1 left line, 2 right), SAME 5-7, then many more.
     std::string tail = harness::numbered_lines("tail", 200);
-    view_test::load_pair("a\nb\nc\nold\nd\ne\nf\n" + tail, "a\nb\nc\nnew\nnewer\nd\ne\nf\n" + tail);
+    harness::load_pair("a\nb\nc\nold\nd\ne\nf\n" + tail, "a\nb\nc\nnew\nnewer\nd\ne\nf\n" + tail);
     Block* same = current_diff->first;
     Block* change = same->next;
     ASSERT_EQ(change->left.kind, DIFF);
@@ -342,8 +341,8 @@ TEST(Scroll, PartlyCoveredPaneIsRedrawnAndUncoveringShowsThePosition) {
     // A pane that is wholly covered is not drawn while hidden; uncovering it
     // shows the position it has now.
     {
-        Cover cover(w.left_text, -5, -5, view_test::pane_width(w.left_text) + 10,
-                    view_test::pane_height(w.left_text) + 10);
+        Cover cover(w.left_text, -5, -5, harness::width_of(w.left_text) + 10,
+                    harness::height_of(w.left_text) + 10);
         random_moves(random, 25);
         harness::settle();
         cover.remove();
@@ -357,7 +356,7 @@ TEST(Scroll, LongLinesScrollSidewaysWithoutLosingTheirPlace) {
     std::string pattern = "abcdefghij";
     std::string long_line;
     for (int i = 0; i < 20000; ++i) long_line += pattern;
-    view_test::load_pair("x\n" + long_line + "\ny\n", "x\n" + long_line + "\nz\n");
+    harness::load_pair("x\n" + long_line + "\ny\n", "x\n" + long_line + "\nz\n");
     EXPECT_EQ(harness::int_resource(w.sbh, XmNmaximum), 200000);
     int row_height = line_height;
     auto band = [row_height](Widget pane) {
@@ -390,8 +389,8 @@ TEST(Scroll, ResizingFitsTheSlidersToThePane) {
         harness::settle();
     };
     auto expect_sliders_fit = [] {
-        int rows = view_test::pane_height(w.right_text) / line_height;
-        int columns = view_test::pane_width(w.right_text) / char_width;
+        int rows = harness::height_of(w.right_text) / line_height;
+        int columns = harness::width_of(w.right_text) / char_width;
         EXPECT_EQ(harness::int_resource(w.sb, XmNsliderSize), std::min(rows, current_diff->nrows));
         EXPECT_EQ(harness::int_resource(w.sb, XmNpageIncrement), std::min(rows, current_diff->nrows));
         EXPECT_EQ(harness::int_resource(w.sbh, XmNsliderSize), std::min(columns, current_diff->maxcols));
@@ -407,9 +406,9 @@ TEST(Scroll, ResizingFitsTheSlidersToThePane) {
     // At the last page, a taller window keeps the last page full.
     view_test::scroll(w.left_text, "EndData", XK_End, ControlMask);
     view_test::scroll(w.left_text, "EndLine", XK_End);
-    int rows_before = view_test::pane_height(w.right_text) / line_height;
+    int rows_before = harness::height_of(w.right_text) / line_height;
     resize(900, 600);
-    int rows_after = view_test::pane_height(w.right_text) / line_height;
+    int rows_after = harness::height_of(w.right_text) / line_height;
     ASSERT_GT(rows_after, rows_before);
     EXPECT_EQ(view.top_row, current_diff->nrows - rows_after);
     expect_sliders_fit();
@@ -417,7 +416,7 @@ TEST(Scroll, ResizingFitsTheSlidersToThePane) {
 
     // Tall enough for everything: the whole range, from the first row.
     resize(900, 300);
-    view_test::load_pair(harness::numbered_lines("l", 20), harness::numbered_lines("l", 22));
+    harness::load_pair(harness::numbered_lines("l", 20), harness::numbered_lines("l", 22));
     move_bar(w.sb, 1);
     harness::settle();
     ASSERT_EQ(view.top_row, 1);
@@ -430,7 +429,7 @@ TEST(Scroll, ResizingFitsTheSlidersToThePane) {
 
 TEST(Scroll, AnEmptyComparisonScrollsAndDrawsWithoutHarm) {
     view_test::ensure_started();
-    view_test::load_pair("", "", "empty1", "empty2");
+    harness::load_pair("", "", "empty1", "empty2");
     ASSERT_EQ(current_diff->first, nullptr);
     for (const ScrollCase& c : scroll_cases)
         view_test::scroll(w.left_text, c.parameter, c.key, c.ctrl ? ControlMask : 0);

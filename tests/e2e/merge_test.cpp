@@ -43,8 +43,9 @@ std::vector<e2e::Child> text_fields(Window window) {
     return fields;
 }
 
-// Replaces the text of a field and presses Return in it.
-void enter(const e2e::Child& field, const std::string& text) {
+// Replaces the text of a field of a dialog and presses Return in it.
+void enter(Window dialog, const e2e::Child& field, const std::string& text) {
+    e2e::focus(dialog);
     std::string window = std::to_string(field.window);
     e2e::xdotool({"mousemove", "--window", window, "20", std::to_string(field.height / 2)});
     e2e::xdotool({"click", "--repeat", "3", "--delay", "80", "1"});
@@ -75,7 +76,7 @@ Window menu_dialog(Window main, int menu_x, const std::string& mnemonic,
     }
     return 0;
 }
-constexpr int file_menu_x = 20, select_menu_x = 110;
+constexpr int file_menu_x = 20;
 
 // Clicks a display row of a pane.
 void click_row(const e2e::Child& pane, int row) {
@@ -91,13 +92,14 @@ void save_as(Window main, const std::string& name) {
     ASSERT_NE(dialog, 0u);
     std::vector<e2e::Child> fields = text_fields(dialog);
     ASSERT_EQ(fields.size(), 2u) << "filter and selection fields";
-    enter(fields[1], name);
+    enter(dialog, fields[1], name);
 }
 
 // Answers the overwrite question with its OK (Return) or Cancel (Escape) key.
 void answer(const std::string& key) {
     Window question = e2e::wait_for_window("Parlox Save Question");
     ASSERT_NE(question, 0u);
+    e2e::focus(question);
     e2e::xdotool({"mousemove", "--window", std::to_string(question), "30", "30"});
     e2e::xdotool({"key", key});
     pause();
@@ -123,9 +125,9 @@ TEST(Merge, OpenChooseAndSaveThroughTheDialogs) {
     ASSERT_NE(open, 0u);
     std::vector<e2e::Child> fields = text_fields(open);
     ASSERT_EQ(fields.size(), 4u) << "two filter and two selection fields";
-    enter(fields[2], left);
+    enter(open, fields[2], left);
     EXPECT_TRUE(e2e::window_shown("Parlox: Open Files")) << "waits for the right file";
-    enter(fields[3], right);
+    enter(open, fields[3], right);
     EXPECT_FALSE(e2e::window_shown("Parlox: Open Files"));
     e2e::xdotool({"sleep", "1"});
 
@@ -144,8 +146,8 @@ TEST(Merge, OpenChooseAndSaveThroughTheDialogs) {
                   std::string("only right\0with NUL\n", 20) + "end\n");
     const std::string first_save = e2e::read_file(merged);
 
-    // Everything from the right, saved over the file: refused, then accepted.
-    menu(main, select_menu_x, "r");
+    // The right side of the change, saved over the file: refused, then accepted.
+    click_row(two[1], 30);
     save_as(main, merged);
     answer("Escape");
     EXPECT_FALSE(e2e::window_shown("Parlox: Save Merged File"));

@@ -169,6 +169,8 @@ Window wait_for_window(const std::string& title, std::chrono::milliseconds timeo
 
 bool window_shown(const std::string& title) { return find_window(title) != 0; }
 
+void focus(Window window) { xdotool({"windowfocus", "--sync", std::to_string(window)}); }
+
 void close_window(Window window) {
     XEvent event{};
     event.xclient.type = ClientMessage;

@@ -52,6 +52,10 @@ Window wait_for_window(const std::string& title,
                        std::chrono::milliseconds timeout = std::chrono::seconds(15));
 // True while a window of that title is mapped.
 bool window_shown(const std::string& title);
+// Gives a window the keyboard focus, as a window manager does for the window
+// a user works in: without one, the focus may be left nowhere once a window
+// that had it goes away.
+void focus(Window window);
 // Sends the window manager's close request (WM_DELETE_WINDOW) to a window.
 void close_window(Window window);
 // Runs xdotool on the private display with these arguments; its output.

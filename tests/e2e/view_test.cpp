@@ -36,6 +36,7 @@ TEST(View, KeysTypedIntoAPaneScrollBothPanes) {
     Window main = e2e::wait_for_window("Parlox");
     ASSERT_NE(main, 0u);
     e2e::xdotool({"sleep", "0.5"});
+    e2e::focus(main);
     std::vector<e2e::Child> two = e2e::panes(main);
     ASSERT_EQ(two.size(), 2u);
     const auto top_left = picture(two[0]), top_right = picture(two[1]);
@@ -77,6 +78,7 @@ TEST(View, ExitItemEndsWithTheComparisonStatus) {
         Window main = e2e::wait_for_window("Parlox");
         ASSERT_NE(main, 0u);
         // Ctrl+Q is the Exit item's accelerator.
+        e2e::focus(main);
         e2e::xdotool({"mousemove", "--window", std::to_string(main), "100", "100"});
         e2e::xdotool({"key", "ctrl+q"});
         EXPECT_EQ(program.wait(), c.status);

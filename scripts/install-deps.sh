@@ -6,9 +6,9 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config
   libmotif-dev libxt-dev libx11-dev libxtst-dev libxfixes-dev
-  diffutils xvfb xfonts-base xfonts-75dpi xdotool x11-utils x11-apps
+  diffutils xvfb xfonts-base xfonts-75dpi xdotool x11-utils
   man-db bsdextrautils
-  googletest libgtest-dev libbenchmark-dev
+  googletest libgtest-dev
 )
 if [ "${1:-}" = "--with-screenshot" ]; then
   packages+=(imagemagick)

@@ -289,7 +289,10 @@ void start_up(int argc, char** argv) {
     install_handlers();
 
     std::atexit(remove_temp_file);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, remove_temp_files_and_die);
+    // A signal the program was started with ignored (nohup, a background job
+    // of a script) stays ignored.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        if (std::signal(sig, remove_temp_files_and_die) == SIG_IGN) std::signal(sig, SIG_IGN);
 
     handle_arguments(argc, argv);
     set_initial_view();

@@ -515,29 +515,36 @@ public:
 
     // Turns one change command into Blocks, after checking that it fits the
     // lines consumed so far and the files' lengths. False, with nothing
-    // done, for a command that no working diff prints.
+    // done, for a command that no working diff prints: one that runs
+    // backwards, past the end of a file, or contradicts itself.
     bool apply(DiffLineKind kind, long long lf, long long ll, long long rf, long long rl) {
-        long long stretch, left_count, right_count;
+        // The unchanged lines before the change, on each side. They differ in
+        // number when diff was told to pass over some differences (blank
+        // lines with -B, lines matching -I): diff then reports no change for
+        // lines that are not byte for byte the same.
+        long long left_gap, right_gap, left_count, right_count;
         switch (kind) {
         case CHANGE:
-            stretch = lf - nl_;
-            if (rf - nr_ != stretch) return false;
+            left_gap = lf - nl_;
+            right_gap = rf - nr_;
             left_count = ll - lf + 1;
             right_count = rl - rf + 1;
             if (left_count < 1 || right_count < 1) return false;
             break;
         case DELETE:
             // Left lines lf to ll go; rf is the right line before the gap.
-            stretch = lf - nl_;
-            if (rf + 1 - nr_ != stretch || rl != rf) return false;
+            if (rl != rf) return false;
+            left_gap = lf - nl_;
+            right_gap = rf + 1 - nr_;
             left_count = ll - lf + 1;
             right_count = 0;
             if (left_count < 1) return false;
             break;
         case ADD:
             // Right lines rf to rl come after left line lf.
-            stretch = rf - nr_;
-            if (lf + 1 - nl_ != stretch || ll != lf) return false;
+            if (ll != lf) return false;
+            left_gap = lf + 1 - nl_;
+            right_gap = rf - nr_;
             left_count = 0;
             right_count = rl - rf + 1;
             if (right_count < 1) return false;
@@ -545,24 +552,20 @@ public:
         default:
             return false;
         }
-        if (stretch < 0) return false;
-        if (nl_ - 1 + stretch + left_count > left_lines_) return false;
-        if (nr_ - 1 + stretch + right_count > right_lines_) return false;
+        if (left_gap < 0 || right_gap < 0) return false;
+        if (nl_ - 1 + left_gap + left_count > left_lines_) return false;
+        if (nr_ - 1 + right_gap + right_count > right_lines_) return false;
 
-        if (stretch > 0) equal_stretch(stretch);
+        unchanged_stretch(left_gap, right_gap);
         if (kind == CHANGE) {
             Block& b = new_block(DIFF, DIFF);
             fill_left(b.left, left_count);
             fill_right(b.right, right_count);
             finish_block(b, std::max(left_count, right_count), left_count, right_count);
         } else if (kind == DELETE) {
-            Block& b = new_block(INSERT, BLANK);
-            fill_left(b.left, left_count);
-            finish_block(b, left_count, left_count, 0);
+            own_lines(LEFT, left_count);
         } else {
-            Block& b = new_block(BLANK, INSERT);
-            fill_right(b.right, right_count);
-            finish_block(b, right_count, 0, right_count);
+            own_lines(RIGHT, right_count);
         }
         return true;
     }
@@ -570,12 +573,17 @@ public:
     // The lines after the last change. They are equal as far as diff is
     // concerned and keep the right file's text; where that is byte for byte
     // the left file's text, the left copy already in memory serves. Should
-    // the files disagree on how many are left (a command was rejected, or
-    // diff was stopped), the surplus of one side is shown as its own.
+    // the files disagree on how many are left (diff passed over some lines, a
+    // command was rejected, or diff was stopped), the lines cannot be paired
+    // one for one: they are shown like the unchanged lines between changes.
     void trailing_stretch() {
         long long left_rest = left_lines_ - (nl_ - 1);
         long long right_rest = right_lines_ - (nr_ - 1);
-        long long common = std::min(left_rest, right_rest);
+        if (left_rest != right_rest) {
+            unchanged_stretch(left_rest, right_rest);
+            return;
+        }
+        long long common = left_rest;
         if (common > 0) {
             Block& b = new_block(SAME, SAME);
             reserve(b.left, common);
@@ -601,15 +609,6 @@ public:
             b.right.nlines = b.left.nlines;
             finish_block(b, common, common, common);
         }
-        if (left_rest > common) {
-            Block& b = new_block(INSERT, BLANK);
-            fill_left(b.left, left_rest - common);
-            finish_block(b, left_rest - common, left_rest - common, 0);
-        } else if (right_rest > common) {
-            Block& b = new_block(BLANK, INSERT);
-            fill_right(b.right, right_rest - common);
-            finish_block(b, right_rest - common, 0, right_rest - common);
-        }
     }
 
 private:
@@ -632,6 +631,31 @@ private:
         nl_ += left_count;
         nr_ += right_count;
         row_ += rows;
+    }
+
+    // Lines present on one side only, opposite filler.
+    void own_lines(Side side, long long n) {
+        if (n <= 0) return;
+        if (side == LEFT) {
+            Block& b = new_block(INSERT, BLANK);
+            fill_left(b.left, n);
+            finish_block(b, n, n, 0);
+        } else {
+            Block& b = new_block(BLANK, INSERT);
+            fill_right(b.right, n);
+            finish_block(b, n, 0, n);
+        }
+    }
+
+    // Unchanged lines between changes: as many as both sides have are shown
+    // once, with the left file's text; what one side has beyond that is shown
+    // as that side's own lines, so every line of both files keeps its place
+    // and nothing of either file is lost from the merge.
+    void unchanged_stretch(long long left_n, long long right_n) {
+        const long long common = std::min(left_n, right_n);
+        if (common > 0) equal_stretch(common);
+        own_lines(LEFT, left_n - common);
+        own_lines(RIGHT, right_n - common);
     }
 
     void equal_stretch(long long n) {

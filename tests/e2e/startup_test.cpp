@@ -114,6 +114,21 @@ TEST(Startup, TemporaryCopyIsRemovedWhenKilled) {
     }
 }
 
+TEST(Startup, IgnoredHangUpStaysIgnored) {
+    // As under nohup: the program must outlive the hang-up it was told to ignore.
+    std::string file = e2e::write_file("nohup", "x\n");
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previous {};
+    sigaction(SIGHUP, &ignore, &previous);
+    Program program({file, file});
+    sigaction(SIGHUP, &previous, nullptr);
+    Window window = e2e::wait_for_window("Parlox");
+    ASSERT_NE(window, 0u);
+    kill(program.pid(), SIGHUP);
+    EXPECT_EQ(program.wait(std::chrono::milliseconds(500)), -1) << "still running";
+}
+
 // The warning comes while the resources are read, before the program's own
 // warning handler is installed, so the toolkit's handler prints it.
 TEST(Startup, NegativeContextIsWarnedAbout) {

@@ -304,8 +304,6 @@ TEST_F(FakeDiff, CommandsNoWorkingDiffPrintsAreReported) {
         {"last before first", "3,2c3\n", "S1:1", {"3,2c3\n"}},
         {"negative numbers", " -1c-1\n", "S1:1", {" -1c-1\n"}},
         {"huge numbers", "99999999999c1\n", "S1:1", {"99999999999c1\n"}},
-        {"equal stretches of different lengths", "2c3\n", "S1:1", {"2c3\n"}},
-        {"add after a line that does not fit", "1a3\n", "S1:1", {"1a3\n"}},
         {"good commands around a bad one", "1c1\n9d9\n5c5\n", "C1:1 S3:3 C1:1", {"9d9\n"}},
     };
     for (const BadCommandCase& c : cases) {
@@ -319,6 +317,31 @@ TEST_F(FakeDiff, CommandsNoWorkingDiffPrintsAreReported) {
         const bool placeholder = std::string(c.shape) == "S1:1";
         EXPECT_EQ(d->status, placeholder ? 2 : 1);
         if (!placeholder) check_invariants(*d, split_lines(five), split_lines(five));
+    }
+}
+
+// Diff told to pass over some differences (-B, -I) leaves unchanged stretches
+// of different lengths between its changes. The common part is shown once and
+// the surplus as one side's own lines, so both files keep every line.
+TEST_F(FakeDiff, UnchangedStretchesOfDifferentLengths) {
+    const std::string five = "a\nb\nc\nd\ne\n";
+    write_file(left, five);
+    write_file(right, five);
+    struct GapCase {
+        const char* output;
+        const char* shape;
+    } cases[] = {
+        {"2c3\n", "S1:1 A0:1 C1:1 S2:2 D1:0"},
+        {"1a3\n", "S1:1 A0:1 A0:1 S2:2 D2:0"},
+        {"3d1\n", "S1:1 D1:0 D1:0 S2:2 A0:2"},
+    };
+    for (const GapCase& c : cases) {
+        SCOPED_TRACE(c.output);
+        DiffPtr d(build(c.output));
+        EXPECT_EQ(shape(*d), c.shape);
+        EXPECT_TRUE(d->errors.empty());
+        EXPECT_EQ(d->status, 1);
+        check_invariants(*d, split_lines(five), split_lines(five));
     }
 }
 

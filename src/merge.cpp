@@ -133,11 +133,17 @@ int write_merged(const char* name, const Block* first) {
     temp += "/.parlox-XXXXXX";
     int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return errno;
+    // Should the program be ended while it writes, the half-written file goes too.
+    register_temp_file(temp);
+    auto discard = [&] {
+        unlink(temp.c_str());
+        forget_temp_file(temp);
+    };
 
     auto fail = [&](int err, std::FILE* out) {
         if (out) std::fclose(out);
         else close(fd);
-        unlink(temp.c_str());
+        discard();
         return err;
     };
     if (exists) {
@@ -157,13 +163,14 @@ int write_merged(const char* name, const Block* first) {
     if (fsync(fd) != 0) return fail(errno, out);
     if (std::fclose(out) != 0) {
         int err = error_number();
-        unlink(temp.c_str());
+        discard();
         return err;
     }
     if (rename(temp.c_str(), target.c_str()) != 0) {
         int err = errno;
-        unlink(temp.c_str());
+        discard();
         return err;
     }
+    forget_temp_file(temp);
     return 0;
 }

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <unistd.h>
 
@@ -66,4 +67,41 @@ void install_out_of_memory_handler() { std::set_new_handler(out_of_memory); }
 void internal_error(const char* file, int line, const char* condition) {
     std::fprintf(stderr, "%s: %s:%d: internal error: %s\n", progname.c_str(), file, line, condition);
     std::abort();
+}
+
+namespace {
+
+// Plain C strings in fixed slots, so that a signal handler can walk them
+// without allocating or taking a lock.
+constexpr int temp_file_slots = 8;
+char* volatile temp_files[temp_file_slots];
+
+}  // namespace
+
+void register_temp_file(const std::string& path) {
+    char* copy = strdup(path.c_str());
+    if (!copy) out_of_memory();
+    for (char* volatile& slot : temp_files) {
+        if (!slot) {
+            slot = copy;
+            return;
+        }
+    }
+    std::free(copy);    // more than the program ever makes at once
+}
+
+void forget_temp_file(const std::string& path) {
+    for (char* volatile& slot : temp_files) {
+        char* name = slot;
+        if (name && path == name) {
+            slot = nullptr;
+            std::free(name);
+            return;
+        }
+    }
+}
+
+void remove_temp_files() {
+    for (char* name : temp_files)
+        if (name) unlink(name);
 }

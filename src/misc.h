@@ -38,3 +38,10 @@ void install_out_of_memory_handler();
 [[noreturn]] void internal_error(const char* file, int line, const char* condition);
 #define PARLOX_ASSERT(condition) \
     ((condition) ? static_cast<void>(0) : internal_error(__FILE__, __LINE__, #condition))
+
+// Files that must not outlive the run: the copy of standard input, a save in
+// progress. They are kept where a signal handler can remove them.
+void register_temp_file(const std::string& path);
+void forget_temp_file(const std::string& path);
+// Removes every registered file; safe to call from a signal handler.
+void remove_temp_files();

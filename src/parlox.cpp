@@ -55,19 +55,8 @@ String fallback_resources[] = {
     nullptr,
 };
 
-// Names of the temporary files, kept as plain C strings so the signal handler
-// can remove them without allocating.
-constexpr int max_temp_files = 2;
-char* temp_files[max_temp_files];
-volatile sig_atomic_t temp_file_count = 0;
-
-void remove_temp_files_now() {
-    for (int i = 0; i < temp_file_count; ++i)
-        if (temp_files[i]) unlink(temp_files[i]);
-}
-
 extern "C" void remove_temp_files_and_die(int sig) {
-    remove_temp_files_now();
+    remove_temp_files();
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
@@ -85,10 +74,7 @@ std::string make_temp_file() {
         std::exit(2);
     }
     close(fd);
-    if (temp_file_count < max_temp_files) {
-        temp_files[temp_file_count] = strdup(name.data());
-        temp_file_count = temp_file_count + 1;
-    }
+    register_temp_file(name.data());
     return std::string(name.data());
 }
 
@@ -257,7 +243,7 @@ bool warning_is_filtered(const char* message) {
 }
 
 void remove_temp_file() {
-    remove_temp_files_now();
+    remove_temp_files();
 }
 
 void quit_cb(Widget, XtPointer, XtPointer) {

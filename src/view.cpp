@@ -322,10 +322,9 @@ const ScrollCommand scroll_commands[] = {
     {"EndData", true, "TopOrBottom", nullptr},
 };
 
+// The whole text, however long the parameter that a resource file gave.
 void scroll_warning(Widget pane, const std::string& text) {
-    char message[1024];
-    std::snprintf(message, sizeof message, "%s", text.c_str());
-    XtAppWarning(XtWidgetToApplicationContext(pane), message);
+    XtAppWarning(XtWidgetToApplicationContext(pane), const_cast<String>(text.c_str()));
 }
 
 void set_bar(Widget bar, int maximum, int slider, int value) {

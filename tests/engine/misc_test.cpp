@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using support::read_file;
 using support::TempDir;
@@ -67,6 +68,20 @@ std::FILE* stream_of(const std::string& bytes) {
     if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::rewind(f);
     return f;
+}
+
+TEST(TempFiles, RegisteredFilesAreRemovedForgottenOnesStay) {
+    TempDir dir;
+    const std::string kept = dir.file("kept"), dropped = dir.file("dropped");
+    write_file(kept, "k");
+    write_file(dropped, "d");
+    register_temp_file(kept);
+    register_temp_file(dropped);
+    forget_temp_file(kept);
+    remove_temp_files();
+    EXPECT_EQ(read_file(kept), "k");
+    EXPECT_NE(access(dropped.c_str(), F_OK), 0) << "a registered file is removed";
+    forget_temp_file(dropped);
 }
 
 TEST(CopyStreamToFile, CopiesAndAppends) {

@@ -175,8 +175,7 @@ TEST(Scroll, WrongCallsWarnAndLeaveTheViewAlone) {
         {{"PageDown", "PageUp"}, "Illegal number of arguments to action proc Scroll (\"2\")"},
         {{"pagedown"}, "Illegal argument to action proc Scroll (\"pagedown\")"},
         {{"PageDown "}, "Illegal argument to action proc Scroll (\"PageDown \")"},
-        {{long_parameter},
-         ("Illegal argument to action proc Scroll (\"" + long_parameter).substr(0, 1023)},
+        {{long_parameter}, "Illegal argument to action proc Scroll (\"" + long_parameter + "\")"},
     };
     for (const Case& c : cases) {
         warnings.clear();

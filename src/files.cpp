@@ -221,9 +221,8 @@ void open_one_dialog(Widget parent, const char* path, const char* label, XtCallb
     XtManageChild(dialog);
 }
 
-void note_closed(Widget, XtPointer flag, XtPointer) {
-    *static_cast<bool*>(flag) = true;
-}
+// The save dialog whose overwrite question is up, if any.
+Widget shell_asking = nullptr;
 
 }  // namespace
 
@@ -329,16 +328,12 @@ void save_ok(Widget box, XtPointer first_block, XtPointer call_data) {
     int access_error = access(name->c_str(), W_OK) == 0 ? 0 : errno;
     if (access_error == 0) {
         std::string question = "Overwrite \"" + *name + "\"?";
-        // The question runs its own event loop, in which the save dialog may
-        // be closed through the window manager; then nothing is written.
-        bool closed = false, destroyed = false;
-        XtAddCallback(shell, XtNpopdownCallback, note_closed, &closed);
-        XtAddCallback(shell, XtNdestroyCallback, note_closed, &destroyed);
+        // The question runs its own event loop inside this callback; the save
+        // dialog must outlive it, so a window-manager close of the dialog is
+        // refused until the question is answered.
+        shell_asking = shell;
         bool overwrite = ask_question(box, "Parlox Save Question", question.c_str());
-        if (destroyed) return;
-        XtRemoveCallback(shell, XtNpopdownCallback, note_closed, &closed);
-        XtRemoveCallback(shell, XtNdestroyCallback, note_closed, &destroyed);
-        if (closed) return;
+        shell_asking = nullptr;
         if (!overwrite) {
             XtPopdown(shell);
             return;
@@ -358,5 +353,6 @@ void save_ok(Widget box, XtPointer first_block, XtPointer call_data) {
 }
 
 void save_cancel(Widget w, XtPointer, XtPointer) {
-    XtPopdown(find_wm_shell(w));
+    Widget shell = find_wm_shell(w);
+    if (shell != shell_asking) XtPopdown(shell);
 }

@@ -286,17 +286,26 @@ TEST(Save, RefusedNamesKeepTheDialogOpenWithTheSystemsText) {
     EXPECT_TRUE(nothing_left_open());
 }
 
-TEST(Save, ClosingTheSaveDialogWhileTheQuestionWaitsWritesNothing) {
+// The question's loop runs inside the save dialog's own callback, so the
+// dialog must not go away under it: its window-manager close waits for the
+// answer, and a refusal then closes it without writing.
+TEST(Save, ClosingTheSaveDialogWhileTheQuestionWaitsWaitsForTheAnswer) {
     start_once();
     std::string target = dialogs::write_public_file("closed under.txt", "old text\n", 0644);
     Widget box = open_save_dialog();
     ASSERT_NE(box, nullptr);
     Widget save_shell = XtParent(box);
-    DialogWatch watch("Parlox Save Question", [save_shell](Widget) {
+    bool save_dialog_stayed = false;
+    DialogWatch watch("Parlox Save Question", [&](Widget question_shell) {
         dialogs::wm_close(save_shell);
+        harness::settle();
+        save_dialog_stayed = dialogs::shown_named("savefile") != nullptr;
+        dialogs::press(XmMessageBoxGetChild(dialogs::dialog_box(question_shell),
+                                            XmDIALOG_CANCEL_BUTTON));
     });
     choose(box, target);
     EXPECT_TRUE(watch.seen());
+    EXPECT_TRUE(save_dialog_stayed);
     EXPECT_EQ(read_file(target), "old text\n");
     EXPECT_TRUE(nothing_left_open());
 }

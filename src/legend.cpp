@@ -3,7 +3,6 @@
 #include "legend.h"
 
 #include "externs.h"
-#include "files.h"
 #include "misc_x.h"
 #include "view.h"
 
@@ -25,16 +24,10 @@ void hide_legend(Widget, XtPointer, XtPointer) {
 
 void build_legend(Widget parent) {
     busy_cursor_on(parent);
-    Widget form = XmCreateFormDialog(parent, S("legend"), nullptr, 0);
+    Widget pane = make_help_window(parent, "legend", XmDESTROY, false);
+    Widget form = XtParent(pane);
     legend_shell = XtParent(form);
-    XtVaSetValues(legend_shell, XmNdeleteResponse, XmDESTROY, nullptr);
-    XtAddCallback(legend_shell, XtNpopupCallback, popup_busy_off, parent);
     XtAddCallback(legend_shell, XtNdestroyCallback, forget_legend, nullptr);
-
-    Widget pane = XtVaCreateWidget(
-        "pane", xmPanedWindowWidgetClass, form, XmNleftAttachment, XmATTACH_FORM,
-        XmNrightAttachment, XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment,
-        XmATTACH_FORM, XmNsashWidth, 1, XmNsashHeight, 1, nullptr);
     Widget rc = XtVaCreateManagedWidget("rc", xmRowColumnWidgetClass, pane, nullptr);
 
     // The view makes its contexts when its window is first shown; make sure

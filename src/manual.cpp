@@ -3,7 +3,6 @@
 #include "manual.h"
 
 #include "externs.h"
-#include "files.h"
 #include "misc_x.h"
 #include "spawn.h"
 
@@ -62,15 +61,9 @@ void hide_manual(Widget, XtPointer, XtPointer) {
 }
 
 void build_window(Widget parent, const std::string& page) {
-    Widget form = XmCreateFormDialog(parent, S("manualpage"), nullptr, 0);
+    Widget pane = make_help_window(parent, "manualpage", XmUNMAP, true);
+    Widget form = XtParent(pane);
     manual_shell = XtParent(form);
-    XtVaSetValues(manual_shell, XmNdeleteResponse, XmUNMAP, nullptr);
-    XtAddCallback(manual_shell, XtNpopupCallback, popup_busy_off, parent);
-
-    Widget pane = XtVaCreateManagedWidget(
-        "pane", xmPanedWindowWidgetClass, form, XmNleftAttachment, XmATTACH_FORM,
-        XmNrightAttachment, XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment,
-        XmATTACH_FORM, XmNsashWidth, 1, XmNsashHeight, 1, nullptr);
 
     Arg args[8];
     Cardinal n = 0;

@@ -1,6 +1,8 @@
 // Window helpers shared by the dialogs and the main window.
 #include "misc_x.h"
 
+#include "files.h"
+
 #include "externs.h"
 
 namespace {
@@ -61,6 +63,20 @@ void on_window_close(Widget shell, XtCallbackProc proc, XtPointer data) {
 
 void destroy_when_dismissed(Widget shell) {
     XtAddCallback(shell, XtNpopdownCallback, destroy_popped_down, nullptr);
+}
+
+Widget make_help_window(Widget parent, const char* name, unsigned char delete_response,
+                        bool pane_managed) {
+    Widget form = XmCreateFormDialog(parent, const_cast<char*>(name), nullptr, 0);
+    Widget shell = XtParent(form);
+    XtVaSetValues(shell, XmNdeleteResponse, delete_response, nullptr);
+    XtAddCallback(shell, XtNpopupCallback, popup_busy_off, parent);
+    Widget pane = XtVaCreateWidget(
+        "pane", xmPanedWindowWidgetClass, form, XmNleftAttachment, XmATTACH_FORM,
+        XmNrightAttachment, XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment,
+        XmATTACH_FORM, XmNsashWidth, 1, XmNsashHeight, 1, nullptr);
+    if (pane_managed) XtManageChild(pane);
+    return pane;
 }
 
 Widget add_ok_row(Widget pane, int cells, XtCallbackProc activate) {

@@ -151,12 +151,6 @@ std::vector<Block*> spread_differences(DiffInfo* diff, int wanted) {
     return chosen;
 }
 
-std::string milliseconds(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f ms", seconds * 1e3);
-    return text;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -144,12 +144,6 @@ void measure(Comparison& c, int steps, bool record) {
     }
 }
 
-std::string milliseconds(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f ms", seconds * 1e3);
-    return text;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -14,6 +14,12 @@ void process_pending() {
     while (XtAppPending(app_context)) XtAppProcessEvent(app_context, XtIMAll);
 }
 
+std::string milliseconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f ms", seconds * 1e3);
+    return text;
+}
+
 std::vector<BenchPair> start_with_bench_pairs(const char* program) {
     const std::string dir = private_temp_dir();
     struct Size {

@@ -20,3 +20,6 @@ std::vector<BenchPair> start_with_bench_pairs(const char* program);
 
 // Waits for the server and handles every pending event.
 void process_pending();
+
+// A time in seconds as milliseconds, for the tables the benchmarks print.
+std::string milliseconds(double seconds);

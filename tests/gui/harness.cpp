@@ -162,6 +162,17 @@ void load_pair(const std::string& left_text, const std::string& right_text,
     settle();
 }
 
+std::string label_of(Widget widget) {
+    XmString label = nullptr;
+    XtVaGetValues(widget, XmNlabelString, &label, nullptr);
+    char* text = static_cast<char*>(
+        XmStringUnparse(label, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+    std::string result = text ? text : "";
+    XtFree(text);
+    XmStringFree(label);
+    return result;
+}
+
 int int_resource(Widget widget, const char* name) {
     int value = 0;
     XtVaGetValues(widget, name, &value, nullptr);

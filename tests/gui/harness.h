@@ -57,6 +57,9 @@ void load_pair(const std::string& left_text, const std::string& right_text,
                const std::string& left_file = "left.txt",
                const std::string& right_file = "right.txt");
 
+// The text of a label's (or button's) compound string.
+std::string label_of(Widget widget);
+
 // An int-sized resource and the size of a widget.
 int int_resource(Widget widget, const char* name);
 int width_of(Widget widget);

@@ -11,17 +11,6 @@
 
 namespace {
 
-std::string label_of(Widget widget) {
-    XmString label = nullptr;
-    XtVaGetValues(widget, XmNlabelString, &label, nullptr);
-    char* text = static_cast<char*>(
-        XmStringUnparse(label, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
-    std::string result = text ? text : "";
-    XtFree(text);
-    XmStringFree(label);
-    return result;
-}
-
 void start_without_defaults() {
     static bool started = false;
     if (started) return;
@@ -52,7 +41,7 @@ TEST(Fallback, OnlyFileAndExitAreLabelled) {
         {w.options_menu, "button_2", "button_2"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(label_of(XtNameToWidget(c.menu, c.item)), c.label)
+        EXPECT_EQ(harness::label_of(XtNameToWidget(c.menu, c.item)), c.label)
             << XtName(c.menu) << " " << c.item;
     EXPECT_NE(harness::find_dialog("No Application Defaults"), nullptr);
 }

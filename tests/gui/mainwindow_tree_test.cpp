@@ -35,17 +35,6 @@ std::string text_of(XmString string) {
     return result;
 }
 
-std::string label_of(Widget widget) {
-    XmString label = nullptr;
-    XtVaGetValues(widget, XmNlabelString, &label, nullptr);
-    char* text = static_cast<char*>(
-        XmStringUnparse(label, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
-    std::string result = text ? text : "";
-    XtFree(text);
-    XmStringFree(label);
-    return result;
-}
-
 Widget item(Widget menu, const char* name) { return XtNameToWidget(menu, name); }
 
 struct Geometry {
@@ -278,7 +267,7 @@ TEST(MainWindow, MenusTakeTheirLabelsFromResources) {
     for (const Case& c : cases) {
         Widget widget = item(c.menu, c.item);
         ASSERT_NE(widget, nullptr) << XtName(c.menu) << " " << c.item;
-        EXPECT_EQ(label_of(widget), c.label) << XtName(c.menu) << " " << c.item;
+        EXPECT_EQ(harness::label_of(widget), c.label) << XtName(c.menu) << " " << c.item;
     }
     struct Menu {
         Widget menu;

@@ -211,6 +211,37 @@ Widget make_file_label(const char* name, Widget parent, const std::string& text)
     return widget;
 }
 
+// Names of the widgets of one pane's header, outermost first.
+struct HeaderNames {
+    const char* form;
+    const char* frame;
+    const char* label;
+    const char* field_frame;
+    const char* field;
+};
+
+// One pane's header in `form2`: the file's name, and at its right end the
+// field with the line number at the top of the pane.
+void make_header(const HeaderNames& names, const std::string& file, unsigned char left_side,
+                 unsigned char right_side, Widget& form, Widget& frame, Widget& label,
+                 Widget& field_frame, Widget& field) {
+    form = XtVaCreateManagedWidget(names.form, xmFormWidgetClass, w.form2, XmNleftAttachment,
+                                   left_side, XmNrightAttachment, right_side,
+                                   XmNbottomAttachment, XmATTACH_NONE, XmNtopAttachment,
+                                   XmATTACH_FORM, nullptr);
+    frame = XtVaCreateManagedWidget(names.frame, xmFrameWidgetClass, form, XmNleftAttachment,
+                                    XmATTACH_FORM, XmNrightAttachment, XmATTACH_WIDGET,
+                                    XmNbottomAttachment, XmATTACH_FORM, XmNtopAttachment,
+                                    XmATTACH_FORM, nullptr);
+    label = make_file_label(names.label, frame, file);
+    field_frame = XtVaCreateManagedWidget(names.field_frame, xmFrameWidgetClass, form,
+                                          XmNleftAttachment, XmATTACH_NONE, XmNrightAttachment,
+                                          XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
+                                          XmNtopAttachment, XmATTACH_FORM, nullptr);
+    field = make_header_field(names.field, field_frame);
+    XtVaSetValues(frame, XmNrightWidget, field_frame, nullptr);
+}
+
 Widget make_pane(Widget top, bool left) {
     Widget pane = XtVaCreateManagedWidget(
         "text", xmDrawingAreaWidgetClass, w.form2, XmNtraversalOn, False, XmNleftAttachment,
@@ -259,38 +290,13 @@ void build_comparison_frame() {
         XtAddCallback(w.sb, reason, vertical_scrolled, nullptr);
     if (drag_scroll) XtAddCallback(w.sb, XmNdragCallback, vertical_scrolled, nullptr);
 
-    w.form21 = XtVaCreateManagedWidget("form21", xmFormWidgetClass, w.form2, XmNleftAttachment,
-                                       XmATTACH_FORM, XmNrightAttachment, XmATTACH_WIDGET,
-                                       XmNbottomAttachment, XmATTACH_NONE, XmNtopAttachment,
-                                       XmATTACH_FORM, nullptr);
-    w.frame3 = XtVaCreateManagedWidget("frame3", xmFrameWidgetClass, w.form21, XmNleftAttachment,
-                                       XmATTACH_FORM, XmNrightAttachment, XmATTACH_WIDGET,
-                                       XmNbottomAttachment, XmATTACH_FORM, XmNtopAttachment,
-                                       XmATTACH_FORM, nullptr);
-    w.fnamel = make_file_label("fnamel", w.frame3, left_name);
-    w.frame31 = XtVaCreateManagedWidget("frame31", xmFrameWidgetClass, w.form21,
-                                        XmNleftAttachment, XmATTACH_NONE, XmNrightAttachment,
-                                        XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
-                                        XmNtopAttachment, XmATTACH_FORM, nullptr);
     linenum_width = digit_count(imax(current_diff->llines, current_diff->rlines));
-    w.linenuml = make_header_field("linenuml", w.frame31);
-    XtVaSetValues(w.frame3, XmNrightWidget, w.frame31, nullptr);
-
-    w.form22 = XtVaCreateManagedWidget("form22", xmFormWidgetClass, w.form2, XmNleftAttachment,
-                                       XmATTACH_WIDGET, XmNrightAttachment, XmATTACH_FORM,
-                                       XmNbottomAttachment, XmATTACH_NONE, XmNtopAttachment,
-                                       XmATTACH_FORM, nullptr);
-    w.frame4 = XtVaCreateManagedWidget("frame4", xmFrameWidgetClass, w.form22, XmNleftAttachment,
-                                       XmATTACH_FORM, XmNrightAttachment, XmATTACH_WIDGET,
-                                       XmNbottomAttachment, XmATTACH_FORM, XmNtopAttachment,
-                                       XmATTACH_FORM, nullptr);
-    w.fnamer = make_file_label("fnamer", w.frame4, right_name);
-    w.frame41 = XtVaCreateManagedWidget("frame41", xmFrameWidgetClass, w.form22,
-                                        XmNleftAttachment, XmATTACH_NONE, XmNrightAttachment,
-                                        XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
-                                        XmNtopAttachment, XmATTACH_FORM, nullptr);
-    w.linenumr = make_header_field("linenumr", w.frame41);
-    XtVaSetValues(w.frame4, XmNrightWidget, w.frame41, nullptr);
+    // The left header hangs from the form's left edge to the bar, the right
+    // one from the bar to the form's right edge.
+    make_header({"form21", "frame3", "fnamel", "frame31", "linenuml"}, left_name, XmATTACH_FORM,
+                XmATTACH_WIDGET, w.form21, w.frame3, w.fnamel, w.frame31, w.linenuml);
+    make_header({"form22", "frame4", "fnamer", "frame41", "linenumr"}, right_name, XmATTACH_WIDGET,
+                XmATTACH_FORM, w.form22, w.frame4, w.fnamer, w.frame41, w.linenumr);
     show_top_lines(1, 1);
 
     w.left_text = make_pane(w.form21, true);

@@ -90,20 +90,23 @@ unsigned long pixel_at(Widget widget, int x, int y) {
     return pixel;
 }
 
-Picture grab(Widget widget) {
+Picture grab_drawable(Drawable drawable, int width, int height) {
     Picture picture;
-    XWindowAttributes attributes;
-    XGetWindowAttributes(display(), XtWindow(widget), &attributes);
-    XImage* image = XGetImage(display(), XtWindow(widget), 0, 0, attributes.width,
-                              attributes.height, AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display(), drawable, 0, 0, width, height, AllPlanes, ZPixmap);
     if (!image) return picture;
-    picture.width = attributes.width;
-    picture.height = attributes.height;
-    picture.pixels.reserve(static_cast<size_t>(picture.width) * picture.height);
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) picture.pixels.push_back(XGetPixel(image, x, y));
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.reserve(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) picture.pixels.push_back(XGetPixel(image, x, y));
     XDestroyImage(image);
     return picture;
+}
+
+Picture grab(Widget widget) {
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display(), XtWindow(widget), &attributes);
+    return grab_drawable(XtWindow(widget), attributes.width, attributes.height);
 }
 
 unsigned long colour(const char* name) {

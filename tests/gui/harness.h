@@ -36,6 +36,8 @@ struct Picture {
     }
 };
 Picture grab(Widget widget);
+// The top-left width x height pixels of any drawable (a window or a pixmap).
+Picture grab_drawable(Drawable drawable, int width, int height);
 
 // The pixel value of a colour name on the test display.
 unsigned long colour(const char* name);

@@ -51,13 +51,7 @@ Picture reference_picture(const std::vector<std::string>& lines) {
         XDrawString(display, pixmap, gc, -view.h_offset, (r + 1) * line_height - descent,
                     text.c_str(), static_cast<int>(text.size()));
     }
-    XImage* image = XGetImage(display, pixmap, 0, 0, width, height, AllPlanes, ZPixmap);
-    Picture picture;
-    picture.width = width;
-    picture.height = height;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) picture.pixels.push_back(XGetPixel(image, x, y));
-    XDestroyImage(image);
+    Picture picture = harness::grab_drawable(pixmap, width, height);
     XFreeGC(display, gc);
     XFreePixmap(display, pixmap);
     return picture;
@@ -231,13 +225,7 @@ TEST(Proportional, FarOutOnAVeryLongLineTheRowStillLooksRight) {
         while (static_cast<int>(stretch.size()) < 400) stretch += pattern;
         XDrawString(display, pixmap, gc, -shift, line_height - descent, stretch.c_str(),
                     static_cast<int>(stretch.size()));
-        XImage* image = XGetImage(display, pixmap, 0, 0, width, line_height, AllPlanes, ZPixmap);
-        Picture band;
-        band.width = width;
-        band.height = line_height;
-        for (int y = 0; y < line_height; ++y)
-            for (int x = 0; x < width; ++x) band.pixels.push_back(XGetPixel(image, x, y));
-        XDestroyImage(image);
+        Picture band = harness::grab_drawable(pixmap, width, line_height);
         XFreeGC(display, gc);
         XFreePixmap(display, pixmap);
         return band;

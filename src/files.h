@@ -13,6 +13,12 @@ bool check_input_file(Widget parent, const char* name);
 void error_dialog(Widget parent, const char* title, const char* subject, const char* reason);
 // An error dialog of several lines, one below the other.
 void error_dialog_lines(Widget parent, const char* title, const std::vector<std::string>& lines);
+// An error dialog named `name`, not modal, whose message breaks at each line feed.
+void error_text_dialog(Widget parent, const char* name, const std::string& text);
+// Error dialogs never leave the screen: a message too large for it is shown
+// in a scrolled text (`errortext`) inside the dialog. Until the main window
+// has been realised, reports wait; this shows them, above the main window.
+void show_waiting_error_dialogs();
 
 void popup_busy_off(Widget, XtPointer opener, XtPointer);
 void open_both_dialog(Widget parent, const char* left_path, const char* right_path);

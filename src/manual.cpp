@@ -3,6 +3,7 @@
 #include "manual.h"
 
 #include "externs.h"
+#include "files.h"
 #include "misc_x.h"
 #include "spawn.h"
 
@@ -40,20 +41,6 @@ std::optional<std::string> problem_with(const std::string& command,
                "\"\n\nproduced this output: \n\n    \"" + first_line + "\"";
     }
     return std::nullopt;
-}
-
-void show_error(Widget parent, const std::string& message) {
-    XmString text = XmStringCreateLtoR(const_cast<char*>(message.c_str()),
-                                       S(XmFONTLIST_DEFAULT_TAG));
-    Arg args[1];
-    XtSetArg(args[0], XmNmessageString, text);
-    Widget dialog = XmCreateErrorDialog(parent, S("manualerr"), args, 1);
-    XmStringFree(text);
-    XtUnmanageChild(XmMessageBoxGetChild(dialog, XmDIALOG_CANCEL_BUTTON));
-    XtUnmanageChild(XmMessageBoxGetChild(dialog, XmDIALOG_HELP_BUTTON));
-    // Not kept: it goes once dismissed.
-    destroy_when_dismissed(XtParent(dialog));
-    XtManageChild(dialog);
 }
 
 void hide_manual(Widget, XtPointer, XtPointer) {
@@ -99,7 +86,7 @@ void show_manual(Widget parent) {
         std::string command = man_command(parent);
         std::optional<std::string> output = read_command_output(command.c_str());
         if (std::optional<std::string> problem = problem_with(command, output)) {
-            show_error(parent, *problem);
+            error_text_dialog(parent, "manualerr", *problem);
             busy_cursor_off(parent);
             return;
         }

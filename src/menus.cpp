@@ -114,6 +114,24 @@ void attach_form2_bottom() {
         XtVaSetValues(w.form2, XmNbottomAttachment, XmATTACH_FORM, nullptr);
 }
 
+// The form places the bar between the panes at the middle of its width,
+// rounded down, so a window of odd width would leave the right pane one
+// pixel wider than the left. The bar takes up that pixel instead.
+void even_out_panes() {
+    if (!w.left_text || !w.right_text || !w.sb) return;
+    Dimension left = 0, right = 0, bar = 0;
+    XtVaGetValues(w.left_text, XmNwidth, &left, nullptr);
+    XtVaGetValues(w.right_text, XmNwidth, &right, nullptr);
+    if (left == right) return;
+    XtVaGetValues(w.sb, XmNwidth, &bar, nullptr);
+    int wanted = static_cast<int>(bar) + static_cast<int>(right) - static_cast<int>(left);
+    if (wanted >= 1) XtVaSetValues(w.sb, XmNwidth, static_cast<Dimension>(wanted), nullptr);
+}
+
+void comparison_form_event(Widget, XtPointer, XEvent* event, Boolean*) {
+    if (event->type == ConfigureNotify) even_out_panes();
+}
+
 // A scroll bar can never have a range of 0; an empty comparison gets 1.
 int bar_maximum(int count) { return count > 0 ? count : 1; }
 
@@ -490,4 +508,6 @@ void add_view_event_handlers() {
         XtAddEventHandler(label, ExposureMask, False, file_label_event, nullptr);
     }
     // The panes' visibility handler is already in place (see make_pane).
+    XtAddEventHandler(w.form2, StructureNotifyMask, False, comparison_form_event, nullptr);
+    even_out_panes();
 }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 View view;
 View prev_view;
@@ -32,6 +33,12 @@ namespace {
 // The latest visibility the server reported per pane; copying a picture is
 // safe only while the whole pane is visible.
 int pane_visibility[2] = {VisibilityFullyObscured, VisibilityFullyObscured};
+
+// True while the view follows a new pane size. The picture on the screen is
+// then no base for a copy: the server may have uncovered and cleared parts
+// of it whose exposures are still to come, and a copy would carry those
+// blank parts into places that no exposure repaints.
+bool following_resize = false;
 
 // The view font's metrics, kept so that a proportional line can be drawn from
 // its first visible character instead of from far off the window's left edge
@@ -59,9 +66,28 @@ const KindResources kind_resources[NUM_COLOUR_KINDS] = {
      "light slate blue"},
 };
 
-XtResource font_resource() {
-    return {S("font"), S("Font"), S(XtRFont), sizeof(Font), offsetof(XGCValues, font),
-            S(XtRString), S("7x13bold")};
+const char* const default_font = "7x13bold";
+// Every X server has this one.
+const char* const last_resort_font = "fixed";
+
+// The name only: loading it through the toolkit's converter would leave a
+// name the server lacks to an X error that ends the program.
+std::string font_name() {
+    String name = nullptr;
+    XtResource resource = {S("font"), S("Font"), S(XtRString), sizeof(String), 0, S(XtRString),
+                           const_cast<char*>(default_font)};
+    XtGetApplicationResources(toplevel, &name, &resource, 1, nullptr, 0);
+    return name ? name : default_font;
+}
+
+// The view font, loaded on first use and kept for the whole run.
+XFontStruct* the_view_font() {
+    if (!view_font) {
+        view_font = load_font_or_fallback(toplevel, {font_name(), default_font, last_resort_font});
+        if (!view_font)
+            XtAppError(app_context, S("no font for the text panes: not even \"fixed\" can be loaded"));
+    }
+    return view_font;
 }
 
 int pane_index(Widget pane) {
@@ -117,11 +143,7 @@ void measure_longest_width() {
 }
 
 void measure_font(Widget pane) {
-    XGCValues values{};
-    XtResource resource = font_resource();
-    XtGetApplicationResources(toplevel, &values, &resource, 1, nullptr, 0);
-    view_font = XQueryFont(XtDisplay(pane), values.font);
-    PARLOX_ASSERT(view_font != nullptr);
+    the_view_font();
     descent = view_font->descent;
     line_height = imax(1, view_font->ascent + view_font->descent);
     char_width = imax(1, view_font->max_bounds.width);
@@ -273,7 +295,12 @@ void repaint_after_move(CopyScroll copy_scroll) {
     for (Widget pane : {w.left_text, w.right_text}) {
         if (!pane || !XtIsRealized(pane)) continue;
         switch (pane_visibility[pane_index(pane)]) {
-        case VisibilityUnobscured: copy_scroll(pane); break;
+        case VisibilityUnobscured:
+            if (following_resize)
+                redraw_pane(pane);
+            else
+                copy_scroll(pane);
+            break;
         case VisibilityPartiallyObscured: redraw_pane(pane); break;
         default: break;   // the server exposes it when it shows again
         }
@@ -335,14 +362,27 @@ void set_bar(Widget bar, int maximum, int slider, int value) {
 
 // --- Geometry, fonts and colours -------------------------------------------------
 
+XFontStruct* load_font_or_fallback(Widget widget, const std::vector<std::string>& names) {
+    std::vector<std::string> distinct;
+    for (const std::string& name : names)
+        if (std::find(distinct.begin(), distinct.end(), name) == distinct.end())
+            distinct.push_back(name);
+    for (size_t i = 0; i < distinct.size(); ++i) {
+        if (XFontStruct* font = XLoadQueryFont(XtDisplay(widget), distinct[i].c_str())) return font;
+        std::string text = "Cannot load font \"" + distinct[i] + "\"";
+        if (i + 1 < distinct.size()) text += "; using \"" + distinct[i + 1] + "\" instead";
+        XtAppWarning(XtWidgetToApplicationContext(widget), const_cast<String>(text.c_str()));
+    }
+    return nullptr;
+}
+
 void make_kind_gcs() {
     static bool made = false;
     if (made) return;
     made = true;
     for (int kind = 0; kind < NUM_COLOUR_KINDS; ++kind) {
         const KindResources& names = kind_resources[kind];
-        XtResource resources[3] = {
-            font_resource(),
+        XtResource resources[2] = {
             {S(names.foreground_name), S(names.foreground_class), S(XtRPixel), sizeof(Pixel),
              offsetof(XGCValues, foreground), S(XtRString), S(names.foreground_default)},
             {S(names.background_name), S(names.background_class), S(XtRPixel), sizeof(Pixel),
@@ -350,6 +390,7 @@ void make_kind_gcs() {
         };
         XGCValues values{};
         XtGetApplicationResources(toplevel, &values, resources, XtNumber(resources), nullptr, 0);
+        values.font = the_view_font()->fid;
         const XtGCMask mask = GCForeground | GCBackground | GCFont;
         text_gc[kind] = XtGetGC(toplevel, mask, &values);
         values.foreground = values.background;
@@ -358,26 +399,32 @@ void make_kind_gcs() {
 }
 
 void pane_resized(Widget pane, XtPointer, XtPointer) {
-    if (!view_font) measure_font(pane);
+    if (!copy_gc) measure_font(pane);
     if (!current_diff) return;
     int width, height;
     pane_size(pane, width, height);
     int rows = height / line_height;
 
+    // Growing the pane can push the horizontal value back inside its range:
+    // the value is brought in here, with the new slider, and the view follows.
+    int h_value = scroll_bar_value(w.sbh);
     if (fixed_width) {
         int maximum = 1, minimum = 0;
         XtVaGetValues(w.sbh, XmNmaximum, &maximum, XmNminimum, &minimum, nullptr);
         int columns = imax(1, imin(width / char_width, maximum - minimum));
-        XtVaSetValues(w.sbh, XmNsliderSize, columns, XmNpageIncrement, columns, nullptr);
+        h_value = imax(minimum, imin(h_value, maximum - columns));
+        XtVaSetValues(w.sbh, XmNvalue, h_value, XmNsliderSize, columns, XmNpageIncrement, columns,
+                      nullptr);
     } else {
         int maximum = imax(1, longest_width);
         int slider = imax(1, imin(width, maximum));
-        XtVaSetValues(w.sbh, XmNmaximum, maximum, XmNincrement, char_width, XmNsliderSize, slider,
-                      XmNpageIncrement, slider, nullptr);
+        h_value = imax(0, imin(h_value, maximum - slider));
+        XtVaSetValues(w.sbh, XmNmaximum, maximum, XmNincrement, char_width, XmNvalue, h_value,
+                      XmNsliderSize, slider, XmNpageIncrement, slider, nullptr);
     }
-    // Growing the pane can push the horizontal value back inside its range;
-    // the bar does that silently, so the view follows here.
-    int h_value = scroll_bar_value(w.sbh);
+    const bool was_following = following_resize;
+    following_resize = true;
+    h_value = scroll_bar_value(w.sbh);
     if (h_value != view.h_offset) {
         XmScrollBarCallbackStruct report{XmCR_VALUE_CHANGED, nullptr, h_value, 0};
         horizontal_scrolled(w.sbh, nullptr, &report);
@@ -398,6 +445,7 @@ void pane_resized(Widget pane, XtPointer, XtPointer) {
     }
     XmScrollBarCallbackStruct report{XmCR_DRAG, nullptr, scroll_bar_value(w.sb), 0};
     vertical_scrolled(w.sb, nullptr, &report);
+    following_resize = was_following;
 }
 
 void file_label_event(Widget label, XtPointer, XEvent* event, Boolean*) {
@@ -453,7 +501,7 @@ void expose_pane(Widget pane, XtPointer, XtPointer call_data) {
     // The contexts normally exist already (the overview's layout makes them),
     // but drawing must not depend on that having happened first.
     make_kind_gcs();
-    if (!view_font) measure_font(pane);
+    if (!copy_gc) measure_font(pane);
 
     int width, height;
     pane_size(pane, width, height);

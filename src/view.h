@@ -5,6 +5,9 @@
 #include "parlox.h"
 #include "xheaders.h"
 
+#include <string>
+#include <vector>
+
 // The scroll position shared by both panes.
 struct View {
     Block* first_block = nullptr;   // the Block holding the top row
@@ -30,6 +33,9 @@ extern int longest_width;
 extern int linenum_width;
 
 // Geometry, fonts and colours.
+// Loads the first of the named fonts that the server has, with a toolkit
+// warning for each one it lacks; null when it has none of them.
+XFontStruct* load_font_or_fallback(Widget widget, const std::vector<std::string>& names);
 void make_kind_gcs();
 void pane_resized(Widget pane, XtPointer, XtPointer);
 void file_label_event(Widget label, XtPointer, XEvent* event, Boolean*);

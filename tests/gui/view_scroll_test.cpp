@@ -2,10 +2,13 @@
 // copy-scrolling checked against full redraws, covered panes, resizing.
 #include "view_support.h"
 
+#include "menus.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -440,4 +443,64 @@ TEST(Scroll, AnEmptyComparisonScrollsAndDrawsWithoutHarm) {
     XtVaGetValues(w.left_text, XmNbackground, &background, nullptr);
     Picture picture = view_test::full_redraw(w.left_text);
     for (unsigned long pixel : picture.pixels) ASSERT_EQ(pixel, background);
+}
+
+TEST(Scroll, WideningOrHidingTheStripAtTheRightEndLeavesAFullRedraw) {
+    start_with_mixed_pair(60);
+    auto resize_shell = [](int width) {
+        XtVaSetValues(toplevel, XmNwidth, width, XmNheight, 500, nullptr);
+    };
+    // Without a window manager xdotool resizes the window itself, so the
+    // toolkit learns of the new size from the server.
+    auto resize_window = [](int width) {
+        std::string command = "xdotool windowsize " + std::to_string(XtWindow(toplevel)) + " " +
+                              std::to_string(width) + " 500";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    };
+    auto toggle_strip = [] { options_menu_cb(nullptr, nullptr, nullptr); };
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+    } cases[] = {
+        {"widened by the toolkit", [&] { resize_shell(1000); }},
+        {"widened by a little", [&] { resize_shell(730); }},
+        {"widened through the server", [&] { resize_window(1100); }},
+        {"strip switched off", toggle_strip},
+        {"strip switched on again", toggle_strip},
+        {"narrowed", [&] { resize_shell(600); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resize_shell(700);
+        harness::settle();
+        view_test::scroll(w.left_text, "EndLine", XK_End);
+        harness::settle();
+        ASSERT_GT(view.h_offset, 0);
+        c.act();
+        harness::settle();
+        expect_view_consistent();
+        expect_panes_match_full_redraw(c.what);
+    }
+    ASSERT_TRUE(overview);
+}
+
+TEST(Scroll, BothPanesAlwaysHaveTheSameSize) {
+    start_with_mixed_pair(20);
+    auto toggle_strip = [] { options_menu_cb(nullptr, nullptr, nullptr); };
+    for (bool strip : {true, false}) {
+        for (int width : {700, 701, 702, 703, 853, 1000, 999, 640, 641}) {
+            SCOPED_TRACE("window width " + std::to_string(width) +
+                         (strip ? ", strip shown" : ", strip hidden"));
+            XtVaSetValues(toplevel, XmNwidth, width, XmNheight, 500, nullptr);
+            harness::settle();
+            EXPECT_EQ(harness::width_of(w.left_text), harness::width_of(w.right_text));
+            EXPECT_EQ(harness::height_of(w.left_text), harness::height_of(w.right_text));
+            // The bar between them evens out an odd pixel, no more.
+            EXPECT_GE(harness::width_of(w.sb), 19);
+            EXPECT_LE(harness::width_of(w.sb), 21);
+        }
+        toggle_strip();
+        harness::settle();
+    }
+    ASSERT_TRUE(overview);
 }

@@ -1,0 +1,104 @@
+// Errors found at start-up: their dialogs come up with the main window,
+// above it, and hold it until they are dismissed.
+#include "support.h"
+
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+using e2e::Program;
+
+// The mapped top-level windows, bottom of the stack first.
+std::vector<Window> stacking_order() {
+    Display* display = e2e::display();
+    XSync(display, False);
+    Window root = DefaultRootWindow(display), parent, *children = nullptr;
+    unsigned count = 0;
+    std::vector<Window> order;
+    if (XQueryTree(display, root, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, children[i], &attributes) &&
+                attributes.map_state == IsViewable)
+                order.push_back(children[i]);
+        }
+        if (children) XFree(children);
+    }
+    return order;
+}
+
+// The override-redirect windows on the screen (a pull-down menu is one).
+std::vector<Window> override_windows() {
+    std::vector<Window> found;
+    for (Window window : stacking_order()) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(e2e::display(), window, &attributes) &&
+            attributes.override_redirect)
+            found.push_back(window);
+    }
+    return found;
+}
+
+// Clicks the first menu-bar entry of the main window, then waits up to
+// `patience` for a menu to come up.
+bool file_menu_opens(Window main, std::chrono::milliseconds patience) {
+    const std::vector<Window> before = override_windows();
+    e2e::xdotool({"mousemove", "--window", std::to_string(main), "12", "12", "click", "1"});
+    auto deadline = std::chrono::steady_clock::now() + patience;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (override_windows() != before) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// Windows come and go while the test looks at them (menus, dialogs).
+int ignore_vanished_windows(Display*, XErrorEvent*) { return 0; }
+
+TEST(StartupDialogs, ComeUpAboveTheMainWindowAndHoldIt) {
+    e2e::prepare();
+    XSetErrorHandler(ignore_vanished_windows);
+    std::string left = e2e::write_file("sd-left", "one\ntwo\n");
+    std::string right = e2e::write_file("sd-right", "one\n2\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string title;
+    } cases[] = {
+        {{e2e::temp_dir() + "/missing", right}, "Parlox Error"},
+        {{"-xrm", "Parlox.appDefaultsVersion: 0", left, right}, "No Application Defaults"},
+        {{"-xrm", "Parlox.appDefaultsVersion: 2", left, right}, "Wrong Application Defaults"},
+        {{"-args", "--no-such-option", left, right}, "Diff Errors"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        Program program(c.args);
+        Window dialog = e2e::wait_for_window(c.title);
+        Window main = e2e::wait_for_window("Parlox");
+        ASSERT_NE(dialog, 0u);
+        ASSERT_NE(main, 0u);
+        std::vector<Window> order = stacking_order();
+        auto dialog_at = std::find(order.begin(), order.end(), dialog) - order.begin();
+        auto main_at = std::find(order.begin(), order.end(), main) - order.begin();
+        ASSERT_LT(dialog_at, static_cast<long>(order.size()));
+        ASSERT_LT(main_at, static_cast<long>(order.size()));
+        EXPECT_GT(dialog_at, main_at) << "the dialog is beneath the main window";
+
+        // The dialog is application-modal: the main window's menu bar does
+        // not answer while it is up, and does once it is gone.
+        EXPECT_FALSE(file_menu_opens(main, std::chrono::milliseconds(1000)));
+        e2e::close_window(dialog);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (e2e::window_shown(c.title) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_FALSE(e2e::window_shown(c.title));
+        EXPECT_TRUE(file_menu_opens(main, std::chrono::seconds(10)));
+        e2e::xdotool({"key", "Escape"});
+        e2e::close_window(main);
+        EXPECT_NE(program.wait(), -1);
+    }
+}
+
+}  // namespace

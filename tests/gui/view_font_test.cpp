@@ -1,0 +1,96 @@
+// A font the X server lacks: a warning, the default font, and a window that
+// works as usual.
+#include "harness.h"
+#include "view.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// What the program writes on standard error while `action` runs.
+template <typename Action>
+std::string stderr_of(Action action) {
+    std::fflush(stderr);
+    std::string path = harness::write_file("stderr-capture", "");
+    int saved = dup(2);
+    int capture = open(path.c_str(), O_WRONLY | O_TRUNC);
+    dup2(capture, 2);
+    close(capture);
+    action();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    char buffer[4096];
+    std::string text;
+    int fd = open(path.c_str(), O_RDONLY);
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    close(fd);
+    return text;
+}
+
+std::vector<std::string> warnings;
+void capture_warning(String message) { warnings.push_back(message); }
+
+// Started once for the whole program, with a font name no server has.
+void start_with_missing_font(std::string* errors = nullptr) {
+    static bool started = false;
+    static std::string start_errors;
+    if (!started) {
+        started = true;
+        std::string left = harness::write_file("font_left.txt", "same\nleft\n");
+        std::string right = harness::write_file("font_right.txt", "same\nright\n");
+        start_errors = stderr_of([&] {
+            harness::start_parlox({"-xrm", "Parlox.font: no-such-font", left, right});
+        });
+    }
+    if (errors) *errors = start_errors;
+}
+
+TEST(ViewFont, AMissingFontIsWarnedAboutAndTheDefaultFontServes) {
+    std::string errors;
+    start_with_missing_font(&errors);
+    EXPECT_EQ(errors, "Xt Warning: Cannot load font \"no-such-font\"; using \"7x13bold\" instead\n");
+    // 7x13bold's cells.
+    EXPECT_EQ(line_height, 13);
+    EXPECT_EQ(char_width, 7);
+    EXPECT_TRUE(fixed_width);
+    ASSERT_TRUE(XtIsRealized(w.right_text));
+    // The panes draw: the changed row shows the difference colour.
+    redraw_pane(w.right_text);
+    harness::settle();
+    EXPECT_EQ(harness::pixel_at(w.right_text, 2, line_height + line_height / 2),
+              harness::colour("yellow"));
+}
+
+TEST(ViewFont, EachMissingFontFallsBackToTheNextUpToFixed) {
+    start_with_missing_font();
+    XtAppSetWarningHandler(app_context, capture_warning);
+    Display* display = XtDisplay(toplevel);
+    XFontStruct* fixed = XLoadQueryFont(display, "fixed");
+    ASSERT_NE(fixed, nullptr);
+
+    warnings.clear();
+    XFontStruct* font =
+        load_font_or_fallback(toplevel, {"no-such-font", "no-such-font", "nor-this-one", "fixed"});
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->ascent, fixed->ascent);
+    EXPECT_EQ(font->descent, fixed->descent);
+    EXPECT_EQ(font->max_bounds.width, fixed->max_bounds.width);
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "Cannot load font \"no-such-font\"; using \"nor-this-one\" instead",
+                            "Cannot load font \"nor-this-one\"; using \"fixed\" instead"}));
+
+    warnings.clear();
+    EXPECT_EQ(load_font_or_fallback(toplevel, {"", "no-such-font"}), nullptr);
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "Cannot load font \"\"; using \"no-such-font\" instead",
+                            "Cannot load font \"no-such-font\""}));
+    XFreeFont(display, font);
+    XFreeFont(display, fixed);
+}
+
+}  // namespace

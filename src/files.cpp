@@ -81,17 +81,20 @@ constexpr int room_below_message = 160;
 constexpr short scrolled_columns = 80;
 constexpr short most_scrolled_rows = 24;
 
-bool fits_screen(Widget dialog, XmString message, const std::string& text) {
+bool too_large_to_measure(const std::string& text) {
     size_t lines = 1, line_length = 0;
     for (char c : text) {
         if (c == '\n') {
             ++lines;
             line_length = 0;
         } else if (++line_length > longest_measured_line) {
-            return false;
+            return true;
         }
     }
-    if (lines > most_measured_lines) return false;
+    return lines > most_measured_lines;
+}
+
+bool fits_screen(Widget dialog, XmString message) {
     XmRenderTable fonts = nullptr;
     XtVaGetValues(XmMessageBoxGetChild(dialog, XmDIALOG_MESSAGE_LABEL), XmNrenderTable, &fonts,
                   nullptr);
@@ -103,25 +106,19 @@ bool fits_screen(Widget dialog, XmString message, const std::string& text) {
            height <= HeightOfScreen(screen) - room_below_message;
 }
 
-// The rows a text takes when wrapped at `columns`, counted up to `most`.
-short wrapped_rows(const std::string& text, short columns, short most) {
-    long rows = 0;
-    size_t start = 0;
-    while (start <= text.size() && rows < most) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        rows += 1 + static_cast<long>((end - start) / static_cast<size_t>(columns));
-        start = end + 1;
-    }
-    return static_cast<short>(std::max(1L, std::min<long>(rows, most)));
+// One row a line, up to `most`.
+short rows_for(const std::string& text, short most) {
+    long lines = 1 + static_cast<long>(std::count(text.begin(), text.end(), '\n'));
+    return static_cast<short>(std::min<long>(lines, most));
 }
 
 // A message too large for the screen goes into a read-only text inside the
-// dialog, wrapped at its width and scrolled, so that the dialog and its OK
-// button stay on the screen and all of the message can still be read.
+// dialog, scrolled both ways, so that the dialog and its OK button stay on
+// the screen and all of the message can still be read. (Wrapping a line of
+// some hundred thousand characters would keep the text busy for seconds.)
 void add_scrolled_message(Widget dialog, const std::string& text) {
     short columns = scrolled_columns;
-    short rows = wrapped_rows(text, columns, most_scrolled_rows);
+    short rows = rows_for(text, most_scrolled_rows);
     Arg args[9];
     Cardinal n = 0;
     XtSetArg(args[n], XmNeditMode, XmMULTI_LINE_EDIT);
@@ -130,9 +127,9 @@ void add_scrolled_message(Widget dialog, const std::string& text) {
     ++n;
     XtSetArg(args[n], XmNcursorPositionVisible, False);
     ++n;
-    XtSetArg(args[n], XmNwordWrap, True);
+    XtSetArg(args[n], XmNwordWrap, False);
     ++n;
-    XtSetArg(args[n], XmNscrollHorizontal, False);
+    XtSetArg(args[n], XmNscrollHorizontal, True);
     ++n;
     XtSetArg(args[n], XmNscrollVertical, True);
     ++n;
@@ -179,12 +176,15 @@ void show_error(Widget parent, const char* name, const char* title, bool modal,
         ++n;
     }
     Widget dialog = XmCreateErrorDialog(parent, const_cast<char*>(name), args, n);
-    CompoundString message(compound());
-    if (fits_screen(dialog, message.get(), text)) {
-        XtVaSetValues(dialog, XmNmessageString, message.get(), nullptr);
-    } else {
-        add_scrolled_message(dialog, text);
+    bool shown = false;
+    if (!too_large_to_measure(text)) {
+        CompoundString message(compound());
+        if (fits_screen(dialog, message.get())) {
+            XtVaSetValues(dialog, XmNmessageString, message.get(), nullptr);
+            shown = true;
+        }
     }
+    if (!shown) add_scrolled_message(dialog, text);
     Widget shell = XtParent(dialog);
     if (title) XtVaSetValues(shell, XtNtitle, title, nullptr);
     XtUnmanageChild(XmMessageBoxGetChild(dialog, XmDIALOG_CANCEL_BUTTON));

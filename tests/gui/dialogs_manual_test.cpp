@@ -98,9 +98,8 @@ TEST(ManualErrors, NoOutputShortOutputAndTheCommandFromTheResources) {
         set_command(c.command);
         Widget error = request_error();
         ASSERT_NE(error, nullptr) << c.what;
-        EXPECT_EQ(message_of(error), c.message) << c.what;
+        EXPECT_EQ(dialogs::error_message_of(error), c.message) << c.what;
         EXPECT_TRUE(dialogs::all_named("manualpage").empty()) << c.what;
-        // Wide messages reach past the screen's edge; the window close always works.
         dialogs::wm_close(XtParent(error));
         harness::settle();
     }

@@ -252,11 +252,65 @@ TEST(ErrorDialog, LineFeedsBreakTheOneLineFormAndLongTextsStayWhole) {
     error_dialog(toplevel, "Parlox Error", subject.c_str(), reason.c_str());
     e = newest_error("Parlox Error");
     ASSERT_NE(e.box, nullptr);
-    EXPECT_EQ(message_of(e.box), subject + ": " + reason);
-    // Far wider than the screen, its OK button is out of the pointer's reach.
-    dialogs::wm_close(e.shell);
-    harness::settle();
+    EXPECT_EQ(dialogs::error_message_of(e.box), subject + ": " + reason);
+    dismiss(e);
     EXPECT_TRUE(dialogs::all_named("werror").empty());
+}
+
+// Where a widget's window lies on the screen.
+XRectangle on_screen(Widget widget) {
+    Window child;
+    int x = 0, y = 0;
+    XTranslateCoordinates(XtDisplay(widget), XtWindow(widget), DefaultRootWindow(XtDisplay(widget)),
+                          0, 0, &x, &y, &child);
+    return {static_cast<short>(x), static_cast<short>(y),
+            static_cast<unsigned short>(harness::width_of(widget)),
+            static_cast<unsigned short>(harness::height_of(widget))};
+}
+
+void expect_within_screen(Widget widget, const char* what) {
+    XRectangle r = on_screen(widget);
+    Screen* screen = XtScreen(widget);
+    EXPECT_GE(r.x, 0) << what;
+    EXPECT_GE(r.y, 0) << what;
+    EXPECT_LE(r.x + r.width, WidthOfScreen(screen)) << what;
+    EXPECT_LE(r.y + r.height, HeightOfScreen(screen)) << what;
+}
+
+TEST(ErrorDialog, MessagesOfAnySizeStayWholeInADialogWithinTheScreen) {
+    start_once();
+    const std::string long_line(200000, 'x');
+    std::string words;
+    while (words.size() < 262000) words += "minified(code);";
+    std::vector<std::string> many_lines;
+    for (int i = 0; i < 3000; ++i) many_lines.push_back("complaint number " + std::to_string(i));
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;   // one: the one-line form, "subject: reason"
+        std::string text;
+    } cases[] = {
+        {"a 200,000-character line", {"Diff", long_line}, "Diff: " + long_line},
+        {"a 262,000-character line in the form of several", {words}, words},
+        {"3,000 lines", many_lines, dialogs::joined(many_lines)},
+        {"a long line among short ones", {"first", long_line, "last"},
+         "first\n" + long_line + "\nlast"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.lines.size() == 2 && c.lines[0] == "Diff")
+            error_dialog(toplevel, "Diff Error", c.lines[0].c_str(), c.lines[1].c_str());
+        else
+            error_dialog_lines(toplevel, "Diff Error", c.lines);
+        ShownError e = newest_error("Diff Error");
+        ASSERT_NE(e.box, nullptr);
+        expect_within_screen(e.shell, "dialog");
+        Widget ok = XmMessageBoxGetChild(e.box, XmDIALOG_OK_BUTTON);
+        expect_within_screen(ok, "OK button");
+        EXPECT_EQ(dialogs::error_message_of(e.box), c.text);
+        // The OK button is within the pointer's reach and takes it down.
+        dismiss(e);
+        EXPECT_TRUE(dialogs::all_named("werror").empty());
+    }
 }
 
 TEST(ErrorDialog, LinesAppearOneBelowTheOther) {

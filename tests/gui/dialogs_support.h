@@ -63,6 +63,19 @@ inline std::string message_of(Widget message_box) {
     return joined(resource_lines(message_box, XmNmessageString));
 }
 
+// All of an error dialog's message: one too large for the screen is in the
+// scrolled text `errortext` inside the dialog, and the message box then has
+// no message of its own.
+inline std::string error_message_of(Widget box) {
+    Widget text = XtNameToWidget(box, "*errortext");
+    if (!text) return message_of(box);
+    std::string own = message_of(box);
+    char* value = XmTextGetString(text);
+    std::string result = value ? value : "";
+    XtFree(value);
+    return own.empty() ? result : "(message label not empty: " + own + ")";
+}
+
 inline std::string title_of(Widget shell) {
     char* title = nullptr;
     XtVaGetValues(shell, XtNtitle, &title, nullptr);

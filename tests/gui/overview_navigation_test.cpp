@@ -250,6 +250,22 @@ TEST_F(Navigation, PlainAndCtrlClicksOnASideBarDoNothing) {
     }
 }
 
+TEST_F(Navigation, AMiddleClickInASideBarScrollsToThatLineNotToADifference) {
+    load_side_fixture();
+    const int bar_height = harness::height_of(w.sbl);
+    for (Widget bar : {w.sbl, w.sbr}) {
+        SCOPED_TRACE(XtName(bar));
+        put_top_row(0);
+        harness::click(bar, 5, bar_height / 2, 2);
+        const int line = harness::int_resource(bar, XmNvalue);
+        // About the middle of the file, wherever the differences are.
+        EXPECT_GT(line, 60);
+        EXPECT_LT(line, 140);
+        EXPECT_EQ(view.top_line[bar == w.sbl ? LEFT : RIGHT], line);
+        EXPECT_EQ(view.top_row, harness::int_resource(w.sb, XmNvalue));
+    }
+}
+
 TEST_F(Navigation, EverythingFitsSoEveryJumpStaysAtTheTop) {
     load_stretches({same(2), change(1, 2), same(3), right_only(1), same(2)});
     ASSERT_EQ(last_top_row(), 0);

@@ -115,17 +115,21 @@ void attach_form2_bottom() {
 }
 
 // The form places the bar between the panes at the middle of its width,
-// rounded down, so a window of odd width would leave the right pane one
-// pixel wider than the left. The bar takes up that pixel instead.
+// rounded, so a window of one parity would leave one pane a pixel wider
+// than the other. That pane gives up the pixel at its outer edge.
 void even_out_panes() {
-    if (!w.left_text || !w.right_text || !w.sb) return;
-    Dimension left = 0, right = 0, bar = 0;
-    XtVaGetValues(w.left_text, XmNwidth, &left, nullptr);
-    XtVaGetValues(w.right_text, XmNwidth, &right, nullptr);
-    if (left == right) return;
-    XtVaGetValues(w.sb, XmNwidth, &bar, nullptr);
-    int wanted = static_cast<int>(bar) + static_cast<int>(right) - static_cast<int>(left);
-    if (wanted >= 1) XtVaSetValues(w.sb, XmNwidth, static_cast<Dimension>(wanted), nullptr);
+    if (!w.left_text || !w.right_text) return;
+    Dimension left = 0, right = 0;
+    int left_offset = 0, right_offset = 0;
+    XtVaGetValues(w.left_text, XmNwidth, &left, XmNleftOffset, &left_offset, nullptr);
+    XtVaGetValues(w.right_text, XmNwidth, &right, XmNrightOffset, &right_offset, nullptr);
+    // The difference the form's own layout would give, without these offsets.
+    int difference = (right + right_offset) - (left + left_offset);
+    int wanted_left = difference < 0 ? -difference : 0;
+    int wanted_right = difference > 0 ? difference : 0;
+    if (wanted_left != left_offset) XtVaSetValues(w.left_text, XmNleftOffset, wanted_left, nullptr);
+    if (wanted_right != right_offset)
+        XtVaSetValues(w.right_text, XmNrightOffset, wanted_right, nullptr);
 }
 
 void comparison_form_event(Widget, XtPointer, XEvent* event, Boolean*) {

@@ -495,9 +495,11 @@ TEST(Scroll, BothPanesAlwaysHaveTheSameSize) {
             harness::settle();
             EXPECT_EQ(harness::width_of(w.left_text), harness::width_of(w.right_text));
             EXPECT_EQ(harness::height_of(w.left_text), harness::height_of(w.right_text));
-            // The bar between them evens out an odd pixel, no more.
-            EXPECT_GE(harness::width_of(w.sb), 19);
-            EXPECT_LE(harness::width_of(w.sb), 21);
+            // The bar between them keeps its width, and the panes lose at
+            // most the odd pixel.
+            EXPECT_EQ(harness::width_of(w.sb), 20);
+            EXPECT_GE(2 * harness::width_of(w.left_text) + 20 + 2 + 1,
+                      harness::width_of(w.form2));
         }
         toggle_strip();
         harness::settle();

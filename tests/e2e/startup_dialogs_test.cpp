@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -99,6 +100,42 @@ TEST(StartupDialogs, ComeUpAboveTheMainWindowAndHoldIt) {
         e2e::close_window(main);
         EXPECT_NE(program.wait(), -1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StartupDialogs, AVeryLongLineOfDiffOutputComesUpWithinTheScreen) {
+    e2e::prepare();
+    XSetErrorHandler(ignore_vanished_windows);
+    std::string left = e2e::write_file("long-left", "one\n");
+    std::string right = e2e::write_file("long-right", "two\n");
+    // One line of 262,000 characters that is no change command, as diff -u
+    // gives on a minified file.
+    std::string fake = e2e::write_file(
+        "long-line-diff", "#!/bin/sh\nhead -c 262000 /dev/zero | tr '\\0' x\necho\nexit 2\n");
+    chmod(fake.c_str(), 0755);
+    Program program({"-xrm", "*diffCommand: " + fake, left, right});
+    Window dialog = e2e::wait_for_window("Diff Errors");
+    ASSERT_NE(dialog, 0u);
+    Display* display = e2e::display();
+    XWindowAttributes attributes;
+    ASSERT_TRUE(XGetWindowAttributes(display, dialog, &attributes));
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(display, dialog, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    EXPECT_GE(x, 0);
+    EXPECT_GE(y, 0);
+    EXPECT_LE(x + attributes.width, DisplayWidth(display, DefaultScreen(display)));
+    EXPECT_LE(y + attributes.height, DisplayHeight(display, DefaultScreen(display)));
+    e2e::close_window(dialog);
+    Window main = e2e::wait_for_window("Parlox");
+    ASSERT_NE(main, 0u);
+    EXPECT_TRUE(program.running());
+    e2e::close_window(main);
+    EXPECT_EQ(program.wait(), 2);
+    EXPECT_EQ(program.errors(), "");
 }
 
 }  // namespace

@@ -85,7 +85,8 @@ XFontStruct* the_view_font() {
     if (!view_font) {
         view_font = load_font_or_fallback(toplevel, {font_name(), default_font, last_resort_font});
         if (!view_font)
-            XtAppError(app_context, S("no font for the text panes: not even \"fixed\" can be loaded"));
+            XtAppError(app_context,
+                       S("no font for the text panes: not even \"fixed\" can be loaded"));
     }
     return view_font;
 }
@@ -368,7 +369,8 @@ XFontStruct* load_font_or_fallback(Widget widget, const std::vector<std::string>
         if (std::find(distinct.begin(), distinct.end(), name) == distinct.end())
             distinct.push_back(name);
     for (size_t i = 0; i < distinct.size(); ++i) {
-        if (XFontStruct* font = XLoadQueryFont(XtDisplay(widget), distinct[i].c_str())) return font;
+        if (XFontStruct* font = XLoadQueryFont(XtDisplay(widget), distinct[i].c_str()))
+            return font;
         std::string text = "Cannot load font \"" + distinct[i] + "\"";
         if (i + 1 < distinct.size()) text += "; using \"" + distinct[i + 1] + "\" instead";
         XtAppWarning(XtWidgetToApplicationContext(widget), const_cast<String>(text.c_str()));

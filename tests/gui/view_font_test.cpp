@@ -53,7 +53,8 @@ void start_with_missing_font(std::string* errors = nullptr) {
 TEST(ViewFont, AMissingFontIsWarnedAboutAndTheDefaultFontServes) {
     std::string errors;
     start_with_missing_font(&errors);
-    EXPECT_EQ(errors, "Xt Warning: Cannot load font \"no-such-font\"; using \"7x13bold\" instead\n");
+    EXPECT_EQ(errors,
+              "Xt Warning: Cannot load font \"no-such-font\"; using \"7x13bold\" instead\n");
     // 7x13bold's cells.
     EXPECT_EQ(line_height, 13);
     EXPECT_EQ(char_width, 7);

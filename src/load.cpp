@@ -2,6 +2,7 @@
 // one stays valid (and drawn) while diff runs, and is released only after.
 #include "load.h"
 
+#include "answering.h"
 #include "externs.h"
 #include "files.h"
 #include "menus.h"
@@ -24,18 +25,33 @@ void enter_no_files_state() {
     right_name = "(no file)";
 }
 
-void load(Reloaded which) {
-    busy_cursor_on(toplevel);
+// True while a comparison is built: the user can only leave meanwhile, but
+// a load must never start inside another one.
+bool building = false;
+
+DiffInfo* build_comparison() {
     // A side without a file cannot be compared; the menus keep single-side
     // reloads away while no pair is loaded, so this is only a safeguard.
-    DiffInfo* fresh = left_path && right_path
-                          ? build_diff_info(diff_command, diff_args, left_path->c_str(),
-                                            right_path->c_str(), refresh_display)
-                          : placeholder_diff_info();
+    if (!left_path || !right_path) return placeholder_diff_info();
+    building = true;
+    DiffInfo* fresh;
+    {
+        AnsweringDuringBuild answering;
+        fresh = build_diff_info(diff_command, diff_args, left_path->c_str(), right_path->c_str(),
+                                refresh_display, [&answering] { answering.answer(); });
+    }
+    building = false;
+    return fresh;
+}
+
+void load(Reloaded which) {
+    busy_cursor_on(toplevel);
+    DiffInfo* fresh = build_comparison();
     free_diff_info(current_diff);
     current_diff = fresh;
 
-    if (current_diff->status == 2) {
+    // Anything but "same" or "different" leaves nothing to show or save.
+    if (current_diff->status != 0 && current_diff->status != 1) {
         enter_no_files_state();
     } else if (which == Reloaded::both) {
         no_files = false;
@@ -54,6 +70,7 @@ void load(Reloaded which) {
 
 void load_both_files(const char* new_left_path, const char* new_left_name,
                      const char* new_right_path, const char* new_right_name) {
+    if (building) return;
     left_path = new_left_path;
     left_name = new_left_name;
     right_path = new_right_path;
@@ -62,12 +79,14 @@ void load_both_files(const char* new_left_path, const char* new_left_name,
 }
 
 void load_left_file(const char* path, const char* name) {
+    if (building) return;
     left_path = path;
     left_name = name;
     load(Reloaded::left);
 }
 
 void load_right_file(const char* path, const char* name) {
+    if (building) return;
     right_path = path;
     right_name = name;
     load(Reloaded::right);

@@ -7,6 +7,7 @@
 #include "load.h"
 #include "menus.h"
 #include "rundiff.h"
+#include "spawn.h"
 #include "view.h"
 
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -55,10 +57,67 @@ String fallback_resources[] = {
     nullptr,
 };
 
+// Runs in a signal handler: only async-signal-safe calls. The handler is
+// installed to run once (SA_RESETHAND), so the signal raised again, or the
+// fault repeated, ends the program as it would have without it.
 extern "C" void remove_temp_files_and_die(int sig) {
+    int saved_errno = errno;
+    end_running_diff();
     remove_temp_files();
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
+    raise(sig);
+    errno = saved_errno;
+}
+
+// Every signal whose default action ends the program.
+std::vector<int> fatal_signals() {
+    std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT,
+                                SIGBUS,  SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGPIPE,
+                                SIGALRM, SIGTERM, SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF,
+                                SIGPOLL, SIGSYS};
+#ifdef SIGSTKFLT
+    signals.push_back(SIGSTKFLT);
+#endif
+#ifdef SIGPWR
+    signals.push_back(SIGPWR);
+#endif
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
+    return signals;
+}
+
+// Temporary files and the running diff go with the program on every fatal
+// signal. A signal the program was started with ignored (nohup, a background
+// job of a script) stays ignored.
+void install_signal_handlers() {
+    struct sigaction action {};
+    action.sa_handler = remove_temp_files_and_die;
+    sigfillset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    for (int sig : fatal_signals()) {
+        struct sigaction previous;
+        if (sigaction(sig, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
+        sigaction(sig, &action, nullptr);
+    }
+}
+
+// A program started with one of the standard descriptors closed would hand
+// that number to the first file it opens: the X connection would become
+// "standard input" or receive the toolkit's warnings. They are opened on
+// /dev/null instead, before anything else is opened.
+void open_standard_descriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened != fd) std::exit(2);     // no standard error to say why
+    }
+}
+
+// The X server went away (or closed the connection): nothing can be shown
+// any more, and the files were not compared to the user's end.
+int x_io_error_handler(Display*) {
+    end_running_diff();
+    remove_temp_files();
+    std::fprintf(stderr, "%s: lost the connection to the X server\n", progname.c_str());
+    std::exit(2);
 }
 
 // Makes a private temporary file for a copy of standard input and returns its
@@ -210,7 +269,8 @@ void handle_arguments(int argc, char** argv) {
                                    right_path->c_str(), refresh_display);
     report_diff_errors(current_diff);
     if (current_diff->status == 0 && quit_if_same) std::exit(0);
-    if (current_diff->status == 2) enter_no_files_state();
+    // Anything but "same" or "different" leaves nothing to show or save.
+    if (current_diff->status != 0 && current_diff->status != 1) enter_no_files_state();
 }
 
 // Lets an installation under any prefix find its defaults file: the folder
@@ -255,6 +315,10 @@ void refresh_display() {
 }
 
 void start_up(int argc, char** argv) {
+    open_standard_descriptors();
+    // Ignored, it would make the system reap diff before the program can
+    // wait for it; a parent that ignores it passes that on.
+    std::signal(SIGCHLD, SIG_DFL);
     install_out_of_memory_handler();
     progname = program_basename(argv[0] ? argv[0] : "parlox");
     search_installed_app_defaults();
@@ -275,10 +339,9 @@ void start_up(int argc, char** argv) {
     install_handlers();
 
     std::atexit(remove_temp_file);
-    // A signal the program was started with ignored (nohup, a background job
-    // of a script) stays ignored.
-    for (int sig : {SIGINT, SIGTERM, SIGHUP})
-        if (std::signal(sig, remove_temp_files_and_die) == SIG_IGN) std::signal(sig, SIG_IGN);
+    std::atexit(end_running_diff);
+    install_signal_handlers();
+    XSetIOErrorHandler(x_io_error_handler);
 
     handle_arguments(argc, argv);
     set_initial_view();

@@ -20,7 +20,12 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <chrono>
+#include <csignal>
 #include <memory>
+#include <optional>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -324,13 +329,29 @@ struct FileHandle {
     }
 };
 
-// read(2) until `len` bytes, end of file or an error; a read error ends the
-// file like its end does.
-size_t read_fully(int fd, char* buffer, size_t len) {
+// Opens an input file. Without waiting: a FIFO put in the file's place after
+// the checks would block open. What was opened must still be an ordinary
+// file. The reason, "<name>: <why>", when it cannot be used.
+std::optional<std::string> open_input(const char* name, FileHandle& file) {
+    file.fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file.fd < 0) return std::string(name) + ": " + std::strerror(errno);
+    struct stat st;
+    if (fstat(file.fd, &st) != 0) return std::string(name) + ": " + std::strerror(errno);
+    if (!S_ISREG(st.st_mode)) return std::string(name) + ": not an ordinary file";
+    int flags = fcntl(file.fd, F_GETFL);
+    if (flags < 0 || fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return std::string(name) + ": " + std::strerror(errno);
+    return std::nullopt;
+}
+
+// read(2) until `len` bytes or the end of the file. A read error is no end:
+// reading stops and `error` gets its number (it is left alone otherwise).
+size_t read_fully(int fd, char* buffer, size_t len, int& error) {
     size_t got = 0;
     while (got < len) {
         ssize_t n = read(fd, buffer + got, len - got);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
         if (n <= 0) break;
         got += static_cast<size_t>(n);
     }
@@ -364,18 +385,19 @@ struct WholeFile {
     }
 };
 
-WholeFile read_whole_file(int fd, TextArena& arena) {
+// `error`: the number of a read error, which leaves the text incomplete.
+WholeFile read_whole_file(int fd, TextArena& arena, int& error) {
     struct stat st;
     size_t expected = fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
     WholeFile file;
     file.data = arena.allocate(expected);
-    file.size = read_fully(fd, file.data, expected);
-    if (file.size == expected) {
+    file.size = read_fully(fd, file.data, expected, error);
+    if (file.size == expected && error == 0) {
         // The file may have grown since it was measured.
         std::string more;
         char block[65536];
         size_t got;
-        while ((got = read_fully(fd, block, sizeof block)) > 0) more.append(block, got);
+        while ((got = read_fully(fd, block, sizeof block, error)) > 0) more.append(block, got);
         if (!more.empty()) {
             char* bigger = arena.allocate(file.size + more.size());
             std::memcpy(bigger, file.data, file.size);
@@ -390,13 +412,14 @@ WholeFile read_whole_file(int fd, TextArena& arena) {
     return file;
 }
 
-// Counts the lines of a file from its start and rewinds it.
-long long count_file_lines(int fd) {
+// Counts the lines of a file from its start and rewinds it. `error`: the
+// number of a read error, which leaves the count short.
+long long count_file_lines(int fd, int& error) {
     std::unique_ptr<char[]> block(new char[file_buffer]);
     long long lines = 0;
     char last = '\n';
     size_t got;
-    while ((got = read_fully(fd, block.get(), file_buffer)) > 0) {
+    while ((got = read_fully(fd, block.get(), file_buffer, error)) > 0) {
         lines += count_newlines(block.get(), block.get() + got);
         last = block[got - 1];
     }
@@ -405,11 +428,71 @@ long long count_file_lines(int fd) {
     return lines;
 }
 
+// Diff's end of the pipe, read so that the build never waits long without
+// calling the application: `waiting` runs about every 100 ms, whether diff is
+// silent or floods the pipe. Once diff itself has ended, only what it left
+// in the pipe is read: a background child of diff that holds the pipe open
+// cannot keep the build waiting.
+class DiffOutput {
+public:
+    DiffOutput(const DiffProcess& proc, const RefreshFn& waiting)
+        : proc_(proc), waiting_(waiting), next_call_(Clock::now() + period) {}
+
+    // Up to `room` bytes into `buffer`; 0 at the end of diff's output.
+    size_t read(char* buffer, size_t room) {
+        for (;;) {
+            if (ended_ && left_in_pipe_ == 0) return 0;
+            Clock::time_point now = Clock::now();
+            if (now >= next_call_) {
+                call_waiting();
+                continue;
+            }
+            auto wait = std::chrono::ceil<std::chrono::milliseconds>(next_call_ - now);
+            pollfd readable{proc_.fd, POLLIN, 0};
+            int ready = poll(&readable, 1, static_cast<int>(wait.count()));
+            if (ready < 0 && errno != EINTR) return 0;
+            if (ready <= 0) continue;
+            size_t want = ended_ ? std::min(room, left_in_pipe_) : room;
+            ssize_t n = ::read(proc_.fd, buffer, want);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (n <= 0) return 0;
+            if (ended_) left_in_pipe_ -= static_cast<size_t>(n);
+            return static_cast<size_t>(n);
+        }
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds period{100};
+
+    void call_waiting() {
+        if (waiting_) waiting_();
+        next_call_ = Clock::now() + period;
+        if (!ended_ && diff_has_ended(proc_.pid)) {
+            // Everything diff wrote is in the pipe by now: it could not have
+            // ended while blocked writing.
+            ended_ = true;
+            int queued = 0;
+            if (ioctl(proc_.fd, FIONREAD, &queued) == 0 && queued > 0) left_in_pipe_ = static_cast<size_t>(queued);
+        }
+    }
+
+    const DiffProcess& proc_;
+    const RefreshFn& waiting_;
+    Clock::time_point next_call_;
+    bool ended_ = false;
+    size_t left_in_pipe_ = 0;
+};
+
 // Lines of a stream read with read(2): of any length, NUL bytes included.
 class LineStream {
 public:
     // `capacity`: the initial buffer; it doubles for a line that does not fit.
     LineStream(int fd, size_t capacity) : fd_(fd), capacity_(capacity), buffer_(new char[capacity_]) {}
+    LineStream(DiffOutput& diff, size_t capacity) : LineStream(-1, capacity) { diff_ = &diff; }
+
+    // The number of a read error that ended the stream early, or 0.
+    int error() const { return error_; }
 
     // The next line without its newline, valid until the next call;
     // `had_newline` tells whether one ended it. False at the end.
@@ -486,15 +569,24 @@ private:
             buffer_ = std::move(bigger);
             capacity_ *= 2;
         }
+        if (diff_) {
+            size_t n = diff_->read(buffer_.get() + end_, capacity_ - end_);
+            if (n == 0) at_end_ = true;
+            end_ += n;
+            return;
+        }
         ssize_t n;
         do {
             n = read(fd_, buffer_.get() + end_, capacity_ - end_);
         } while (n < 0 && errno == EINTR);
+        if (n < 0) error_ = errno;
         if (n <= 0) at_end_ = true;
         else end_ += static_cast<size_t>(n);
     }
 
     int fd_;
+    DiffOutput* diff_ = nullptr;
+    int error_ = 0;
     size_t capacity_;
     std::unique_ptr<char[]> buffer_;
     size_t begin_ = 0;
@@ -590,7 +682,7 @@ public:
             for (long long i = 0; i < common; ++i) {
                 char* left_line;
                 size_t left_len;
-                bool left_plain;
+                bool left_plain = false;
                 if (!left_.next(left_line, left_len, left_plain)) {
                     left_line = nullptr;
                     left_len = 0;
@@ -743,18 +835,48 @@ private:
     long long row_ = 0;
 };
 
+// The first lines of every error report of a diff run.
+void report_command_line(std::vector<std::string>& errors, const char* command, const char* args,
+                         const char* left, const char* right) {
+    errors.emplace_back("diff command line:");
+    errors.emplace_back("");
+    errors.push_back(std::string("    \"") + command + " " + args + " " + left + " " + right + "\"");
+    errors.emplace_back("");
+}
+
 void report_line(DiffInfo& info, const char* command, const char* args,
                  const char* left, const char* right, std::string_view line) {
     std::vector<std::string>& errors = info.errors;
     if (errors.empty()) {
-        errors.emplace_back("diff command line:");
-        errors.emplace_back("");
-        errors.push_back(std::string("    \"") + command + " " + args + " " + left + " " + right + "\"");
-        errors.emplace_back("");
+        report_command_line(errors, command, args, left, right);
         errors.emplace_back("produced this output:");
         errors.emplace_back("");
     }
     if (errors.size() <= 24) errors.emplace_back(line);
+}
+
+// Whether diff's end means trouble: any exit status but 0 (same) and 1
+// (different), and any end by a signal.
+bool is_trouble(const DiffEnd& end) {
+    return end.signal != 0 || (end.exit_code != 0 && end.exit_code != 1);
+}
+
+// Adds how diff ended to the report. A plain status 2 after complaints is
+// diff's usual way of reporting trouble and says nothing new.
+void report_end(std::vector<std::string>& errors, const DiffEnd& end, const char* command,
+                const char* args, const char* left, const char* right) {
+    std::string how;
+    if (end.signal != 0) {
+        const char* name = strsignal(end.signal);
+        how = "diff was ended by signal " + std::to_string(end.signal) + (name ? std::string(" (") + name + ")" : "");
+    } else if (end.exit_code != 2 || errors.empty()) {
+        how = "diff exited with status " + std::to_string(end.exit_code);
+    } else {
+        return;
+    }
+    if (errors.empty()) report_command_line(errors, command, args, left, right);
+    else errors.emplace_back("");
+    errors.push_back(how);
 }
 
 DiffInfo* failed_build(std::vector<std::string> errors) {
@@ -764,47 +886,48 @@ DiffInfo* failed_build(std::vector<std::string> errors) {
     return info;
 }
 
-// Reads what diff still has to say, so it does not block, and reaps it.
-void discard_diff(const DiffProcess& proc) {
-    LineStream output(proc.fd, pipe_buffer);
-    const char* line;
-    size_t len;
-    while (output.next(line, len)) {
-    }
-    close(proc.fd);
-    wait_diff(proc.pid);
+// Ends a diff whose output is not wanted, and everything it started.
+void abandon_diff(const DiffProcess& proc) {
+    end_running_diff();
+    finish_diff(proc);
 }
 
 } // namespace
 
 DiffInfo* build_diff_info(const char* command, const char* args,
                           const char* left, const char* right,
-                          const RefreshFn& refresh) {
+                          const RefreshFn& refresh, const RefreshFn& waiting) {
     command = command ? command : "";
     args = args ? args : "";
     left = left ? left : "";
     right = right ? right : "";
 
-    FileHandle left_fd(open(left, O_RDONLY | O_CLOEXEC));
-    if (left_fd.fd < 0) return failed_build({std::string(left) + ": " + std::strerror(errno)});
-    FileHandle right_fd(open(right, O_RDONLY | O_CLOEXEC));
-    if (right_fd.fd < 0) return failed_build({std::string(right) + ": " + std::strerror(errno)});
+    FileHandle left_fd, right_fd;
+    if (std::optional<std::string> problem = open_input(left, left_fd)) return failed_build({*problem});
+    if (std::optional<std::string> problem = open_input(right, right_fd)) return failed_build({*problem});
 
     DiffProcess proc = spawn_diff(command, args, left, right);
     if (refresh) refresh();
 
     std::unique_ptr<DiffInfo> info(new DiffInfo);
     // While diff compares, read the left file and count both files' lines.
-    WholeFile left_text = read_whole_file(left_fd.fd, info->text);
-    long long right_lines = count_file_lines(right_fd.fd);
+    int left_error = 0, right_error = 0;
+    WholeFile left_text = read_whole_file(left_fd.fd, info->text, left_error);
+    long long right_lines = left_error ? 0 : count_file_lines(right_fd.fd, right_error);
+    if (left_error || right_error) {
+        abandon_diff(proc);
+        return failed_build({std::string(left_error ? left : right) + ": " +
+                             std::strerror(left_error ? left_error : right_error)});
+    }
     if (left_text.lines + right_lines > INT32_MAX) {
-        discard_diff(proc);
+        abandon_diff(proc);
         return failed_build({"the files have too many lines to be compared"});
     }
 
     LineStream right_lines_stream(right_fd.fd, file_buffer);
     Builder builder(*info, left_text, right_lines_stream, right_lines);
-    LineStream output(proc.fd, pipe_buffer);
+    DiffOutput pipe(proc, waiting);
+    LineStream output(pipe, pipe_buffer);
     long long refreshed_at = 0;
     bool any_command = false;
     const char* text;
@@ -825,24 +948,29 @@ DiffInfo* build_diff_info(const char* command, const char* args,
         }
         report_line(*info, command, args, left, right, line);
     }
-    close(proc.fd);
-    int status = wait_diff(proc.pid);
+    DiffEnd end = finish_diff(proc, waiting);
 
+    if (is_trouble(end)) {
+        // Whatever diff printed before it failed is no comparison to show
+        // or to merge.
+        report_end(info->errors, end, command, args, left, right);
+        return failed_build(std::move(info->errors));
+    }
     if (!any_command && !info->errors.empty()) {
         // Only complaints and no comparison (for example diff's "Binary files
         // ... differ", which exits with 1): there is nothing to show or to
-        // merge, so the load counts as failed whatever diff's status was.
-        DiffInfo* placeholder = failed_build(std::move(info->errors));
-        placeholder->status = status == 0 || status == 1 ? 2 : status;
-        return placeholder;
+        // merge, so the load counts as failed.
+        return failed_build(std::move(info->errors));
     }
     builder.trailing_stretch();
+    if (right_lines_stream.error())
+        return failed_build({std::string(right) + ": " + std::strerror(right_lines_stream.error())});
     if (const Block* last = info->last) {
         info->nrows = last->firstrow + last->nrows;
         info->llines = last->left.firstline + last->left.nlines;
         info->rlines = last->right.firstline + last->right.nlines;
     }
-    info->status = status;
+    info->status = end.exit_code;
     return info.release();
 }
 

@@ -20,14 +20,23 @@ DiffLineKind parse_diff_line(std::string_view line, int& left_first, int& left_l
 // display form differs from the raw bytes.
 std::string expand_line(std::string_view raw, bool* differs = nullptr);
 
-// Called now and then during a long build so the display can repaint.
+// A callback of the application, called during a build.
 using RefreshFn = std::function<void()>;
 
 // Compares the two files with the diff command. Never returns null; the
 // caller owns the result and releases it with free_diff_info.
+// `refresh` is called at the start and about every 500 rows, so the display
+// can repaint. `waiting` is called about every 100 ms for as long as diff
+// runs, whether it is silent or floods its output, so the application can
+// answer its user (and end the program) during a comparison that does not
+// end.
+// Any end of diff but exit status 0 or 1 is trouble: the result is then the
+// placeholder with status 2 and an error report that says how diff ended. A
+// file that cannot be opened or read, or is no longer an ordinary file, gives
+// the placeholder with status 2 and the one line "<name>: <reason>".
 DiffInfo* build_diff_info(const char* command, const char* args,
                           const char* left, const char* right,
-                          const RefreshFn& refresh = {});
+                          const RefreshFn& refresh = {}, const RefreshFn& waiting = {});
 
 // The one-blank-line comparison shown when there is nothing real to show.
 DiffInfo* placeholder_diff_info();

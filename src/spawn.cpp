@@ -3,15 +3,23 @@
 
 #include "misc.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
+
+// The process group of the diff that runs now, 0 when none does. A signal
+// handler reads it, hence a plain volatile integer.
+volatile std::sig_atomic_t running_group = 0;
 
 // "<progname>: system call <call>: <error>", then exit status 2.
 [[noreturn]] void system_call_failed(const char* call) {
@@ -36,6 +44,22 @@ void write_all(int fd, std::string_view text) {
 bool redirect(int write_end, int target) {
     if (write_end != target && dup2(write_end, target) < 0) return false;
     return fcntl(target, F_SETFD, 0) == 0;
+}
+
+// In the child, before exec: every signal the program catches goes back to
+// its default action (as exec would do), so that a signal arriving before the
+// exec cannot run the program's own handlers in the child. Ignored signals
+// stay ignored, as exec keeps them.
+void default_caught_signals() {
+    for (int sig = 1; sig < NSIG; ++sig) {
+        struct sigaction current;
+        if (sigaction(sig, nullptr, &current) != 0) continue;
+        if (current.sa_handler == SIG_IGN || current.sa_handler == SIG_DFL) continue;
+        struct sigaction default_action {};
+        default_action.sa_handler = SIG_DFL;
+        sigemptyset(&default_action.sa_mask);
+        sigaction(sig, &default_action, nullptr);
+    }
 }
 
 std::string dash_safe(const char* name) {
@@ -82,15 +106,25 @@ DiffProcess spawn_diff(const char* command, const char* args,
 
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) system_call_failed("pipe");
+    // No signal may come between the fork and the recording of the new
+    // group: its handler would not know of the diff it has to end.
+    sigset_t all, previous;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &previous);
     pid_t pid = fork();
     if (pid < 0) {
         int err = errno;
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
         close(fds[0]);
         close(fds[1]);
         errno = err;
         system_call_failed("fork");
     }
     if (pid == 0) {
+        // A group of its own: ending it ends whatever diff starts, too.
+        setpgid(0, 0);
+        default_caught_signals();
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
         if (!redirect(fds[1], STDOUT_FILENO) || !redirect(fds[1], STDERR_FILENO)) {
             int err = errno;
             write_all(STDERR_FILENO, dup_prefix);
@@ -105,16 +139,60 @@ DiffProcess spawn_diff(const char* command, const char* args,
         write_all(STDERR_FILENO, "\n");
         _exit(2);
     }
+    // Both sides set the group, so that it exists whichever runs first.
+    setpgid(pid, pid);
+    running_group = pid;
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
     close(fds[1]);
     return DiffProcess{pid, fds[0]};
 }
 
-int wait_diff(pid_t pid) {
+bool diff_has_ended(pid_t pid) {
+    siginfo_t info{};
+    while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+        if (errno != EINTR) system_call_failed("wait");
+    }
+    return info.si_pid == pid;
+}
+
+DiffEnd wait_diff(pid_t pid) {
+    // Forgotten before it is reaped: once reaped, its number may be reused.
+    if (running_group == pid) running_group = 0;
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) system_call_failed("wait");
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+    DiffEnd end;
+    if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
+    else end.exit_code = WEXITSTATUS(status);
+    return end;
+}
+
+DiffEnd finish_diff(const DiffProcess& proc, const WaitingFn& waiting) {
+    close(proc.fd);
+    // Diff normally ends right after its output does: look again after a
+    // pause that starts tiny and grows to the waiting callback's period.
+    using Clock = std::chrono::steady_clock;
+    constexpr auto period = std::chrono::milliseconds(100);
+    auto last_call = Clock::now();
+    long pause_ns = 20000;
+    while (!diff_has_ended(proc.pid)) {
+        timespec pause{0, pause_ns};
+        nanosleep(&pause, nullptr);
+        pause_ns = std::min(pause_ns * 2, 50000000L);
+        if (Clock::now() - last_call >= period) {
+            last_call = Clock::now();
+            if (waiting) waiting();
+        }
+    }
+    // Diff is a zombie now, so the group's number is still its own.
+    kill(-proc.pid, SIGKILL);
+    return wait_diff(proc.pid);
+}
+
+void end_running_diff() {
+    pid_t group = running_group;
+    if (group > 0) kill(-group, SIGKILL);
 }
 
 std::optional<std::string> read_command_output(const char* command) {

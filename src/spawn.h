@@ -1,6 +1,7 @@
 // Running the diff program and shell commands as child processes.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,9 +9,17 @@
 #include <vector>
 
 // A running diff: its merged standard output and standard error arrive on `fd`.
+// It leads a process group of its own (numbered `pid`), so that it can be
+// ended together with anything it started.
 struct DiffProcess {
     pid_t pid = -1;
     int fd = -1;
+};
+
+// How the diff child ended: its exit code, or the signal that ended it.
+struct DiffEnd {
+    int exit_code = 0;
+    int signal = 0;     // 0 when it exited
 };
 
 // The words of a diff argument string: split at blanks and tabs, no quoting.
@@ -25,12 +34,30 @@ std::vector<std::string> diff_argv(const char* command, const char* args,
 // Starts diff. Failures to make the pipe or to fork end the program with
 // status 2 and a "<progname>: system call <name>: <error>" message; a failed
 // exec shows up as the first line of the child's output and exit status 2.
+// Its process group is recorded as the running diff (see end_running_diff)
+// until finish_diff.
 DiffProcess spawn_diff(const char* command, const char* args,
                        const char* left, const char* right);
 
-// Waits for the diff child: its exit code, or 2 when a signal ended it.
-// A failed wait ends the program with status 2.
-int wait_diff(pid_t pid);
+// True once the diff process has ended. It is not reaped yet, so its process
+// group number cannot be taken by another process meanwhile.
+bool diff_has_ended(pid_t pid);
+
+// Waits for the diff child and reaps it. A failed wait ends the program with
+// status 2.
+DiffEnd wait_diff(pid_t pid);
+
+// Called about every 100 ms while the engine waits for diff.
+using WaitingFn = std::function<void()>;
+
+// Closes the pipe, waits for diff itself to end (calling `waiting` meanwhile),
+// then ends whatever is left of its process group (a background child that
+// held the pipe open), reaps diff and forgets the group.
+DiffEnd finish_diff(const DiffProcess& proc, const WaitingFn& waiting = {});
+
+// Ends every process of the running diff's process group, if one runs.
+// Safe to call from a signal handler and at exit.
+void end_running_diff();
 
 // Runs `command` through the shell and returns all it wrote on standard
 // output (up to the first NUL byte); nothing when it cannot be started.

@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 using support::check_invariants;
@@ -204,6 +208,8 @@ TEST_F(FakeDiff, EmptyArgumentsLeaveTwoSpacesInTheHeader) {
     EXPECT_EQ(d->errors[2], "    \"" + fake_diff + "  " + left + " " + right + "\"");
 }
 
+// Any end but exit status 0 or 1 is trouble: nothing of the run may be shown
+// or saved as a comparison, and the report says how diff ended.
 TEST_F(FakeDiff, ExitStatusBecomesTheStatus) {
     write_file(left, "a\nb\n");
     write_file(right, "a\nc\n");
@@ -213,22 +219,162 @@ TEST_F(FakeDiff, ExitStatusBecomesTheStatus) {
         const char* signal;
         int status;
         const char* shape;
+        std::vector<std::string> output_lines;  // reported after the header, if any
+        const char* ending;                     // the report's last line, if any
     };
     const StatusCase cases[] = {
-        {"", 0, nullptr, 0, "S2:2"},
-        {"2c2\n< b\n---\n> c\n", 1, nullptr, 1, "S1:1 C1:1"},
-        {"2c2\n", 2, nullptr, 2, "S1:1 C1:1"},
-        {"", 7, nullptr, 7, "S2:2"},
-        {"2c2\n", 0, "KILL", 2, "S1:1 C1:1"},
-        {"", 0, "TERM", 2, "S2:2"},
+        {"", 0, nullptr, 0, "S2:2", {}, nullptr},
+        {"2c2\n< b\n---\n> c\n", 1, nullptr, 1, "S1:1 C1:1", {}, nullptr},
+        {"2c2\n", 2, nullptr, 2, "S1:1", {}, "diff exited with status 2"},
+        {"complaint\n", 2, nullptr, 2, "S1:1", {"complaint\n"}, nullptr},
+        {"2c2\ncomplaint\n", 2, nullptr, 2, "S1:1", {"complaint\n"}, nullptr},
+        {"", 7, nullptr, 2, "S1:1", {}, "diff exited with status 7"},
+        {"", 124, nullptr, 2, "S1:1", {}, "diff exited with status 124"},
+        {"2c2\n", 124, nullptr, 2, "S1:1", {}, "diff exited with status 124"},
+        {"sh: 1: difff: not found\n", 127, nullptr, 2, "S1:1", {"sh: 1: difff: not found\n"},
+         "diff exited with status 127"},
+        {"2c2\n", 0, "KILL", 2, "S1:1", {}, "diff was ended by signal 9 (Killed)"},
+        {"", 0, "TERM", 2, "S1:1", {}, "diff was ended by signal 15 (Terminated)"},
+        {"complaint\n", 0, "SEGV", 2, "S1:1", {"complaint\n"},
+         "diff was ended by signal 11 (Segmentation fault)"},
     };
     for (const StatusCase& c : cases) {
-        SCOPED_TRACE(std::string("exit ") + std::to_string(c.exit) + " signal " + (c.signal ? c.signal : "none"));
+        SCOPED_TRACE(std::string("output \"") + c.output + "\" exit " + std::to_string(c.exit) +
+                     " signal " + (c.signal ? c.signal : "none"));
         DiffPtr d(build(c.output, c.exit, "", c.signal));
         EXPECT_EQ(d->status, c.status);
         EXPECT_EQ(shape(*d), c.shape);
-        EXPECT_TRUE(d->errors.empty());
+        std::vector<std::string> expected;
+        if (!c.output_lines.empty()) {
+            expected = header();
+            expected.insert(expected.end(), c.output_lines.begin(), c.output_lines.end());
+            if (c.ending) expected.push_back("");
+        } else if (c.ending) {
+            expected = header();
+            expected.resize(4);     // the command line, no output to speak of
+        }
+        if (c.ending) expected.push_back(c.ending);
+        EXPECT_EQ(d->errors, expected);
+        if (c.status == 2) {
+            EXPECT_STREQ(d->first->left.dtext[0], "  ") << "the placeholder";
+        }
     }
+}
+
+// A read error is no end of the file: the load fails with the system's
+// reason, as for a file that cannot be opened. /proc/self/mem opens as an
+// ordinary file, and reading at offset 0 (never mapped) fails with EIO.
+TEST_F(FakeDiff, ReadErrorFailsTheBuild) {
+    write_file(left, "a\n");
+    write_file(right, "a\n");
+    const std::string mem = "/proc/self/mem";
+    const std::string reason = mem + ": " + std::strerror(EIO);
+    for (bool on_left : {true, false}) {
+        SCOPED_TRACE(on_left ? "left" : "right");
+        std::string other = on_left ? right : left;
+        (on_left ? left : right) = mem;
+        DiffPtr d(build("", 0));
+        EXPECT_EQ(d->status, 2);
+        EXPECT_EQ(shape(*d), "S1:1");
+        EXPECT_EQ(d->errors, std::vector<std::string>{reason});
+        (on_left ? left : right) = dir.file(on_left ? "left" : "right");
+    }
+}
+
+// A file that passed the checks can be replaced before the build opens it.
+// Whatever is not an ordinary file is refused at once: a FIFO without a
+// writer would block the opening for ever.
+TEST_F(FakeDiff, InputsThatAreNoLongerOrdinaryFilesAreRefusedAtOnce) {
+    write_file(left, "a\n");
+    write_file(right, "a\n");
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    support::Deadline deadline(20);
+    struct Case {
+        std::string left, right, refused;
+    } cases[] = {
+        {fifo, right, fifo},
+        {left, fifo, fifo},
+        {dir.path(), right, dir.path()},
+        {left, "/dev/null", "/dev/null"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left + " " + c.right);
+        left = c.left;
+        right = c.right;
+        DiffPtr d(build("", 0));
+        EXPECT_EQ(d->status, 2);
+        EXPECT_EQ(shape(*d), "S1:1");
+        EXPECT_EQ(d->errors, std::vector<std::string>{c.refused + ": not an ordinary file"});
+    }
+}
+
+// Diff commands that do not end by themselves. The application is called
+// about every 100 ms meanwhile, so that its user can leave; ending the running
+// diff ends the build, and whatever diff started goes with it.
+TEST_F(FakeDiff, DiffThatNeverEndsLeavesTheApplicationInCharge) {
+    write_file(left, "a\nb\n");
+    write_file(right, "a\nc\n");
+    const std::string pids = dir.file("pids");
+    struct Case {
+        const char* name;
+        std::string script;
+        const char* first_reported;     // the first line of output reported, if any
+    } cases[] = {
+        {"silent, with a child", "sleep 1000 & echo $! > \"$PIDS\"\nwait\n", nullptr},
+        {"flooding", "echo $$ > \"$PIDS\"\nexec yes complaint\n", "complaint\n"},
+        {"silent after a change", "echo 2c2\necho $$ > \"$PIDS\"\nexec sleep 1000\n", nullptr},
+    };
+    support::Deadline deadline(60);
+    ScopedEnv pid_env("PIDS", pids);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string command = dir.file("endless");
+        write_file(command, std::string("#!/bin/sh\n") + c.script, 0755);
+        unlink(pids.c_str());
+        using Clock = std::chrono::steady_clock;
+        std::vector<Clock::time_point> calls;
+        Clock::time_point start = Clock::now();
+        DiffPtr d(build_diff_info(command.c_str(), "", left.c_str(), right.c_str(), {}, [&] {
+            calls.push_back(Clock::now());
+            if (calls.size() == 4) end_running_diff();
+        }));
+        EXPECT_GE(calls.size(), 4u);
+        Clock::time_point previous = start;
+        for (Clock::time_point call : calls) {
+            EXPECT_LT(call - previous, std::chrono::milliseconds(1000)) << "called regularly";
+            previous = call;
+        }
+        EXPECT_EQ(d->status, 2);
+        EXPECT_EQ(shape(*d), "S1:1");
+        ASSERT_FALSE(d->errors.empty());
+        EXPECT_EQ(d->errors.back(), "diff was ended by signal 9 (Killed)");
+        if (c.first_reported) {
+            ASSERT_GT(d->errors.size(), 6u);
+            EXPECT_EQ(d->errors[6], c.first_reported);
+        }
+        pid_t started = static_cast<pid_t>(std::stol(support::read_file(pids)));
+        EXPECT_TRUE(support::process_ends(started)) << "pid " << started;
+    }
+}
+
+// Diff has exited, but a background child of it still holds the pipe open:
+// the build ends with what diff said, and ends that child too.
+TEST_F(FakeDiff, BackgroundChildHoldingThePipeCannotHoldTheBuild) {
+    write_file(left, "a\nb\n");
+    write_file(right, "a\nc\n");
+    const std::string pids = dir.file("pids");
+    std::string command = dir.file("leaves-a-child");
+    write_file(command, "#!/bin/sh\necho 2c2\nsleep 1000 & echo $! > \"$PIDS\"\nexit 1\n", 0755);
+    ScopedEnv pid_env("PIDS", pids);
+    support::Deadline deadline(30);
+    int calls = 0;
+    DiffPtr d(build_diff_info(command.c_str(), "", left.c_str(), right.c_str(), {}, [&] { ++calls; }));
+    EXPECT_EQ(d->status, 1);
+    EXPECT_EQ(shape(*d), "S1:1 C1:1");
+    EXPECT_TRUE(d->errors.empty());
+    pid_t child = static_cast<pid_t>(std::stol(support::read_file(pids)));
+    EXPECT_TRUE(support::process_ends(child)) << "pid " << child;
 }
 
 TEST_F(FakeDiff, MissingDiffCommand) {
@@ -355,9 +501,10 @@ TEST_F(FakeDiff, WrongCommandsOverFilesOfDifferentLengths) {
     EXPECT_EQ(shape(*d), "S5:5 A0:2");
     check_invariants(*d, split_lines("a\nb\nc\nd\ne\n"), split_lines("a\nb\nc\nd\ne\nf\ng\n"));
 
+    // A diff stopped half-way is trouble: no partial comparison is kept.
     DiffPtr killed(build("2c2\n", 0, "", "KILL"));
     EXPECT_EQ(killed->status, 2);
-    EXPECT_EQ(shape(*killed), "S1:1 C1:1 S3:3 A0:2");
+    EXPECT_EQ(shape(*killed), "S1:1");
 
     write_file(left, "a\nb\nc\n");
     write_file(right, "a\n");

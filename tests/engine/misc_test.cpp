@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <sys/resource.h>
@@ -214,14 +215,31 @@ TEST(SpawnDiff, OutputAndErrorShareThePipeAndStatusIsDecoded) {
     ssize_t n;
     while ((n = read(p.fd, block, sizeof block)) > 0) output.append(block, static_cast<size_t>(n));
     close(p.fd);
-    EXPECT_EQ(wait_diff(p.pid), 5);
+    DiffEnd end = wait_diff(p.pid);
+    EXPECT_EQ(end.exit_code, 5);
+    EXPECT_EQ(end.signal, 0);
     EXPECT_EQ(output, "out\nerr\n");
 
+    // The signal is kept: it is reported to the user.
     DiffProcess killed = spawn_diff("sh", "-c", "kill -s KILL $$", "x");
     while (read(killed.fd, block, sizeof block) > 0) {
     }
     close(killed.fd);
-    EXPECT_EQ(wait_diff(killed.pid), 2);
+    DiffEnd killed_end = wait_diff(killed.pid);
+    EXPECT_EQ(killed_end.signal, SIGKILL);
+}
+
+// Diff leads a process group of its own, so that ending it (when the program
+// ends, or gives up on it) ends whatever it started as well.
+TEST(SpawnDiff, DiffLeadsAProcessGroupThatCanBeEnded) {
+    // "sleep 1000 1 1": the names are seconds to sleep too.
+    DiffProcess p = spawn_diff("sleep", "1000", "1", "1");
+    EXPECT_EQ(getpgid(p.pid), p.pid);
+    EXPECT_NE(getpgid(0), p.pid);
+    end_running_diff();
+    DiffEnd end = finish_diff(p);
+    EXPECT_EQ(end.signal, SIGKILL);
+    EXPECT_EQ(getpgid(p.pid), -1) << "reaped";
 }
 
 TEST(OutOfMemory, MessageAndStatus) {

@@ -156,6 +156,37 @@ inline int run_in_child(const std::function<int()>& body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Ends the test program (SIGALRM) should the scope take longer than `seconds`:
+// a test of something that must not hang fails instead of hanging.
+class Deadline {
+public:
+    explicit Deadline(unsigned seconds) { alarm(seconds); }
+    ~Deadline() { alarm(0); }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+};
+
+// True while the process runs: it exists and is not a zombie waiting to be
+// reaped (by a parent that may never do so).
+inline bool process_alive(pid_t pid) {
+    std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    size_t paren = stat.rfind(')');
+    if (stat.rfind("<cannot open", 0) == 0 || paren == std::string::npos || paren + 2 >= stat.size())
+        return false;
+    char state = stat[paren + 2];
+    return state != 'Z' && state != 'X';
+}
+
+// True when the process is gone within the time (a killed process takes a
+// moment to go).
+inline bool process_ends(pid_t pid, int milliseconds = 3000) {
+    for (int waited = 0; waited < milliseconds; waited += 10) {
+        if (!process_alive(pid)) return true;
+        usleep(10000);
+    }
+    return !process_alive(pid);
+}
+
 // A compact picture of the Block list: per Block a letter for its pair of
 // kinds (S same, C change, D lines only on the left, A lines only on the
 // right) and the two line counts, e.g. "S3:3 A0:2 S2:2".

@@ -1,0 +1,81 @@
+// Keeping the main window answering while a reload's comparison runs.
+#include "answering.h"
+
+#include "externs.h"
+
+#include <Xm/MenuShell.h>
+
+namespace {
+
+bool is_user_input(const XEvent& event) {
+    switch (event.type) {
+    case KeyPress:
+    case KeyRelease:
+    case ButtonPress:
+    case ButtonRelease:
+    case MotionNotify:
+    case EnterNotify:
+    case LeaveNotify:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The menu bar and the pull-down menus are where Exit is reached.
+bool in_menus(Widget widget) {
+    for (Widget node = widget; node; node = XtParent(node)) {
+        if (node == w.menubar) return true;
+        if (XmIsMenuShell(node)) return true;
+        if (XtIsShell(node)) return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+void AnsweringDuringBuild::hold_back_menus() {
+    holding_ = true;
+    auto hold = [this](Widget parent, const char* name) {
+        Widget item = parent ? XtNameToWidget(parent, name) : nullptr;
+        if (!item) return;
+        Boolean sensitive = False;
+        XtVaGetValues(item, XtNsensitive, &sensitive, nullptr);
+        held_.push_back({item, sensitive});
+        XtSetSensitive(item, False);
+    };
+    for (const char* cascade : {"button_1", "button_2", "button_3", "button_4"})
+        hold(w.menubar, cascade);
+    for (const char* item : {"button_0", "button_1", "button_2", "button_3"})
+        hold(w.file_menu, item);
+}
+
+void AnsweringDuringBuild::answer() {
+    if (!toplevel || !XtIsRealized(toplevel) || !w.menubar) return;
+    if (!holding_) hold_back_menus();
+    Display* display = XtDisplay(toplevel);
+    while (XtInputMask pending = XtAppPending(app_context)) {
+        if (!(pending & XtIMXEvent)) {
+            XtAppProcessEvent(app_context, pending);
+            continue;
+        }
+        XEvent event;
+        XtAppNextEvent(app_context, &event);
+        Widget target = XtWindowToWidget(display, event.xany.window);
+        if (event.type == ClientMessage && event.xclient.window != XtWindow(toplevel)) {
+            deferred_.push_back(event);
+            continue;
+        }
+        if (is_user_input(event) && !(target && in_menus(target))) continue;
+        XtDispatchEvent(&event);
+    }
+}
+
+AnsweringDuringBuild::~AnsweringDuringBuild() {
+    for (const Held& held : held_) XtSetSensitive(held.widget, held.sensitive);
+    if (!deferred_.empty()) {
+        Display* display = XtDisplay(toplevel);
+        // Put back at the head of the queue, so the first goes last.
+        for (auto it = deferred_.rbegin(); it != deferred_.rend(); ++it) XPutBackEvent(display, &*it);
+    }
+}

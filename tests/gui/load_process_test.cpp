@@ -1,0 +1,170 @@
+// Reloading with a diff that fails or takes its time, in process: trouble
+// loads nothing that could be saved, and while the diff runs only Exit (and
+// the window manager's close) answers.
+#include "dialogs_support.h"
+
+#include "load.h"
+#include "view.h"
+
+#include <X11/extensions/XTest.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const original_diff = "diff";
+
+std::string script(const std::string& name, const std::string& body) {
+    std::string path = harness::write_file(name, "#!/bin/sh\n" + body);
+    chmod(path.c_str(), 0755);
+    return path;
+}
+
+bool sensitive(Widget parent, const char* name) {
+    Widget item = XtNameToWidget(parent, name);
+    return item && XtIsSensitive(item);
+}
+
+void start_once() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    harness::start_parlox({});
+}
+
+// The pair every case starts from: loaded, different, savable.
+void load_good_pair() {
+    diff_command = const_cast<String>(original_diff);
+    harness::load_pair("a\nb\n", "a\nc\n");
+    ASSERT_FALSE(no_files);
+    ASSERT_EQ(current_diff->status, 1);
+    ASSERT_TRUE(sensitive(w.file_menu, "button_3"));
+}
+
+TEST(ReloadTrouble, AnyEndOfDiffButSameOrDifferentLoadsNothing) {
+    start_once();
+    struct Case {
+        const char* name;
+        const char* body;
+        const char* last_report_line;
+    } cases[] = {
+        {"one complaint, status 127", "echo 'wrapper: difff: not found'\nexit 127\n",
+         "diff exited with status 127"},
+        {"silent, status 124", "exit 124\n", "diff exited with status 124"},
+        {"ended by a signal", "echo 2c2\nkill -s KILL $$\n", "diff was ended by signal 9 (Killed)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load_good_pair();
+        diff_command = const_cast<String>(strdup(script("trouble", c.body).c_str()));
+        std::string left = harness::write_file("left.txt", "a\nb\n");
+        std::string right = harness::write_file("right.txt", "a\nc\n");
+        load_both_files(left.c_str(), left.c_str(), right.c_str(), right.c_str());
+        harness::settle();
+        EXPECT_EQ(current_diff->status, 2);
+        EXPECT_TRUE(no_files);
+        EXPECT_EQ(left_name, "(no file)");
+        EXPECT_EQ(current_diff->nrows, 1) << "the placeholder";
+        EXPECT_FALSE(sensitive(w.file_menu, "button_3")) << "nothing to save";
+        EXPECT_FALSE(sensitive(w.file_menu, "button_1"));
+        ASSERT_FALSE(current_diff->errors.empty());
+        EXPECT_EQ(current_diff->errors.back(), c.last_report_line);
+        Widget report = harness::find_dialog("Diff Errors");
+        EXPECT_NE(report, nullptr);
+        if (report) dialogs::click(XmMessageBoxGetChild(dialogs::dialog_box(report), XmDIALOG_OK_BUTTON));
+    }
+    diff_command = const_cast<String>(original_diff);
+}
+
+// What the test sees and does while the reload's diff waits for it.
+struct DuringBuild {
+    std::string go;                 // the diff goes on once this file exists
+    std::string other_left, other_right;
+    const DiffInfo* replaced = nullptr;
+    bool looked = false;
+    bool menus_held = false;
+    bool exit_answers = false;
+    bool load_refused = false;
+    bool clicked = false;
+    bool choice_dropped = false;
+};
+
+void second_look(XtPointer data, XtIntervalId*) {
+    auto* during = static_cast<DuringBuild*>(data);
+    // The click on the old comparison's change went nowhere.
+    const Block* change = during->replaced->first->next;
+    during->choice_dropped = change && change->selected == NEITHER;
+    harness::write_file("go", "");
+}
+
+void first_look(XtPointer data, XtIntervalId*) {
+    auto* during = static_cast<DuringBuild*>(data);
+    during->looked = true;
+    during->replaced = current_diff;
+    during->menus_held = !sensitive(w.menubar, "button_1") && !sensitive(w.menubar, "button_2") &&
+                         !sensitive(w.menubar, "button_3") && !sensitive(w.menubar, "button_4") &&
+                         !sensitive(w.file_menu, "button_0") &&
+                         !sensitive(w.file_menu, "button_3") && sensitive(w.menubar, "button_0");
+    during->exit_answers = sensitive(w.file_menu, "button_4");
+    // A load started now would replace the comparison under the running one.
+    load_both_files(during->other_left.c_str(), during->other_left.c_str(),
+                    during->other_right.c_str(), during->other_right.c_str());
+    during->load_refused = current_diff == during->replaced && left_path &&
+                           *left_path != during->other_left;
+    // A click on the change in the left pane, as a user's.
+    Display* display = XtDisplay(toplevel);
+    Window child;
+    int x = 0, y = 0;
+    XTranslateCoordinates(display, XtWindow(w.left_text), DefaultRootWindow(display), 20,
+                          line_height + line_height / 2, &x, &y, &child);
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+    during->clicked = true;
+    XtAppAddTimeOut(app_context, 400, second_look, data);
+}
+
+TEST(ReloadTrouble, WhileTheDiffRunsOnlyLeavingAnswers) {
+    start_once();
+    load_good_pair();
+    DuringBuild during;
+    during.go = harness::write_file("go", "");
+    unlink(during.go.c_str());
+    during.other_left = harness::write_file("other-left.txt", "x\n");
+    during.other_right = harness::write_file("other-right.txt", "y\n");
+    // Waits for the test (20 seconds at most), then compares.
+    std::string slow = script("slow-diff", "n=0\nwhile [ ! -e '" + during.go +
+                                               "' ] && [ $n -lt 400 ]; do sleep 0.05; n=$((n+1)); done\n"
+                                               "exec diff \"$@\"\n");
+    diff_command = const_cast<String>(strdup(slow.c_str()));
+    std::string left = harness::write_file("new-left.txt", "a\nb\nc\n");
+    std::string right = harness::write_file("new-right.txt", "a\nB\nc\n");
+    XtAppAddTimeOut(app_context, 300, first_look, &during);
+    load_both_files(left.c_str(), left.c_str(), right.c_str(), right.c_str());
+    harness::settle();
+
+    EXPECT_TRUE(during.looked) << "the application was called while diff ran";
+    EXPECT_TRUE(during.menus_held) << "only the File menu answers";
+    EXPECT_TRUE(during.exit_answers);
+    EXPECT_TRUE(during.load_refused) << "no load inside a load";
+    EXPECT_TRUE(during.clicked);
+    EXPECT_TRUE(during.choice_dropped) << "input to the panes is dropped";
+    // Afterwards: the comparison asked for, and the menus as a loaded pair has them.
+    EXPECT_EQ(*left_path, left);
+    EXPECT_EQ(current_diff->status, 1);
+    EXPECT_EQ(current_diff->nrows, 3);
+    for (const char* cascade : {"button_1", "button_2", "button_3", "button_4"})
+        EXPECT_TRUE(sensitive(w.menubar, cascade)) << cascade;
+    for (const char* item : {"button_0", "button_1", "button_2", "button_3", "button_4"})
+        EXPECT_TRUE(sensitive(w.file_menu, item)) << item;
+    // The same click, now that no diff runs, chooses the change.
+    harness::click(w.left_text, 20, line_height + line_height / 2);
+    ASSERT_NE(current_diff->first->next, nullptr);
+    EXPECT_EQ(current_diff->first->next->selected, LEFT);
+    diff_command = const_cast<String>(original_diff);
+}
+
+}  // namespace

@@ -215,12 +215,13 @@ TEST_F(FakeDiff, ExitStatusBecomesTheStatus) {
         const char* shape;
     };
     const StatusCase cases[] = {
-        {"", 0, nullptr, 0, "S2:2"},
+        // Files that differ where diff claims none: the difference shows.
+        {"", 0, nullptr, 0, "S1:1 C1:1"},
         {"2c2\n< b\n---\n> c\n", 1, nullptr, 1, "S1:1 C1:1"},
         {"2c2\n", 2, nullptr, 2, "S1:1 C1:1"},
-        {"", 7, nullptr, 7, "S2:2"},
+        {"", 7, nullptr, 7, "S1:1 C1:1"},
         {"2c2\n", 0, "KILL", 2, "S1:1 C1:1"},
-        {"", 0, "TERM", 2, "S2:2"},
+        {"", 0, "TERM", 2, "S1:1 C1:1"},
     };
     for (const StatusCase& c : cases) {
         SCOPED_TRACE(std::string("exit ") + std::to_string(c.exit) + " signal " + (c.signal ? c.signal : "none"));
@@ -321,8 +322,9 @@ TEST_F(FakeDiff, CommandsNoWorkingDiffPrintsAreReported) {
 }
 
 // Diff told to pass over some differences (-B, -I) leaves unchanged stretches
-// of different lengths between its changes. The common part is shown once and
-// the surplus as one side's own lines, so both files keep every line.
+// of different lengths between its changes. Their two sides are aligned line
+// by line: shared lines once, the rest as one side's own lines, so both files
+// keep every line in its place.
 TEST_F(FakeDiff, UnchangedStretchesOfDifferentLengths) {
     const std::string five = "a\nb\nc\nd\ne\n";
     write_file(left, five);
@@ -331,9 +333,9 @@ TEST_F(FakeDiff, UnchangedStretchesOfDifferentLengths) {
         const char* output;
         const char* shape;
     } cases[] = {
-        {"2c3\n", "S1:1 A0:1 C1:1 S2:2 D1:0"},
-        {"1a3\n", "S1:1 A0:1 A0:1 S2:2 D2:0"},
-        {"3d1\n", "S1:1 D1:0 D1:0 S2:2 A0:2"},
+        {"2c3\n", "S1:1 A0:1 C1:1 D1:0 S2:2"},
+        {"1a3\n", "S1:1 A0:1 A0:1 D2:0 S2:2"},
+        {"3d1\n", "S1:1 D1:0 D1:0 A0:2 S2:2"},
     };
     for (const GapCase& c : cases) {
         SCOPED_TRACE(c.output);

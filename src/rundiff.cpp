@@ -486,22 +486,31 @@ private:
 // both files is shown once and keeps its place in the merge.
 
 // The right file's lines of a stretch from its first line that is not its
-// left partner's twin: copied, since the stream's buffer moves on.
+// left partner's twin: copied, since the stream's buffer moves on. Pages
+// that never move keep the copies in place however many there are.
 class LinePool {
 public:
     void add(const char* bytes, size_t len) {
-        bytes_.append(bytes, len);
-        ends_.push_back(bytes_.size());
+        if (len > room_) {
+            size_t size = std::max(len, page_size);
+            pages_.emplace_back(new char[size]);
+            cursor_ = pages_.back().get();
+            room_ = size;
+        }
+        if (len > 0) std::memcpy(cursor_, bytes, len);
+        lines_.emplace_back(cursor_, len);
+        cursor_ += len;
+        room_ -= len;
     }
-    size_t size() const { return ends_.size(); }
-    std::string_view operator[](size_t i) const {
-        size_t begin = i == 0 ? 0 : ends_[i - 1];
-        return std::string_view(bytes_.data() + begin, ends_[i] - begin);
-    }
+    size_t size() const { return lines_.size(); }
+    std::string_view operator[](size_t i) const { return lines_[i]; }
 
 private:
-    std::string bytes_;
-    std::vector<size_t> ends_;
+    static constexpr size_t page_size = 1 << 20;
+    std::vector<std::unique_ptr<char[]>> pages_;
+    std::vector<std::string_view> lines_;
+    char* cursor_ = nullptr;
+    size_t room_ = 0;
 };
 
 inline char fold_case(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

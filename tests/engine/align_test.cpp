@@ -158,10 +158,34 @@ std::string random_line(std::mt19937& random) {
     return alphabet[random() % (sizeof alphabet / sizeof alphabet[0])];
 }
 
+// Appends one random pair of short stretches to the two files' lines: a few
+// lines, and on the right the same lines after a few random edits.
+void add_random_pair(std::mt19937& random, std::vector<std::string>& left, std::vector<std::string>& right) {
+    std::vector<std::string> lines(1 + random() % 10);
+    for (std::string& line : lines) line = random_line(random);
+    left.insert(left.end(), lines.begin(), lines.end());
+    for (unsigned edits = random() % 5; edits > 0; --edits) {
+        size_t at = random() % (lines.size() + 1);
+        switch (random() % 3) {
+        case 0:
+            lines.insert(lines.begin() + static_cast<long>(at), random_line(random));
+            break;
+        case 1:
+            if (at < lines.size() && lines.size() > 1) lines.erase(lines.begin() + static_cast<long>(at));
+            break;
+        default:
+            if (at < lines.size()) lines[at] = random_line(random);
+        }
+    }
+    right.insert(right.end(), lines.begin(), lines.end());
+}
+
 std::string random_file(std::mt19937& random, const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
-    if (!text.empty() && random() % 5 == 0) text.pop_back();   // no line feed after the last line
+    // Sometimes no line feed after the last line (but an empty last line
+    // needs its line feed to be a line at all).
+    if (!lines.back().empty() && random() % 5 == 0) text.pop_back();
     return text;
 }
 
@@ -174,39 +198,32 @@ TEST(AlignUnchangedStretches, RandomPairsRoundTripUnderEveryOption) {
         {"-B -I ^#", SameLines::exact}, {"-b", SameLines::loose}, {"-w", SameLines::loose},
         {"-i", SameLines::loose},     {"-b -B", SameLines::loose},
     };
-    // Each pair is tried under two of the sets in turn, so that every set
-    // meets 60 different pairs and the test stays quick (each build runs diff).
-    constexpr unsigned pairs = 240;
-    constexpr size_t sets = sizeof option_sets / sizeof option_sets[0];
+    // Each build runs diff, which costs far more than the check, so most
+    // builds compare many random pairs at once, one after another, with a
+    // line both files share between them. The single pairs cover the files'
+    // ends. Per option set: 8 single pairs and 2 builds of 80 pairs.
     TempDir dir;
     std::string left_path = dir.file("left"), right_path = dir.file("right");
-    for (unsigned seed = 1; seed <= pairs; ++seed) {
-        std::mt19937 random(seed);
-        std::vector<std::string> left_lines(1 + random() % 10);
-        for (std::string& line : left_lines) line = random_line(random);
-        std::vector<std::string> right_lines = left_lines;
-        for (unsigned edits = random() % 5; edits > 0; --edits) {
-            size_t at = random() % (right_lines.size() + 1);
-            switch (random() % 3) {
-            case 0:
-                right_lines.insert(right_lines.begin() + static_cast<long>(at), random_line(random));
-                break;
-            case 1:
-                if (at < right_lines.size() && right_lines.size() > 1)
-                    right_lines.erase(right_lines.begin() + static_cast<long>(at));
-                break;
-            default:
-                if (at < right_lines.size()) right_lines[at] = random_line(random);
+    for (const OptionSet& options : option_sets) {
+        for (unsigned build = 0; build < 10; ++build) {
+            const unsigned seed = build + 100 * static_cast<unsigned>(&options - option_sets);
+            std::mt19937 random(seed);
+            std::vector<std::string> left_lines, right_lines;
+            const int pairs = build < 8 ? 1 : 80;
+            for (int pair = 0; pair < pairs; ++pair) {
+                if (pair > 0) {
+                    left_lines.push_back("=" + std::to_string(pair));
+                    right_lines.push_back("=" + std::to_string(pair));
+                }
+                add_random_pair(random, left_lines, right_lines);
             }
-        }
-        const std::string left = random_file(random, left_lines);
-        const std::string right = random_file(random, right_lines);
-        write_file(left_path, left);
-        write_file(right_path, right);
-        for (size_t turn = 0; turn < 2; ++turn) {
-            const OptionSet& options = option_sets[(seed + turn * 3) % sets];
-            SCOPED_TRACE("seed " + std::to_string(seed) + ", diff " + options.args + ", left \"" + visible(left) +
-                         "\", right \"" + visible(right) + "\"");
+            const std::string left = random_file(random, left_lines);
+            const std::string right = random_file(random, right_lines);
+            write_file(left_path, left);
+            write_file(right_path, right);
+            // The seed rebuilds the pair; short files are shown as well.
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", diff " + options.args +
+                         (pairs == 1 ? ", left \"" + visible(left) + "\", right \"" + visible(right) + "\"" : ""));
             DiffPtr d(build_diff_info("diff", options.args, left_path.c_str(), right_path.c_str()));
             EXPECT_TRUE(d->status == 0 || d->status == 1) << "status " << d->status;
             check_invariants(*d, split_lines(left), split_lines(right), options.match);

@@ -303,7 +303,10 @@ inline void check_invariants(const DiffInfo& info, const std::vector<std::string
     EXPECT_EQ(info.llines, static_cast<int32_t>(left.size()));
     EXPECT_EQ(info.rlines, static_cast<int32_t>(right.size()));
     EXPECT_EQ(info.maxcols, maxcols);
-    EXPECT_EQ(info.longline, longline) << "longline is the first line of the greatest length";
+    // When every line is empty it may be any empty string (identical
+    // literals are not always merged into one).
+    if (maxcols == 0) EXPECT_STREQ(info.longline, "");
+    else EXPECT_EQ(info.longline, longline) << "longline is the first line of the greatest length";
 }
 
 // The merged file's bytes with every difference given to `side`, written

@@ -4,7 +4,8 @@
 // arena, and every left line whose display form equals its raw bytes is used
 // in place (its newline overwritten by the terminating NUL). Only lines that
 // need expanding, and the right file's lines of changes, get copies. The
-// right file is streamed; its copies of equal stretches are skipped.
+// right file is streamed; its lines of unchanged stretches are compared with
+// the left ones and kept only where the two sides are not the same lines.
 //
 // Time: diff reads both files and computes the whole edit script before it
 // prints anything, so the left file is read and both files' lines counted
@@ -528,33 +529,6 @@ public:
         return next(line, len, had_newline);
     }
 
-    // Passes over n lines, or to the end.
-    void skip(long long n) {
-        while (n > 0) {
-            const char* p = buffer_.get() + begin_ + scanned_;
-            const char* end = buffer_.get() + end_;
-            while (n > 0) {
-                const char* nl = find_newline(p, end);
-                if (nl == end) break;
-                p = nl + 1;
-                --n;
-            }
-            begin_ = static_cast<size_t>(p - buffer_.get());
-            scanned_ = static_cast<size_t>(end - p);
-            if (n == 0) {
-                scanned_ = 0;
-                return;
-            }
-            if (at_end_) {
-                // An unterminated last line counts as a line.
-                begin_ = end_;
-                scanned_ = 0;
-                return;
-            }
-            refill();
-        }
-    }
-
 private:
     void refill() {
         if (begin_ > 0) {
@@ -596,12 +570,194 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// Aligning the two sides of an unchanged stretch
+//
+// Diff reports no change for a stretch it was told to pass over (blank lines
+// with -B, lines matching -I), although its two sides need not be the same
+// lines. Such a stretch is aligned here, line by line, so that every line of
+// both files is shown once and keeps its place in the merge.
+
+// The right file's lines of a stretch from its first line that is not its
+// left partner's twin: copied, since the stream's buffer moves on. Pages
+// that never move keep the copies in place however many there are.
+class LinePool {
+public:
+    void add(const char* bytes, size_t len) {
+        if (len > room_) {
+            size_t size = std::max(len, page_size);
+            pages_.emplace_back(new char[size]);
+            cursor_ = pages_.back().get();
+            room_ = size;
+        }
+        if (len > 0) std::memcpy(cursor_, bytes, len);
+        lines_.emplace_back(cursor_, len);
+        cursor_ += len;
+        room_ -= len;
+    }
+    size_t size() const { return lines_.size(); }
+    std::string_view operator[](size_t i) const { return lines_[i]; }
+
+private:
+    static constexpr size_t page_size = 1 << 20;
+    std::vector<std::unique_ptr<char[]>> pages_;
+    std::vector<std::string_view> lines_;
+    char* cursor_ = nullptr;
+    size_t room_ = 0;
+};
+
+inline char fold_case(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Equal once white space is dropped and ASCII case folded: what diff may call
+// equal under any mix of its white-space and case options.
+bool loosely_equal(std::string_view a, std::string_view b) {
+    size_t i = 0, j = 0;
+    for (;;) {
+        while (i < a.size() && is_c_space(a[i])) ++i;
+        while (j < b.size() && is_c_space(b[j])) ++j;
+        if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
+        if (fold_case(a[i]) != fold_case(b[j])) return false;
+        ++i;
+        ++j;
+    }
+}
+
+// A run of lines that both sides share: `count` lines from `left` and `right`.
+struct CommonRun {
+    int32_t left;
+    int32_t right;
+    int32_t count;
+};
+
+// Past these bounds an alignment costs more than it is worth; the stretch is
+// then shown as one difference between its common ends, which still keeps
+// every line. The first bounds the memory of the search (about 4 bytes times
+// its square), the second its time.
+constexpr int32_t max_alignment_edits = 2000;
+constexpr long long max_alignment_steps = 50'000'000;
+
+// The runs of a longest common subsequence of equal lines of `a` and `b`, in
+// order, by Myers' greedy search for the fewest insertions and deletions.
+// False when the sides differ by more than the bounds allow.
+bool common_runs(const std::vector<std::string_view>& a, const std::vector<std::string_view>& b,
+                 std::vector<CommonRun>& runs) {
+    const int32_t n = static_cast<int32_t>(a.size());
+    const int32_t m = static_cast<int32_t>(b.size());
+    std::vector<size_t> hash_a(a.size()), hash_b(b.size());
+    std::hash<std::string_view> hash;
+    for (size_t i = 0; i < a.size(); ++i) hash_a[i] = hash(a[i]);
+    for (size_t i = 0; i < b.size(); ++i) hash_b[i] = hash(b[i]);
+    auto same = [&](int32_t x, int32_t y) {
+        return hash_a[static_cast<size_t>(x)] == hash_b[static_cast<size_t>(y)] &&
+               a[static_cast<size_t>(x)] == b[static_cast<size_t>(y)];
+    };
+
+    // furthest[k]: the furthest x reached on diagonal k = x - y. After each
+    // number of edits d, its diagonals -d..d are kept in `trace` (they start
+    // at d * d) for the walk back.
+    const int32_t limit = static_cast<int32_t>(std::min<long long>(static_cast<long long>(n) + m, max_alignment_edits));
+    const int32_t offset = limit + 1;
+    std::vector<int32_t> furthest(static_cast<size_t>(2 * limit + 3), 0);
+    std::vector<int32_t> trace;
+    auto at = [&](int32_t k) -> int32_t& { return furthest[static_cast<size_t>(offset + k)]; };
+    long long steps = 0;
+    for (int32_t d = 0; d <= limit; ++d) {
+        for (int32_t k = -d; k <= d; k += 2) {
+            int32_t x = (k == -d || (k != d && at(k - 1) < at(k + 1))) ? at(k + 1) : at(k - 1) + 1;
+            int32_t y = x - k;
+            const int32_t start = x;
+            while (x < n && y < m && same(x, y)) ++x, ++y;
+            steps += 1 + (x - start);
+            at(k) = x;
+            if (x < n || y < m) continue;
+
+            // Walk back from the end, one edit at a time, collecting the
+            // diagonal runs between the edits.
+            runs.clear();
+            for (int32_t e = d; e > 0; --e) {
+                const int32_t* before = trace.data() + static_cast<size_t>(e - 1) * static_cast<size_t>(e - 1) + (e - 1);
+                int32_t kk = x - y;
+                bool down = kk == -e || (kk != e && before[kk - 1] < before[kk + 1]);
+                int32_t prev_k = down ? kk + 1 : kk - 1;
+                int32_t prev_x = before[prev_k];
+                int32_t prev_y = prev_x - prev_k;
+                int32_t mid_x = down ? prev_x : prev_x + 1;
+                if (x > mid_x) runs.push_back(CommonRun{mid_x, mid_x - kk, x - mid_x});
+                x = prev_x;
+                y = prev_y;
+            }
+            if (x > 0) runs.push_back(CommonRun{0, 0, x});
+            std::reverse(runs.begin(), runs.end());
+            return true;
+        }
+        if (steps > max_alignment_steps) return false;
+        trace.insert(trace.end(), furthest.begin() + (offset - d), furthest.begin() + (offset + d + 1));
+    }
+    return false;
+}
+
+} // namespace
+
+bool diff_args_fold_lines(const char* args) {
+    static const char* const folding_names[] = {
+        "ignore-case", "ignore-space-change", "ignore-all-space",
+        "ignore-tab-expansion", "ignore-trailing-space", "strip-trailing-cr",
+    };
+    static const char* const names_with_value[] = {
+        "ignore-matching-lines", "show-function-line", "label", "width", "tabsize",
+        "exclude", "exclude-from", "starting-file", "from-file", "to-file",
+        "horizon-lines", "ifdef", "line-format", "old-line-format", "new-line-format",
+        "unchanged-line-format", "old-group-format", "new-group-format",
+        "changed-group-format", "unchanged-group-format", "palette",
+    };
+    // getopt takes any unambiguous abbreviation of a long name.
+    auto abbreviates = [](std::string_view name, const char* full) {
+        return !name.empty() && std::string_view(full).substr(0, name.size()) == name;
+    };
+    const std::vector<std::string> words = split_diff_args(args ? args : "");
+    for (size_t w = 0; w < words.size(); ++w) {
+        std::string_view word = words[w];
+        if (word == "--") break;
+        if (word.size() < 2 || word[0] != '-') continue;
+        if (word[1] == '-') {
+            std::string_view name = word.substr(2, word.find('=') == std::string_view::npos
+                                                        ? std::string_view::npos
+                                                        : word.find('=') - 2);
+            for (const char* full : folding_names)
+                if (abbreviates(name, full)) return true;
+            if (word.find('=') == std::string_view::npos) {
+                for (const char* full : names_with_value) {
+                    if (abbreviates(name, full)) {
+                        ++w;
+                        break;
+                    }
+                }
+            }
+            continue;
+        }
+        for (size_t i = 1; i < word.size(); ++i) {
+            char c = word[i];
+            if (std::strchr("biwEZ", c)) return true;
+            if (std::strchr("CDFILSUWXx", c)) {
+                if (i + 1 == word.size()) ++w;     // the value is the next word
+                break;
+            }
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------
 // Building the Blocks
 
 class Builder {
 public:
-    Builder(DiffInfo& info, WholeFile& left, LineStream& right, long long right_lines)
-        : info_(info), left_(left), right_(right), left_lines_(left.lines), right_lines_(right_lines) {}
+    // `folds`: diff was told to call lines equal that differ in white space
+    // or case, so an unchanged stretch may pair such lines.
+    Builder(DiffInfo& info, WholeFile& left, LineStream& right, long long right_lines, bool folds)
+        : info_(info), left_(left), right_(right), left_lines_(left.lines), right_lines_(right_lines),
+          folds_(folds) {}
 
     long long row() const { return row_; }
 
@@ -648,7 +804,7 @@ public:
         if (nl_ - 1 + left_gap + left_count > left_lines_) return false;
         if (nr_ - 1 + right_gap + right_count > right_lines_) return false;
 
-        unchanged_stretch(left_gap, right_gap);
+        unchanged_stretch(left_gap, right_gap, false);
         if (kind == CHANGE) {
             Block& b = new_block(DIFF, DIFF);
             fill_left(b.left, left_count);
@@ -662,45 +818,12 @@ public:
         return true;
     }
 
-    // The lines after the last change. They are equal as far as diff is
-    // concerned and keep the right file's text; where that is byte for byte
-    // the left file's text, the left copy already in memory serves. Should
-    // the files disagree on how many are left (diff passed over some lines, a
-    // command was rejected, or diff was stopped), the lines cannot be paired
-    // one for one: they are shown like the unchanged lines between changes.
+    // The lines after the last change. The files may disagree on how many
+    // are left (diff passed over some lines, a command was rejected, or diff
+    // was stopped); either way they are aligned like the unchanged lines
+    // between changes.
     void trailing_stretch() {
-        long long left_rest = left_lines_ - (nl_ - 1);
-        long long right_rest = right_lines_ - (nr_ - 1);
-        if (left_rest != right_rest) {
-            unchanged_stretch(left_rest, right_rest);
-            return;
-        }
-        long long common = left_rest;
-        if (common > 0) {
-            Block& b = new_block(SAME, SAME);
-            reserve(b.left, common);
-            for (long long i = 0; i < common; ++i) {
-                char* left_line;
-                size_t left_len;
-                bool left_plain = false;
-                if (!left_.next(left_line, left_len, left_plain)) {
-                    left_line = nullptr;
-                    left_len = 0;
-                }
-                const char* right_line;
-                size_t right_len;
-                if (!right_.next(right_line, right_len)) {
-                    right_line = "";
-                    right_len = 0;
-                }
-                if (left_line && left_len == right_len && std::memcmp(left_line, right_line, right_len) == 0)
-                    add_line(b.left, left_line, left_len, true, left_plain);
-                else
-                    add_line(b.left, const_cast<char*>(right_line), right_len, false);
-            }
-            b.right.nlines = b.left.nlines;
-            finish_block(b, common, common, common);
-        }
+        unchanged_stretch(left_lines_ - (nl_ - 1), right_lines_ - (nr_ - 1), true);
     }
 
 private:
@@ -739,23 +862,184 @@ private:
         }
     }
 
-    // Unchanged lines between changes: as many as both sides have are shown
-    // once, with the left file's text; what one side has beyond that is shown
-    // as that side's own lines, so every line of both files keeps its place
-    // and nothing of either file is lost from the merge.
-    void unchanged_stretch(long long left_n, long long right_n) {
-        const long long common = std::min(left_n, right_n);
-        if (common > 0) equal_stretch(common);
-        own_lines(LEFT, left_n - common);
-        own_lines(RIGHT, right_n - common);
+    // The unchanged lines before a change (or after the last one). Usually
+    // both sides are the same lines: one SAME Block, the left text in
+    // place, the right copy compared and dropped. Where diff passed over
+    // differences, the sides are aligned exactly (see align_stretch), except
+    // for sides of equal length whose lines differ only in ways diff was told
+    // to overlook (white space, case): they stay one SAME Block showing the
+    // left text, or the right text after the last change.
+    void unchanged_stretch(long long left_n, long long right_n, bool trailing) {
+        if (left_n <= 0 && right_n <= 0) return;
+        const int32_t maxcols_before = info_.maxcols;
+        const char* longline_before = info_.longline;
+        const size_t first_block = info_.blocks.size();
+
+        // Optimistically a SAME Block; the right lines are kept only from the
+        // first one that is not its left partner's twin.
+        Block& b = new_block(SAME, SAME);
+        Chunk& left = b.left;
+        reserve(left, left_n);
+        LinePool right;
+        long long first_unequal = -1;
+        bool loose = folds_;        // every unequal pair is loosely equal
+        for (long long i = 0; i < left_n || i < right_n; ++i) {
+            char* left_line = nullptr;
+            size_t left_len = 0;
+            if (i < left_n) {
+                bool plain;
+                if (left_.next(left_line, left_len, plain)) add_line(left, left_line, left_len, true, plain);
+                else add_line(left, nullptr, 0, false, true);       // the file shrank
+            }
+            if (i >= right_n) continue;
+            const char* right_line;
+            size_t right_len;
+            if (!right_.next(right_line, right_len)) {
+                right_line = "";
+                right_len = 0;
+            }
+            bool twins = i < left_n && left_line && left_len == right_len &&
+                         std::memcmp(left_line, right_line, right_len) == 0;
+            if (twins && first_unequal < 0) continue;
+            if (first_unequal < 0) first_unequal = i;
+            if (!twins && loose)
+                loose = i < left_n && loosely_equal(std::string_view(left_line ? left_line : "", left_len),
+                                                    std::string_view(right_line, right_len));
+            right.add(right_line, right_len);
+        }
+        if (first_unequal < 0 && left_n != right_n) first_unequal = std::min(left_n, right_n);
+
+        if (first_unequal < 0 || (left_n == right_n && loose)) {
+            if (first_unequal >= 0 && trailing) show_right_text(b, right, first_unequal);
+            b.right.nlines = static_cast<int32_t>(left_n);
+            finish_block(b, left_n, left_n, left_n);
+        } else {
+            Chunk left_lines = std::move(left);
+            info_.blocks.pop_back();
+            align_stretch(left_lines, right, first_unequal);
+        }
+        if (first_unequal >= 0) remeasure(first_block, maxcols_before, longline_before);
     }
 
-    void equal_stretch(long long n) {
-        Block& b = new_block(SAME, SAME);
-        fill_left(b.left, n);
-        b.right.nlines = static_cast<int32_t>(n);
-        right_.skip(n);
-        finish_block(b, n, n, n);
+    // The last unchanged stretch shows the right file's text where the two
+    // sides differ only in white space or case.
+    void show_right_text(Block& b, const LinePool& right, long long first_unequal) {
+        Chunk shown;
+        shown.kind = SAME;
+        shown.firstline = b.left.firstline;
+        const int32_t n = b.left.nlines;
+        reserve(shown, n);
+        for (int32_t i = 0; i < n; ++i) {
+            std::string_view right_line = i < first_unequal ? std::string_view() : right[static_cast<size_t>(i - first_unequal)];
+            if (i < first_unequal || chunk_raw_line(b.left, i) == right_line) copy_lines(shown, b.left, i, 1);
+            else add_line(shown, const_cast<char*>(right_line.data()), right_line.size(), false);
+        }
+        b.left = std::move(shown);
+    }
+
+    // Aligns the lines of a stretch (the left ones already stored in `left`,
+    // the right ones equal to the left ones up to `first_unequal` and in
+    // `pool` from there) by a longest common subsequence of byte-equal lines:
+    // shared runs become SAME Blocks, the lines between them a DIFF Block or
+    // one side's own lines.
+    void align_stretch(const Chunk& left, const LinePool& pool, long long first_unequal) {
+        const size_t n = static_cast<size_t>(left.nlines);
+        const size_t m = static_cast<size_t>(first_unequal) + pool.size();
+        std::vector<std::string_view> a(n), b(m);
+        for (size_t i = 0; i < n; ++i) a[i] = chunk_raw_line(left, static_cast<int32_t>(i));
+        for (size_t j = 0; j < m; ++j) b[j] = j < static_cast<size_t>(first_unequal) ? a[j] : pool[j - static_cast<size_t>(first_unequal)];
+
+        // The common ends are cut off first: they are most of a long stretch.
+        size_t head = static_cast<size_t>(first_unequal);
+        while (head < n && head < m && a[head] == b[head]) ++head;
+        size_t tail = 0;
+        while (tail < n - head && tail < m - head && a[n - 1 - tail] == b[m - 1 - tail]) ++tail;
+
+        std::vector<CommonRun> runs;
+        if (head > 0) runs.push_back(CommonRun{0, 0, static_cast<int32_t>(head)});
+        std::vector<std::string_view> middle_a(a.begin() + static_cast<long>(head), a.end() - static_cast<long>(tail));
+        std::vector<std::string_view> middle_b(b.begin() + static_cast<long>(head), b.end() - static_cast<long>(tail));
+        std::vector<CommonRun> middle;
+        if (!middle_a.empty() && !middle_b.empty() && common_runs(middle_a, middle_b, middle)) {
+            for (const CommonRun& run : middle)
+                runs.push_back(CommonRun{run.left + static_cast<int32_t>(head), run.right + static_cast<int32_t>(head), run.count});
+        }
+        if (tail > 0) runs.push_back(CommonRun{static_cast<int32_t>(n - tail), static_cast<int32_t>(m - tail), static_cast<int32_t>(tail)});
+        // The end of both sides, as an empty run, closes the last gap.
+        runs.push_back(CommonRun{static_cast<int32_t>(n), static_cast<int32_t>(m), 0});
+
+        int32_t at_left = 0, at_right = 0;
+        for (size_t r = 0; r < runs.size(); ++r) {
+            const CommonRun& run = runs[r];
+            gap_block(left, b, at_left, run.left - at_left, at_right, run.right - at_right);
+            // Neighbouring runs (none come from the search, but the cut ends
+            // may touch them) make one Block.
+            int32_t count = run.count;
+            while (r + 1 < runs.size() && runs[r + 1].count > 0 && runs[r + 1].left == run.left + count &&
+                   runs[r + 1].right == run.right + count)
+                count += runs[++r].count;
+            if (count > 0) {
+                Block& same = new_block(SAME, SAME);
+                copy_lines(same.left, left, run.left, count);
+                same.right.nlines = count;
+                finish_block(same, count, count, count);
+            }
+            at_left = run.left + count;
+            at_right = run.right + count;
+        }
+    }
+
+    // The lines between two shared runs: a difference when both sides have
+    // some, else one side's own lines.
+    void gap_block(const Chunk& left, const std::vector<std::string_view>& right,
+                   int32_t left_from, int32_t left_count, int32_t right_from, int32_t right_count) {
+        if (left_count <= 0 && right_count <= 0) return;
+        Block& b = new_block(left_count == 0 ? BLANK : right_count == 0 ? INSERT : DIFF,
+                             right_count == 0 ? BLANK : left_count == 0 ? INSERT : DIFF);
+        if (left_count > 0) copy_lines(b.left, left, left_from, left_count);
+        if (right_count > 0) {
+            reserve(b.right, right_count);
+            for (int32_t j = right_from; j < right_from + right_count; ++j) {
+                std::string_view line = right[static_cast<size_t>(j)];
+                add_line(b.right, const_cast<char*>(line.data()), line.size(), false);
+            }
+        }
+        finish_block(b, std::max(left_count, right_count), left_count, right_count);
+    }
+
+    // Appends lines [from, from + n) of `source` to `c`, sharing their texts.
+    static void copy_lines(Chunk& c, const Chunk& source, int32_t from, int32_t n) {
+        auto raw = std::lower_bound(source.raw.begin(), source.raw.end(), from,
+                                    [](const RawLine& r, int32_t line) { return r.line < line; });
+        for (int32_t i = from; i < from + n; ++i) {
+            int32_t index = static_cast<int32_t>(c.dtext.size());
+            c.dtext.push_back(source.dtext[static_cast<size_t>(i)]);
+            c.tlen.push_back(source.tlen[static_cast<size_t>(i)]);
+            if (raw != source.raw.end() && raw->line == i) {
+                c.raw.push_back(RawLine{index, raw->bytes});
+                ++raw;
+            }
+            c.nlines = index + 1;
+        }
+    }
+
+    // The longest line is the first one of the greatest length in Block
+    // order; an aligned stretch may have stored its lines in another order,
+    // so its Blocks (from index `first` on) are measured again.
+    void remeasure(size_t first, int32_t maxcols_before, const char* longline_before) {
+        info_.maxcols = maxcols_before;
+        info_.longline = longline_before;
+        for (size_t k = first; k < info_.blocks.size(); ++k) {
+            const Block& b = info_.blocks[k];
+            for (const Chunk* c : {&b.left, &b.right}) {
+                for (size_t i = 0; i < c->tlen.size(); ++i) {
+                    if (c->tlen[i] > info_.maxcols) {
+                        info_.maxcols = c->tlen[i];
+                        info_.longline = c->dtext[i];
+                    }
+                }
+            }
+        }
     }
 
     static void reserve(Chunk& c, long long n) {
@@ -833,6 +1117,7 @@ private:
     long long nl_ = 1;      // next left line number not yet in a Block
     long long nr_ = 1;
     long long row_ = 0;
+    bool folds_;
 };
 
 // The first lines of every error report of a diff run.
@@ -925,7 +1210,7 @@ DiffInfo* build_diff_info(const char* command, const char* args,
     }
 
     LineStream right_lines_stream(right_fd.fd, file_buffer);
-    Builder builder(*info, left_text, right_lines_stream, right_lines);
+    Builder builder(*info, left_text, right_lines_stream, right_lines, diff_args_fold_lines(args));
     DiffOutput pipe(proc, waiting);
     LineStream output(pipe, pipe_buffer);
     long long refreshed_at = 0;

@@ -20,6 +20,12 @@ DiffLineKind parse_diff_line(std::string_view line, int& left_first, int& left_l
 // display form differs from the raw bytes.
 std::string expand_line(std::string_view raw, bool* differs = nullptr);
 
+// Whether the diff arguments hold an option that makes diff call lines equal
+// that differ only in white space or case (-b, -w, -i, -E, -Z,
+// --strip-trailing-cr, in short or long form). The values of options that
+// take one are passed over, so "-I -b" does not count.
+bool diff_args_fold_lines(const char* args);
+
 // A callback of the application, called during a build.
 using RefreshFn = std::function<void()>;
 

@@ -101,10 +101,10 @@ const RealDiffCase real_diff_cases[] = {
     {"tabs, controls and high bytes", "\tx\n\x01y\ncaf\xe9\n", "\tx\n\x02y\ncaf\xe9\n", "", "S1:1 C1:1 S1:1", 1, 0},
     {"blank lines", "\n\n\n", "\n\nz\n\n", "", "S2:2 A0:1 S1:1", 1, 0},
     // -B passes over changes of blank lines: the stretches around them differ
-    // in length, and the extra blank line stays on its own side.
-    {"blank line ignored before a change", "a\n\nb\nc\nd\n", "a\nb\nc\nX\n", "-B", "S3:3 D1:0 C1:1", 1, 0},
+    // in length, and the extra blank line stays in its place on its own side.
+    {"blank line ignored before a change", "a\n\nb\nc\nd\n", "a\nb\nc\nX\n", "-B", "S1:1 D1:0 S2:2 C1:1", 1, 0},
     {"blank line ignored between changes", "a\nb\nc\n\nd\ne\nf\n", "A\nb\nc\nd\ne\nF\n", "-B",
-     "C1:1 S4:4 D1:0 C1:1", 1, 0},
+     "C1:1 S2:2 D1:0 S2:2 C1:1", 1, 0},
 };
 
 TEST(BuildWithRealDiff, InvariantsAndShapes) {

@@ -223,7 +223,8 @@ TEST_F(FakeDiff, ExitStatusBecomesTheStatus) {
         const char* ending;                     // the report's last line, if any
     };
     const StatusCase cases[] = {
-        {"", 0, nullptr, 0, "S2:2", {}, nullptr},
+        // Files that differ where diff claims none: the difference shows.
+        {"", 0, nullptr, 0, "S1:1 C1:1", {}, nullptr},
         {"2c2\n< b\n---\n> c\n", 1, nullptr, 1, "S1:1 C1:1", {}, nullptr},
         {"2c2\n", 2, nullptr, 2, "S1:1", {}, "diff exited with status 2"},
         {"complaint\n", 2, nullptr, 2, "S1:1", {"complaint\n"}, nullptr},
@@ -467,8 +468,9 @@ TEST_F(FakeDiff, CommandsNoWorkingDiffPrintsAreReported) {
 }
 
 // Diff told to pass over some differences (-B, -I) leaves unchanged stretches
-// of different lengths between its changes. The common part is shown once and
-// the surplus as one side's own lines, so both files keep every line.
+// of different lengths between its changes. Their two sides are aligned line
+// by line: shared lines once, the rest as one side's own lines, so both files
+// keep every line in its place.
 TEST_F(FakeDiff, UnchangedStretchesOfDifferentLengths) {
     const std::string five = "a\nb\nc\nd\ne\n";
     write_file(left, five);
@@ -477,9 +479,9 @@ TEST_F(FakeDiff, UnchangedStretchesOfDifferentLengths) {
         const char* output;
         const char* shape;
     } cases[] = {
-        {"2c3\n", "S1:1 A0:1 C1:1 S2:2 D1:0"},
-        {"1a3\n", "S1:1 A0:1 A0:1 S2:2 D2:0"},
-        {"3d1\n", "S1:1 D1:0 D1:0 S2:2 A0:2"},
+        {"2c3\n", "S1:1 A0:1 C1:1 D1:0 S2:2"},
+        {"1a3\n", "S1:1 A0:1 A0:1 D2:0 S2:2"},
+        {"3d1\n", "S1:1 D1:0 D1:0 A0:2 S2:2"},
     };
     for (const GapCase& c : cases) {
         SCOPED_TRACE(c.output);

@@ -3,6 +3,7 @@
 // invariants.
 #pragma once
 
+#include "merge.h"
 #include "parlox.h"
 #include "rundiff.h"
 
@@ -18,6 +19,7 @@
 #include <grp.h>
 #include <set>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -210,12 +212,31 @@ inline std::vector<std::string> chunk_lines(const Chunk& c) {
     return lines;
 }
 
+// Equal once white space is dropped and ASCII case folded: lines that diff
+// may call equal under its white-space and case options.
+inline bool loosely_equal(std::string_view a, std::string_view b) {
+    auto squeeze = [](std::string_view s) {
+        std::string out;
+        for (char c : s) {
+            if (std::strchr(" \t\n\v\f\r", c) && c != '\0') continue;
+            out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        return out;
+    };
+    return squeeze(a) == squeeze(b);
+}
+
+// How a line shown once as SAME must match each file's line: byte for byte,
+// or (under diff's -b, -w, -i) loosely.
+enum class SameLines { exact, loose };
+
 // Checks every invariant a comparison must satisfy when it leaves the
 // engine, and that its text is the files' text: changed and inserted lines
 // and inner equal stretches from their own file, the trailing equal stretch
-// (the last Block, when it is SAME) from the right file.
+// (the last Block, when it is SAME) from the right file, and every line shown
+// once as SAME matching the lines of both files that it stands for.
 inline void check_invariants(const DiffInfo& info, const std::vector<std::string>& left,
-                             const std::vector<std::string>& right) {
+                             const std::vector<std::string>& right, SameLines match = SameLines::exact) {
     SCOPED_TRACE("shape " + shape(info));
     ASSERT_NE(info.first, nullptr);
     ASSERT_EQ(info.first->prev, nullptr);
@@ -273,6 +294,21 @@ inline void check_invariants(const DiffInfo& info, const std::vector<std::string
                 size_t index = static_cast<size_t>((trailing ? r.firstline : first) + i);
                 if (index < file.size()) EXPECT_EQ(std::string(raw), file[index]) << "line " << i;
                 else ADD_FAILURE() << "line past the end of its file";
+                if (same) {
+                    for (const auto* side : {&left, &right}) {
+                        size_t at = static_cast<size_t>((side == &left ? l.firstline : r.firstline) + i);
+                        if (at >= side->size()) {
+                            ADD_FAILURE() << "SAME line past the end of a file";
+                        } else if (match == SameLines::exact) {
+                            EXPECT_EQ(std::string(raw), (*side)[at])
+                                << "SAME line " << i << " differs from the " << (side == &left ? "left" : "right") << " file";
+                        } else {
+                            EXPECT_TRUE(loosely_equal(raw, (*side)[at]))
+                                << "SAME line " << i << " \"" << raw << "\" is not \"" << (*side)[at] << "\" of the "
+                                << (side == &left ? "left" : "right") << " file";
+                        }
+                    }
+                }
                 bool differs = false;
                 std::string display = expand_line(raw, &differs);
                 EXPECT_EQ(std::string(c->dtext[static_cast<size_t>(i)]), display);
@@ -298,7 +334,34 @@ inline void check_invariants(const DiffInfo& info, const std::vector<std::string
     EXPECT_EQ(info.llines, static_cast<int32_t>(left.size()));
     EXPECT_EQ(info.rlines, static_cast<int32_t>(right.size()));
     EXPECT_EQ(info.maxcols, maxcols);
-    EXPECT_EQ(info.longline, longline) << "longline is the first line of the greatest length";
+    // When every line is empty it may be any empty string (identical
+    // literals are not always merged into one).
+    if (maxcols == 0) EXPECT_STREQ(info.longline, "");
+    else EXPECT_EQ(info.longline, longline) << "longline is the first line of the greatest length";
+}
+
+// The merged file's bytes with every difference given to `side`, written
+// chunk by chunk by the writer's own chunk writer.
+inline std::string merged_text(const DiffInfo& info, Side side) {
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* out = open_memstream(&buffer, &size);
+    for (const Block* b = info.first; b; b = b->next) {
+        const Chunk& c = (b->left.kind == SAME || side == LEFT) ? b->left : b->right;
+        if (c.kind != BLANK) {
+            EXPECT_EQ(write_chunk(out, c), 0);
+        }
+    }
+    std::fclose(out);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
+}
+
+// What a merge that takes every line of a file gives back: the file, with a
+// line feed after a last line that had none.
+inline std::string with_final_newline(const std::string& bytes) {
+    return bytes.empty() || bytes.back() == '\n' ? bytes : bytes + "\n";
 }
 
 // Owns a comparison for the length of a test.

@@ -1,0 +1,236 @@
+// Unchanged stretches whose two sides are not the same lines: diff passes
+// over some differences (-B, -I), and the builder must still show every line
+// of both files once, in order, so that choosing one side everywhere gives
+// that file back.
+#include "rundiff.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+using support::check_invariants;
+using support::DiffPtr;
+using support::merged_text;
+using support::SameLines;
+using support::shape;
+using support::split_lines;
+using support::TempDir;
+using support::with_final_newline;
+using support::write_file;
+
+namespace {
+
+// A file's bytes with the control characters spelt out, for failure messages.
+std::string visible(const std::string& bytes) {
+    std::string out;
+    for (char c : bytes) {
+        if (c == '\n') out += "\\n";
+        else if (c == '\t') out += "\\t";
+        else out += c;
+    }
+    return out;
+}
+
+// Both merges against both files: byte for byte, or (where diff overlooks
+// white space or case and a SAME line shows one file's version) line for line
+// loosely.
+void check_merges(const DiffInfo& info, const std::string& left, const std::string& right, SameLines match) {
+    for (Side side : {LEFT, RIGHT}) {
+        SCOPED_TRACE(side == LEFT ? "all-left merge" : "all-right merge");
+        const std::string& file = side == LEFT ? left : right;
+        std::string merged = merged_text(info, side);
+        if (match == SameLines::exact) {
+            EXPECT_EQ(visible(merged), visible(with_final_newline(file)));
+            continue;
+        }
+        std::vector<std::string> got = split_lines(merged), want = split_lines(file);
+        ASSERT_EQ(got.size(), want.size()) << visible(merged) << " against " << visible(file);
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_TRUE(support::loosely_equal(got[i], want[i])) << "line " << i << ": " << got[i] << " against " << want[i];
+    }
+}
+
+struct AlignCase {
+    const char* name;
+    std::string left;
+    std::string right;
+    const char* args;
+    const char* shape;
+    int status;         // 0 when diff passed over every difference
+    SameLines match;
+};
+
+std::string numbered(const char* prefix, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += std::string(prefix) + std::to_string(i) + "\n";
+    return text;
+}
+
+const AlignCase align_cases[] = {
+    // The right file's only line was lost: the merge held "#c".
+    {"-I line only on the left, trailing", "#c\na\n", "a\n", "-I ^#", "D1:0 S1:1", 0, SameLines::exact},
+    // "c", in both files, was lost from the all-right merge.
+    {"-B blank line before a change", "a\n\nb\nc\nd\n", "a\nb\nc\nX\n", "-B", "S1:1 D1:0 S2:2 C1:1", 1, SameLines::exact},
+    {"-I stretches of equal length, other content", "#a\nx\n#b\ny\nw\n", "#c\nx\n#d\ny\nW\n", "-I ^#",
+     "C1:1 S1:1 C1:1 S1:1 C1:1", 1, SameLines::exact},
+    {"-B blank lines on each side", "a\n\nb\nc\n", "a\nb\n\nc\n", "-B", "S1:1 D1:0 S1:1 A0:1 S1:1", 0, SameLines::exact},
+    {"-I differences after the last change", "x\na\n#p\nb\n", "y\na\n#q\nb\n", "-I ^#", "C1:1 S1:1 C1:1 S1:1", 1,
+     SameLines::exact},
+    // Paired by position, q r s would face blank, q, r.
+    {"-B alignment by common lines", "p\n\nq\nr\ns\nZ\n", "p\nq\nr\n\ns\nY\n", "-B", "S1:1 D1:0 S2:2 A0:1 S1:1 C1:1", 1,
+     SameLines::exact},
+    // Lines that differ only in case are not the same lines when diff was
+    // not told to overlook case.
+    {"-I lines differing in case only", "#A\nx\ny\n", "#a\nx\nz\n", "-I ^#", "C1:1 S1:1 C1:1", 1, SameLines::exact},
+    // ... and are one SAME line, with the left text, when it was.
+    {"-i lines differing in case only", "#A\nx\ny\n", "#a\nx\nz\n", "-i", "S2:2 C1:1", 1, SameLines::loose},
+    // Sides of different length are aligned by lines equal byte for byte,
+    // even where diff overlooks white space.
+    {"-b -B stretches of different length", "x\na  b\n\nc\nz\n", "y\na b\nc\nZ\n", "-b -B", "C1:1 C2:1 S1:1 C1:1", 1,
+     SameLines::exact},
+    {"last line without newline in a stretch", "#a\nb", "b", "-I ^#", "D1:0 S1:1", 0, SameLines::exact},
+    // Too far apart to search for the best alignment: one difference
+    // between the common ends, which still keeps every line.
+    {"-I stretch past the search's bound", "#s\n" + numbered("#l", 1100) + "#m\n" + numbered("#L", 1100) + "k\nx\n",
+     "#s\n" + numbered("#r", 1100) + "#m\n" + numbered("#R", 1100) + "k\nX\n", "-I ^#", "S1:1 C2201:2201 S1:1 C1:1", 1,
+     SameLines::exact},
+    // A long stretch with one extra blank line: the common ends are found
+    // without a search.
+    {"-B one blank line in a long stretch", numbered("n", 20000) + "\n" + numbered("m", 20000) + "end\n",
+     numbered("n", 20000) + numbered("m", 20000) + "END\n", "-B", "S20000:20000 D1:0 S20000:20000 C1:1", 1,
+     SameLines::exact},
+};
+
+TEST(AlignUnchangedStretches, EveryLineOnceAndBothMergesExact) {
+    TempDir dir;
+    std::string left = dir.file("left"), right = dir.file("right");
+    for (const AlignCase& c : align_cases) {
+        SCOPED_TRACE(c.name);
+        write_file(left, c.left);
+        write_file(right, c.right);
+        DiffPtr d(build_diff_info("diff", c.args, left.c_str(), right.c_str()));
+        EXPECT_EQ(d->status, c.status);
+        EXPECT_EQ(shape(*d), c.shape);
+        check_invariants(*d, split_lines(c.left), split_lines(c.right), c.match);
+        check_merges(*d, c.left, c.right, c.match);
+    }
+}
+
+TEST(AlignUnchangedStretches, WhichArgumentsMakeDiffOverlookSpaceOrCase) {
+    struct ArgsCase {
+        const char* args;
+        bool folds;
+    } cases[] = {
+        {"", false},
+        {"-B", false},
+        {"-I ^#", false},
+        {"-b", true},
+        {"-w", true},
+        {"-i", true},
+        {"-E", true},
+        {"-Z", true},
+        {"-a  -Bw", true},
+        {"-iB", true},
+        {"--ignore-case", true},
+        {"--ignore-space", true},               // an abbreviation
+        {"--strip-trailing-cr", true},
+        {"--ignore-blank-lines", false},
+        {"--ignore-matching-lines=-i", false},
+        {"--ignore-matching-lines -i", false},  // the value of the option
+        {"-I -b", false},
+        {"-Ib", false},                         // -I with the expression "b"
+        {"-U3 -b", true},
+        {"-- -b", false},                       // a file name after the options' end
+        {"-I\t^#\t-w", true},
+    };
+    for (const ArgsCase& c : cases) EXPECT_EQ(diff_args_fold_lines(c.args), c.folds) << '"' << c.args << '"';
+}
+
+// Random pairs of small files, built from a few lines that the options treat
+// specially (blank ones, ones that -I ^# matches, ones that differ only in
+// white space or case), with random edits between them.
+std::string random_line(std::mt19937& random) {
+    static const char* const alphabet[] = {"a", "b", "c", "A", "a b", "ab", "a  b", "", "", " ",
+                                           "#x", "#X", "# x", "#y", "\t"};
+    return alphabet[random() % (sizeof alphabet / sizeof alphabet[0])];
+}
+
+// Appends one random pair of short stretches to the two files' lines: a few
+// lines, and on the right the same lines after a few random edits.
+void add_random_pair(std::mt19937& random, std::vector<std::string>& left, std::vector<std::string>& right) {
+    std::vector<std::string> lines(1 + random() % 10);
+    for (std::string& line : lines) line = random_line(random);
+    left.insert(left.end(), lines.begin(), lines.end());
+    for (unsigned edits = random() % 5; edits > 0; --edits) {
+        size_t at = random() % (lines.size() + 1);
+        switch (random() % 3) {
+        case 0:
+            lines.insert(lines.begin() + static_cast<long>(at), random_line(random));
+            break;
+        case 1:
+            if (at < lines.size() && lines.size() > 1) lines.erase(lines.begin() + static_cast<long>(at));
+            break;
+        default:
+            if (at < lines.size()) lines[at] = random_line(random);
+        }
+    }
+    right.insert(right.end(), lines.begin(), lines.end());
+}
+
+std::string random_file(std::mt19937& random, const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    // Sometimes no line feed after the last line (but an empty last line
+    // needs its line feed to be a line at all).
+    if (!lines.back().empty() && random() % 5 == 0) text.pop_back();
+    return text;
+}
+
+TEST(AlignUnchangedStretches, RandomPairsRoundTripUnderEveryOption) {
+    struct OptionSet {
+        const char* args;
+        SameLines match;
+    } option_sets[] = {
+        {"", SameLines::exact},       {"-B", SameLines::exact}, {"-I ^#", SameLines::exact},
+        {"-B -I ^#", SameLines::exact}, {"-b", SameLines::loose}, {"-w", SameLines::loose},
+        {"-i", SameLines::loose},     {"-b -B", SameLines::loose},
+    };
+    // Each build runs diff, which costs far more than the check, so most
+    // builds compare many random pairs at once, one after another, with a
+    // line both files share between them. The single pairs cover the files'
+    // ends. Per option set: 8 single pairs and 2 builds of 80 pairs.
+    TempDir dir;
+    std::string left_path = dir.file("left"), right_path = dir.file("right");
+    for (const OptionSet& options : option_sets) {
+        for (unsigned build = 0; build < 10; ++build) {
+            const unsigned seed = build + 100 * static_cast<unsigned>(&options - option_sets);
+            std::mt19937 random(seed);
+            std::vector<std::string> left_lines, right_lines;
+            const int pairs = build < 8 ? 1 : 80;
+            for (int pair = 0; pair < pairs; ++pair) {
+                if (pair > 0) {
+                    left_lines.push_back("=" + std::to_string(pair));
+                    right_lines.push_back("=" + std::to_string(pair));
+                }
+                add_random_pair(random, left_lines, right_lines);
+            }
+            const std::string left = random_file(random, left_lines);
+            const std::string right = random_file(random, right_lines);
+            write_file(left_path, left);
+            write_file(right_path, right);
+            // The seed rebuilds the pair; short files are shown as well.
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", diff " + options.args +
+                         (pairs == 1 ? ", left \"" + visible(left) + "\", right \"" + visible(right) + "\"" : ""));
+            DiffPtr d(build_diff_info("diff", options.args, left_path.c_str(), right_path.c_str()));
+            EXPECT_TRUE(d->status == 0 || d->status == 1) << "status " << d->status;
+            check_invariants(*d, split_lines(left), split_lines(right), options.match);
+            check_merges(*d, left, right, options.match);
+            if (testing::Test::HasFailure()) return;
+        }
+    }
+}
+
+} // namespace

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake make pkg-config
+  g++ clang cmake make pkg-config
   libmotif-dev libxt-dev libx11-dev libxtst-dev libxfixes-dev
   diffutils xvfb xfonts-base xfonts-75dpi xdotool x11-utils
   man-db bsdextrautils

@@ -1,8 +1,12 @@
 // Writing the merged file: the chosen side of every Block, raw bytes as read.
 //
-// The text goes to a new file beside the target and is renamed over it only
-// after every byte was written, synced and closed, so a failed save leaves an
-// existing file as it was.
+// The text goes to a new file in the target's folder, which takes the
+// target's name only after every byte was written and synced, so a failed
+// save leaves an existing file as it was. Where the system allows, the new
+// file has no name at all while it is written (O_TMPFILE): a program killed
+// at any moment leaves nothing behind. Where the folder takes no new file,
+// or the new file could not keep the old one's owner, a writable target is
+// written in place instead.
 #include "merge.h"
 
 #include "misc.h"
@@ -10,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,6 +98,116 @@ mode_t current_umask() {
     return mask;
 }
 
+// Writes the merged text to `fd`, which stays open, and forces it to the disk.
+int write_synced(int fd, const Block* first) {
+    int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return errno;
+    std::FILE* out = fdopen(copy, "w");
+    if (!out) {
+        int err = errno;
+        close(copy);
+        return err;
+    }
+    int err = write_blocks(out, first);
+    if (std::fclose(out) != 0 && err == 0) err = error_number();
+    if (err == 0 && fsync(fd) != 0) err = errno;
+    return err;
+}
+
+// The old way of such tools, for a file whose folder takes no new file:
+// truncate the target and write it. It keeps its owner, mode and links.
+int write_in_place(const std::string& target, const Block* first) {
+    int fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int err = write_synced(fd, first);
+    if (close(fd) != 0 && err == 0) err = errno;
+    return err;
+}
+
+// The file that the merged text goes to before it takes the target's place.
+// While it has a name, that name is registered, so that a program ended by
+// a signal removes it; the destructor removes whatever was not put in place.
+struct NewFile {
+    int fd = -1;
+    std::string name;       // empty while the file has none
+
+    NewFile() = default;
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+    ~NewFile() { discard(); }
+    void discard() {
+        if (fd >= 0) close(fd);
+        fd = -1;
+        if (!name.empty()) {
+            unlink(name.c_str());
+            forget_temp_file(name);
+            name.clear();
+        }
+    }
+    // The name now belongs to the target: nothing to remove any more.
+    void placed() {
+        forget_temp_file(name);
+        name.clear();
+    }
+};
+
+const char proc_fd_dir[] = "/proc/self/fd";
+
+std::string proc_fd_path(int fd) { return std::string(proc_fd_dir) + "/" + std::to_string(fd); }
+
+std::string random_suffix() {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device source;
+    std::string suffix;
+    for (int i = 0; i < 6; ++i) suffix += letters[source() % (sizeof letters - 1)];
+    return suffix;
+}
+
+// Makes the new file in `folder`: unnamed where the file system knows
+// O_TMPFILE (and the unnamed file can be given a name later through
+// /proc), else under a fresh registered name. 0 or an error number.
+int make_new_file(const std::string& folder, const std::string& prefix, NewFile& file) {
+    if (access(proc_fd_dir, X_OK) == 0) {
+        file.fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (file.fd >= 0) return 0;
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+    }
+    std::string pattern = prefix + "XXXXXX";
+    file.fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (file.fd < 0) return errno;
+    // Should the program be ended while it writes, the half-written file goes too.
+    register_temp_file(pattern);
+    file.name = pattern;
+    return 0;
+}
+
+// Gives an unnamed file a fresh name beginning with `prefix`, registered
+// before the name exists. 0 or an error number.
+int name_new_file(NewFile& file, const std::string& prefix) {
+    for (int tries = 0; tries < 100; ++tries) {
+        std::string name = prefix + random_suffix();
+        register_temp_file(name);
+        if (linkat(AT_FDCWD, proc_fd_path(file.fd).c_str(), AT_FDCWD, name.c_str(),
+                   AT_SYMLINK_FOLLOW) == 0) {
+            file.name = name;
+            return 0;
+        }
+        int err = errno;
+        forget_temp_file(name);
+        if (err != EEXIST) return err;
+    }
+    return EEXIST;
+}
+
+// Gives the new file the owner and group of the file it replaces. False
+// when the system refuses: only root may give a file away.
+bool keep_owner(int fd, const struct stat& old) {
+    struct stat now;
+    if (fstat(fd, &now) != 0) return false;
+    if (now.st_uid == old.st_uid && now.st_gid == old.st_gid) return true;
+    return fchown(fd, old.st_uid, old.st_gid) == 0;
+}
+
 } // namespace
 
 int write_chunk(std::FILE* out, const Chunk& chunk) {
@@ -129,48 +244,33 @@ int write_merged(const char* name, const Block* first) {
     }
 
     std::optional<std::string> dir = directory_of(target.c_str());
-    std::string temp = !dir ? std::string(".") : *dir == "/" ? std::string() : *dir;
-    temp += "/.parlox-XXXXXX";
-    int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return errno;
-    // Should the program be ended while it writes, the half-written file goes too.
-    register_temp_file(temp);
-    auto discard = [&] {
-        unlink(temp.c_str());
-        forget_temp_file(temp);
-    };
+    const std::string folder = dir ? *dir : std::string(".");
+    const std::string prefix = (folder == "/" ? std::string() : folder) + "/.parlox-";
 
-    auto fail = [&](int err, std::FILE* out) {
-        if (out) std::fclose(out);
-        else close(fd);
-        discard();
+    NewFile file;
+    if (int err = make_new_file(folder, prefix, file)) {
+        // A folder that takes no new file may still hold a file the user may write.
+        if (exists && (err == EACCES || err == EPERM)) return write_in_place(target, first);
         return err;
-    };
-    if (exists) {
-        // Keep the owner where permitted; chown clears set-id bits, so the
-        // mode is set after it.
-        if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-            // Only root may give a file away; the saver then owns it.
-        }
     }
+    if (exists && !keep_owner(file.fd, old)) {
+        // Replacing the file would take it from its owner: write it in place.
+        file.discard();
+        return write_in_place(target, first);
+    }
+    // chown clears the set-id bits, so the mode is set after it.
     mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~current_umask());
-    if (fchmod(fd, mode) != 0) return fail(errno, nullptr);
-    std::FILE* out = fdopen(fd, "w");
-    if (!out) return fail(errno, nullptr);
+    if (fchmod(file.fd, mode) != 0) return errno;
+    if (int err = write_synced(file.fd, first)) return err;
 
-    if (int err = write_blocks(out, first)) return fail(err, out);
-    if (std::fflush(out) != 0) return fail(error_number(), out);
-    if (fsync(fd) != 0) return fail(errno, out);
-    if (std::fclose(out) != 0) {
-        int err = error_number();
-        discard();
-        return err;
+    if (file.name.empty()) {
+        // A new target gets the complete file's first name at once.
+        if (!exists && linkat(AT_FDCWD, proc_fd_path(file.fd).c_str(), AT_FDCWD, target.c_str(),
+                              AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        if (int err = name_new_file(file, prefix)) return err;
     }
-    if (rename(temp.c_str(), target.c_str()) != 0) {
-        int err = errno;
-        discard();
-        return err;
-    }
-    forget_temp_file(temp);
+    if (rename(file.name.c_str(), target.c_str()) != 0) return errno;
+    file.placed();
     return 0;
 }

@@ -10,8 +10,11 @@
 int write_chunk(std::FILE* out, const Chunk& chunk);
 
 // Writes the merged file for the Block list starting at `first`. The text goes
-// to a new file beside the target, which replaces the target only once every
-// byte is written and closed; a failure leaves an existing target untouched
-// and no stray file. A replaced file keeps its permission bits and a symbolic
-// link is written through. Returns 0 or the error number of the failed call.
+// to a new file in the target's folder (unnamed while it is written, where
+// the file system allows), which replaces the target only once every byte is
+// written; a failure leaves an existing target untouched and no stray file.
+// A replaced file keeps its permission bits, owner and group, and a symbolic
+// link is written through. Where the folder takes no new file, or the owner
+// could not be kept, a writable target is written in place instead.
+// Returns 0 or the error number of the failed call.
 int write_merged(const char* name, const Block* first);

@@ -1,6 +1,7 @@
 // Small helpers shared by every module that touch no window.
 #include "misc.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,22 +13,19 @@ std::string progname = "parlox";
 int imax(int a, int b) { return b >= a ? b : a; }
 int imin(int a, int b) { return b <= a ? b : a; }
 
-bool copy_stream_to_file(std::FILE* in, const char* name) {
-    std::FILE* out = std::fopen(name, "a");
-    if (!out) return false;
+bool copy_stream_to_file(std::FILE* in, int fd) {
     char block[5120];
-    bool ok = true;
     for (;;) {
         size_t got = std::fread(block, 1, sizeof block, in);
-        if (got > 0 && std::fwrite(block, 1, got, out) != got) {
-            ok = false;
-            break;
+        for (size_t done = 0; done < got;) {
+            ssize_t n = write(fd, block + done, got - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += static_cast<size_t>(n);
         }
         if (got < sizeof block) break;      // end of input or a read error
     }
-    if (std::ferror(in) || std::ferror(out)) ok = false;
-    if (std::fclose(out) != 0) ok = false;
-    return ok;
+    return !std::ferror(in);
 }
 
 std::string program_basename(std::string_view path) {
@@ -71,37 +69,36 @@ void internal_error(const char* file, int line, const char* condition) {
 
 namespace {
 
-// Plain C strings in fixed slots, so that a signal handler can walk them
-// without allocating or taking a lock.
-constexpr int temp_file_slots = 8;
-char* volatile temp_files[temp_file_slots];
+// A list that a signal handler can walk at any moment: a node is linked in
+// only once its name is complete, and unlinked before it is freed, each
+// with one store of a pointer. Nothing here is shared between threads.
+struct TempFile {
+    std::string name;
+    std::atomic<TempFile*> next{nullptr};
+};
+std::atomic<TempFile*> temp_files{nullptr};
+static_assert(std::atomic<TempFile*>::is_always_lock_free, "a signal handler reads the list");
 
 }  // namespace
 
 void register_temp_file(const std::string& path) {
-    char* copy = strdup(path.c_str());
-    if (!copy) out_of_memory();
-    for (char* volatile& slot : temp_files) {
-        if (!slot) {
-            slot = copy;
-            return;
-        }
-    }
-    std::free(copy);    // more than the program ever makes at once
+    auto* file = new TempFile{path};
+    file->next.store(temp_files.load());
+    temp_files.store(file);
 }
 
 void forget_temp_file(const std::string& path) {
-    for (char* volatile& slot : temp_files) {
-        char* name = slot;
-        if (name && path == name) {
-            slot = nullptr;
-            std::free(name);
+    for (std::atomic<TempFile*>* link = &temp_files; TempFile* file = link->load();
+         link = &file->next) {
+        if (file->name == path) {
+            link->store(file->next.load());
+            delete file;
             return;
         }
     }
 }
 
 void remove_temp_files() {
-    for (char* name : temp_files)
-        if (name) unlink(name);
+    for (TempFile* file = temp_files.load(); file; file = file->next.load())
+        unlink(file->name.c_str());
 }

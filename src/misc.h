@@ -12,10 +12,10 @@ extern std::string progname;
 int imax(int a, int b);
 int imin(int a, int b);
 
-// Appends everything readable from `in` to the file `name` (created when
-// absent). False when the file cannot be opened, a read or write fails, or
-// closing fails. The input stream stays open.
-bool copy_stream_to_file(std::FILE* in, const char* name);
+// Writes everything readable from `in` to the open descriptor `fd`, at its
+// current offset. False when a read or a write fails. Both stay open: the
+// caller closes the file, and a failed close is a failed copy too.
+bool copy_stream_to_file(std::FILE* in, int fd);
 
 // The part of `path` after its last "/" (all of it when there is none).
 std::string program_basename(std::string_view path);

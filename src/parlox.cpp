@@ -120,21 +120,27 @@ int x_io_error_handler(Display*) {
     std::exit(2);
 }
 
-// Makes a private temporary file for a copy of standard input and returns its
-// name; ends the program when none can be made.
-std::string make_temp_file() {
+struct StdinCopy {
+    int fd;
+    std::string name;
+};
+
+// Makes a private temporary file for a copy of standard input; ends the
+// program when none can be made. The copy is written through the descriptor
+// returned here: the name is never opened again, so nobody who can change
+// the folder can make the copy land anywhere else.
+StdinCopy make_temp_file() {
     const char* dir = std::getenv("TMPDIR");
     std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/parloXXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    int fd = mkstemp(name.data());
+    int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
         std::fprintf(stderr, "Error copying stdin to temp file \"%s\"\n", pattern.c_str());
         std::exit(2);
     }
-    close(fd);
     register_temp_file(name.data());
-    return std::string(name.data());
+    return StdinCopy{fd, std::string(name.data())};
 }
 
 // Reads one application resource straight into its variable.
@@ -185,6 +191,9 @@ int x_error_handler(Display* display, XErrorEvent* event) {
     std::abort();
 }
 
+// Xt's handler type says that the handler never returns, in the compiler's
+// own attribute, which is part of the function's type ([[noreturn]] is not).
+void xt_error_handler(String message) _X_NORETURN;
 void xt_error_handler(String message) {
     std::fprintf(stderr, "Xt Error: %s\n", message);
     std::abort();
@@ -227,8 +236,11 @@ bool take_file_argument(const char* argument, std::optional<std::string>& path,
     if (std::strcmp(argument, "-") == 0) {
         // Standard input can be read only once: both "-" arguments share one copy.
         if (!temp_file_name) {
-            temp_file_name = make_temp_file();
-            if (!copy_stream_to_file(stdin, temp_file_name->c_str())) {
+            StdinCopy copy = make_temp_file();
+            temp_file_name = copy.name;
+            bool copied = copy_stream_to_file(stdin, copy.fd);
+            if (close(copy.fd) != 0) copied = false;
+            if (!copied) {
                 std::fprintf(stderr, "Error copying stdin to temp file \"%s\"\n",
                              temp_file_name->c_str());
                 std::exit(2);

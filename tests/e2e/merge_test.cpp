@@ -3,8 +3,11 @@
 #include "support.h"
 
 #include <algorithm>
+#include <csignal>
 #include <dirent.h>
+#include <set>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -171,6 +174,122 @@ TEST(Merge, OpenChooseAndSaveThroughTheDialogs) {
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"merged.txt", "new.txt", "old.txt"}));
+}
+
+std::set<std::string> folder_entries(const std::string& dir) {
+    std::set<std::string> names;
+    if (DIR* folder = opendir(dir.c_str())) {
+        while (dirent* entry = readdir(folder))
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                names.insert(entry->d_name);
+        closedir(folder);
+    }
+    return names;
+}
+
+// True while the program holds a file open in `dir` that is not yet in
+// place: an unnamed one ("#inode (deleted)") or a ".parlox-" one.
+bool writing_into(pid_t pid, const std::string& dir) {
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    bool found = false;
+    if (DIR* folder = opendir(fds.c_str())) {
+        while (dirent* entry = readdir(folder)) {
+            char target[4096];
+            ssize_t n = readlink((fds + "/" + entry->d_name).c_str(), target, sizeof target - 1);
+            if (n <= 0) continue;
+            std::string link(target, static_cast<size_t>(n));
+            if (link.rfind(dir + "/#", 0) == 0 || link.rfind(dir + "/.parlox-", 0) == 0) found = true;
+        }
+        closedir(folder);
+    }
+    return found;
+}
+
+// Chooses the left side everywhere through the Select menu and saves under
+// `name`. A busy machine may lose a key of the menu walk; the save dialog
+// then finds a difference without a choice, and the walk is tried again.
+void choose_left_and_save_as(Window main, const std::string& name) {
+    Window dialog = 0;
+    for (int attempt = 0; attempt < 3 && !dialog; ++attempt) {
+        // The File menu posted, then two menus to the right: Select.
+        menu(main, file_menu_x, "Right");
+        e2e::xdotool({"key", "Right"});
+        pause();
+        e2e::xdotool({"key", "l"});     // left side everywhere
+        pause();
+        dialog = menu_dialog(main, file_menu_x, "s", "Parlox: Save Merged File");
+        if (Window refusal = e2e::wait_for_window("Save Error", std::chrono::milliseconds(100))) {
+            e2e::focus(refusal);
+            e2e::xdotool({"key", "Return"});
+            pause();
+        }
+    }
+    ASSERT_NE(dialog, 0u);
+    std::vector<e2e::Child> fields = text_fields(dialog);
+    ASSERT_EQ(fields.size(), 2u) << "filter and selection fields";
+    enter(dialog, fields[1], name);
+}
+
+// A save ended by SIGTERM while it writes leaves the target wholly old or
+// wholly new and no file of its own: written unnamed where the file system
+// allows, and under a temporary name that the program removes where it
+// does not.
+TEST(Merge, SaveEndedBySigtermLeavesTheOldOrTheNewFileAndNothingElse) {
+    e2e::prepare();
+    // About 40 MB a file, so that writing and syncing take a while.
+    std::string left_big, right_big;
+    for (int i = 0; i < 600000; ++i) {
+        std::string line = "line " + std::to_string(i) + " of a long file, padded to be wide enough .....\n";
+        left_big += line;
+        right_big += i % 5000 == 0 ? "changed " + line : line;
+    }
+    const std::string old_text = "the old merged file\n";
+    struct Way {
+        const char* name;
+        std::string launcher;
+    } ways[] = {
+        {"as the system allows", PARLOX_BINARY},
+        {"without unnamed files", WITHOUT_UNNAMED_FILES},
+    };
+    int serial = 0;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        const std::string work = "interrupted-" + std::to_string(++serial);
+        const std::string dir = e2e::temp_dir() + "/" + work;
+        ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+        const std::string left = e2e::write_file(work + "/left.txt", left_big);
+        const std::string right = e2e::write_file(work + "/right.txt", right_big);
+        const std::string merged = e2e::write_file(work + "/merged.txt", old_text);
+
+        std::vector<std::string> args = {"-geometry", "900x700", left, right};
+        if (way.launcher != PARLOX_BINARY) args.insert(args.begin(), PARLOX_BINARY);
+        Program program(args, "", way.launcher);
+        Window main = e2e::wait_for_window("Parlox", std::chrono::seconds(120));
+        if (!main && !program.running() && program.wait() == 126)
+            GTEST_SKIP() << "no system call filter here: " << program.errors();
+        ASSERT_NE(main, 0u) << program.errors();
+        pause();
+
+        choose_left_and_save_as(main, merged);
+        Window question = e2e::wait_for_window("Parlox Save Question");
+        ASSERT_NE(question, 0u);
+        e2e::focus(question);
+        e2e::xdotool({"mousemove", "--window", std::to_string(question), "30", "30"});
+        e2e::xdotool({"key", "Return"});
+
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        bool caught = false;
+        while (!caught && std::chrono::steady_clock::now() < deadline && program.running())
+            caught = writing_into(program.pid(), dir);
+        ASSERT_TRUE(caught) << "the save was not seen at work";
+        kill(program.pid(), SIGTERM);
+        EXPECT_EQ(program.wait(), 128 + SIGTERM);
+
+        const std::string now = e2e::read_file(merged);
+        EXPECT_TRUE(now == old_text || now == left_big)
+            << "the target holds " << now.size() << " bytes, neither the old nor the new file";
+        EXPECT_EQ(folder_entries(dir), (std::set<std::string>{"left.txt", "merged.txt", "right.txt"}));
+    }
 }
 
 }  // namespace

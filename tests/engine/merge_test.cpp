@@ -3,6 +3,7 @@
 #include "merge.h"
 #include "rundiff.h"
 #include "support.h"
+#include "../common/refuse_open.h"
 
 #include <gtest/gtest.h>
 
@@ -282,13 +283,8 @@ TEST(WriteMergedSafely, FailuresLeaveTheOldFileAndNoStrayFile) {
     EXPECT_EQ(fsize_result, EFBIG);
     EXPECT_EQ(read_file(limited), old_text);
 
-    // A directory an ordinary user may not write to, holding a file the user
-    // may write: the new file cannot be made beside it.
-    std::string shared = dir.file("shared");
-    write_file(shared, old_text, 0666);
-    chmod(shared.c_str(), 0666);
-    EXPECT_EQ(support::run_as_nobody([&] { return write_merged(shared.c_str(), big.first()); }), EACCES);
-    EXPECT_EQ(read_file(shared), old_text);
+    // A new file in a directory an ordinary user may not write to.
+    EXPECT_EQ(support::run_as_nobody([&] { return write_merged(dir.file("new").c_str(), big.first()); }), EACCES);
 
     // A file the user may not write, in a directory the user may.
     ASSERT_EQ(mkdir(dir.file("open dir").c_str(), 0777), 0);
@@ -298,8 +294,98 @@ TEST(WriteMergedSafely, FailuresLeaveTheOldFileAndNoStrayFile) {
     EXPECT_EQ(support::run_as_nobody([&] { return write_merged(protected_file.c_str(), big.first()); }), EACCES);
     EXPECT_EQ(read_file(protected_file), old_text);
 
-    EXPECT_EQ(dir.entries(), (std::set<std::string>{"limited", "open dir", "shared"}));
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"limited", "open dir"}));
     EXPECT_EQ(TempDir::list(dir.file("open dir")), (std::set<std::string>{"protected"}));
+}
+
+ino_t inode_of(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// How an ordinary user's save of an existing file comes out: atomically
+// replaced (a new inode) wherever that keeps the file's owner, group and
+// mode, written in place where the folder takes no new file or the new file
+// could not keep the old one's owner or group. Either way the file keeps
+// them all and nothing else is left in the folder.
+TEST(WriteMergedSafely, AnOrdinaryUserKeepsOwnerGroupAndModeOfWhatItSaves) {
+    SKIP_UNLESS_ROOT();
+    const uid_t root = 0;
+    const gid_t root_group = 0;
+    struct Case {
+        const char* name;
+        mode_t folder_mode;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        bool replaced;
+    } cases[] = {
+        {"own file", 0777, support::nobody, support::nogroup, 0640, true},
+        {"own file, set-group-id kept", 0777, support::nobody, support::nogroup, 02660, true},
+        {"someone else's, group-writable", 0777, root, support::nogroup, 0664, false},
+        {"own file, a group the user is not in", 0777, support::nobody, root_group, 0664, false},
+        {"anyone may write it, folder closed", 0755, root, root_group, 0666, false},
+        {"own file, folder closed", 0755, support::nobody, support::nogroup, 0600, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ASSERT_EQ(chmod(dir.path().c_str(), c.folder_mode), 0);
+        std::string target = dir.file("target");
+        write_file(target, "the old contents, longer than the new\n");
+        ASSERT_EQ(chown(target.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
+        ino_t before = inode_of(target);
+        NewText text;
+        EXPECT_EQ(support::run_as_nobody([&] { return write_merged(target.c_str(), text.first()); }), 0);
+        EXPECT_EQ(read_file(target), "new\n");
+        struct stat st;
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, c.owner);
+        EXPECT_EQ(st.st_gid, c.group);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_EQ(st.st_ino != before, c.replaced) << "replaced atomically";
+        EXPECT_EQ(dir.entries(), (std::set<std::string>{"target"}));
+    }
+}
+
+// The merged file is made unnamed where the file system allows it, under a
+// temporary name where it has no unnamed files; a folder that takes no new
+// named file still gets it the first way. Each way gives the same file.
+TEST(WriteMergedSafely, UnnamedAndNamedNewFilesGiveTheSameResult) {
+    struct Case {
+        const char* name;
+        unsigned refused_flags;     // opens with all of these fail
+        int error;
+    } cases[] = {
+        {"as the system allows", 0, 0},
+        {"no unnamed files: EOPNOTSUPP", O_TMPFILE, EOPNOTSUPP},
+        {"no unnamed files: EISDIR", O_TMPFILE, EISDIR},
+        {"no unnamed files: EINVAL", O_TMPFILE, EINVAL},
+        {"no new named file", O_CREAT, EACCES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        write_file(dir.file("existing"), "old\n", 0640);
+        ASSERT_EQ(chmod(dir.file("existing").c_str(), 0640), 0);
+        ino_t before = inode_of(dir.file("existing"));
+        int result = support::run_in_child([&] {
+            if (c.refused_flags && !refuse_open::install(c.refused_flags, c.error)) return 100;
+            umask(022);
+            NewText text;
+            if (int err = write_merged(dir.file("fresh").c_str(), text.first())) return err;
+            return write_merged(dir.file("existing").c_str(), text.first());
+        });
+        if (result == 100) GTEST_SKIP() << "no system call filter here";
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(read_file(dir.file("fresh")), "new\n");
+        EXPECT_EQ(read_file(dir.file("existing")), "new\n");
+        EXPECT_EQ(mode_of(dir.file("fresh")), 0644u);
+        EXPECT_EQ(mode_of(dir.file("existing")), 0640u);
+        EXPECT_NE(inode_of(dir.file("existing")), before) << "replaced atomically";
+        EXPECT_EQ(dir.entries(), (std::set<std::string>{"existing", "fresh"}));
+    }
 }
 
 TEST(WriteMergedSafely, FullFileSystemLeavesTheOldFile) {

@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <string>
 #include <sys/resource.h>
+#include <set>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using support::read_file;
 using support::TempDir;
@@ -71,56 +74,109 @@ std::FILE* stream_of(const std::string& bytes) {
     return f;
 }
 
+// Any number of files can be registered; forgetting one, wherever it stands
+// in the registry, keeps it and no other.
 TEST(TempFiles, RegisteredFilesAreRemovedForgottenOnesStay) {
     TempDir dir;
-    const std::string kept = dir.file("kept"), dropped = dir.file("dropped");
-    write_file(kept, "k");
-    write_file(dropped, "d");
-    register_temp_file(kept);
-    register_temp_file(dropped);
-    forget_temp_file(kept);
+    std::vector<std::string> names;
+    for (int i = 0; i < 50; ++i) {
+        names.push_back(dir.file("temp" + std::to_string(i)));
+        write_file(names.back(), "t");
+        register_temp_file(names.back());
+    }
+    const std::set<int> forgotten = {0, 7, 8, 9, 25, 49};
+    for (int i : forgotten) forget_temp_file(names[static_cast<size_t>(i)]);
     remove_temp_files();
-    EXPECT_EQ(read_file(kept), "k");
-    EXPECT_NE(access(dropped.c_str(), F_OK), 0) << "a registered file is removed";
-    forget_temp_file(dropped);
+    for (int i = 0; i < 50; ++i) {
+        bool kept = access(names[static_cast<size_t>(i)].c_str(), F_OK) == 0;
+        EXPECT_EQ(kept, forgotten.count(i) == 1) << names[static_cast<size_t>(i)];
+    }
+    for (int i = 0; i < 50; ++i)
+        if (!forgotten.count(i)) forget_temp_file(names[static_cast<size_t>(i)]);
+    // The registry is empty again: nothing is removed any more.
+    write_file(names[1], "again");
+    remove_temp_files();
+    EXPECT_EQ(read_file(names[1]), "again");
 }
 
-TEST(CopyStreamToFile, CopiesAndAppends) {
+// A descriptor open for writing on `path`, created empty with mode 0600.
+int open_for_copy(const std::string& path) {
+    return open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+}
+
+TEST(CopyStreamToFile, CopiesThroughTheDescriptorAtItsOffset) {
     TempDir dir;
     std::string target = dir.file("copy");
+    int fd = open_for_copy(target);
+    ASSERT_GE(fd, 0);
 
     std::FILE* empty = stream_of("");
-    EXPECT_TRUE(copy_stream_to_file(empty, target.c_str()));
+    EXPECT_TRUE(copy_stream_to_file(empty, fd));
     std::fclose(empty);
     EXPECT_EQ(read_file(target), "");
 
     std::string big;
     for (int i = 0; i < 12000; ++i) big += static_cast<char>(i * 7 % 256);
     std::FILE* in = stream_of(big);
-    EXPECT_TRUE(copy_stream_to_file(in, target.c_str()));
+    EXPECT_TRUE(copy_stream_to_file(in, fd));
     EXPECT_EQ(std::fgetc(in), EOF) << "the input was read to its end";
     std::fclose(in);
     EXPECT_EQ(read_file(target), big);
 
     std::FILE* more = stream_of("tail\n");
-    EXPECT_TRUE(copy_stream_to_file(more, target.c_str()));
+    EXPECT_TRUE(copy_stream_to_file(more, fd));
     std::fclose(more);
     EXPECT_EQ(read_file(target), big + "tail\n");
+    EXPECT_EQ(fcntl(fd, F_GETFD), FD_CLOEXEC) << "the descriptor stays open for its owner";
+    close(fd);
+}
+
+// Whatever happens to the file's name once it was made, the copy reaches the
+// file that was made: a name swapped for a link to another file (or removed)
+// redirects nothing and recreates nothing.
+TEST(CopyStreamToFile, NameSwappedForALinkRedirectsNothing) {
+    TempDir dir;
+    const std::string name = dir.file("parloXXXXXX"), made = dir.file("made"), victim = dir.file("victim");
+    write_file(victim, "victim's own\n");
+    std::string pattern = name;
+    int fd = mkostemp(pattern.data(), O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(link(pattern.c_str(), made.c_str()), 0);
+    ASSERT_EQ(unlink(pattern.c_str()), 0);
+    ASSERT_EQ(symlink(victim.c_str(), pattern.c_str()), 0);
+
+    std::FILE* in = stream_of("standard input\n");
+    EXPECT_TRUE(copy_stream_to_file(in, fd));
+    std::fclose(in);
+    EXPECT_EQ(close(fd), 0);
+    EXPECT_EQ(read_file(victim), "victim's own\n");
+    EXPECT_EQ(read_file(made), "standard input\n");
+    struct stat st;
+    ASSERT_EQ(stat(made.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST(CopyStreamToFile, Failures) {
     TempDir dir;
     std::FILE* in = stream_of("x");
-    EXPECT_FALSE(copy_stream_to_file(in, dir.file("missing/copy").c_str()));
-    EXPECT_FALSE(copy_stream_to_file(in, dir.path().c_str()));
+    EXPECT_FALSE(copy_stream_to_file(in, -1));
+    std::rewind(in);
+    write_file(dir.file("ro"), "");
+    int read_only = open(dir.file("ro").c_str(), O_RDONLY);
+    EXPECT_FALSE(copy_stream_to_file(in, read_only));
+    close(read_only);
     std::fclose(in);
-    // A full device: the write or the close fails.
+    // A full device.
     std::FILE* more = stream_of(std::string(20000, 'x'));
-    EXPECT_FALSE(copy_stream_to_file(more, "/dev/full"));
+    int full = open("/dev/full", O_WRONLY);
+    EXPECT_FALSE(copy_stream_to_file(more, full));
+    close(full);
     std::fclose(more);
     // An input stream in error: reading a write-only stream fails.
     std::FILE* unreadable = std::fopen(dir.file("w").c_str(), "w");
-    EXPECT_FALSE(copy_stream_to_file(unreadable, dir.file("copy2").c_str()));
+    int fd = open_for_copy(dir.file("copy2"));
+    EXPECT_FALSE(copy_stream_to_file(unreadable, fd));
+    close(fd);
     std::fclose(unreadable);
 }
 

@@ -149,8 +149,9 @@ inline void press(Widget button) {
     XtVaGetValues(button, XtNwidth, &width, XtNheight, &height, nullptr);
     int x = 0, y = 0;
     Window child;
-    XTranslateCoordinates(display, XtWindow(XtIsWidget(button) ? button : XtParent(button)),
-                          DefaultRootWindow(display), width / 2, height / 2, &x, &y, &child);
+    Widget windowed = XtIsWidget(button) ? button : XtParent(button);
+    XTranslateCoordinates(display, XtWindow(windowed), DefaultRootWindow(display), width / 2,
+                          height / 2, &x, &y, &child);
     if (!XtIsWidget(button)) {
         x += button->core.x;
         y += button->core.y;

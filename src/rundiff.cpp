@@ -785,6 +785,9 @@ DiffInfo* build_diff_info(const char* command, const char* args,
     left = left ? left : "";
     right = right ? right : "";
 
+    // Either input may be the null device (is_null_device): with -empty it
+    // stands for the missing side of an added or deleted file, and reads as
+    // an empty file, so it must be taken wherever inputs are opened.
     FileHandle left_fd(open(left, O_RDONLY | O_CLOEXEC));
     if (left_fd.fd < 0) return failed_build({std::string(left) + ": " + std::strerror(errno)});
     FileHandle right_fd(open(right, O_RDONLY | O_CLOEXEC));

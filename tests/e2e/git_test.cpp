@@ -181,6 +181,17 @@ bool ends_with(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// The manual page's EXAMPLES give the same lines as the README, as man shows
+// them, so that either can be copied.
+TEST(Git, ManualPageGivesTheReadmeConfiguration) {
+    const std::string page = shell("MANWIDTH=200 man -l " + shell_quoted(SOURCE_DIR "/doc/parlox.1") +
+                                   " 2>/dev/null | col -bx");
+    const std::vector<std::string> lines = readme_git_config_lines();
+    ASSERT_EQ(lines.size(), 5u);
+    for (const std::string& line : lines)
+        EXPECT_NE(page.find("       " + line + "\n"), std::string::npos) << line;
+}
+
 TEST(Git, DifftoolShowsAModifiedAnAddedAndADeletedFileInTurn) {
     Repository repo("difftool");
     repo.write("deleted.txt", "going\naway\n");

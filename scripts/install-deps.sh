@@ -8,6 +8,7 @@ packages=(
   libmotif-dev libxt-dev libx11-dev libxtst-dev libxfixes-dev
   diffutils xvfb xfonts-base xfonts-75dpi xdotool x11-utils
   man-db bsdextrautils
+  git desktop-file-utils
   googletest libgtest-dev
 )
 if [ "${1:-}" = "--with-screenshot" ]; then

@@ -29,6 +29,8 @@ extern int app_defaults_version;
 extern Boolean quit_if_same;
 extern Boolean debug_mode;
 extern String filename_resource;
+extern Boolean allow_empty;             // empty files and the null device are empty sides
+extern String output_file;              // the merged file the caller named, or null
 
 // The widgets of the main window, filled in by build_main_window.
 struct MainWidgets {

@@ -24,12 +24,22 @@ bool is_text_file(const char* name) {
     return true;
 }
 
-std::optional<std::string> input_file_problem(const char* name) {
+bool is_null_device(const struct stat& st) {
+    struct stat null_device;
+    return S_ISCHR(st.st_mode) && stat("/dev/null", &null_device) == 0 &&
+           S_ISCHR(null_device.st_mode) && st.st_rdev == null_device.st_rdev;
+}
+
+std::optional<std::string> input_file_problem(const char* name, bool allow_empty) {
     if (access(name, R_OK) != 0) return std::string(std::strerror(errno));
     struct stat st;
     if (stat(name, &st) != 0) return std::string(std::strerror(errno));
+    if (allow_empty && is_null_device(st)) return std::nullopt;
     if (!S_ISREG(st.st_mode)) return std::string("not an ordinary file");
-    if (st.st_size == 0) return std::string("file is empty");
+    if (st.st_size == 0) {
+        if (allow_empty) return std::nullopt;
+        return std::string("file is empty");
+    }
     if (!is_text_file(name)) return std::string("file is not a text file");
     return std::nullopt;
 }

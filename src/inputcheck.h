@@ -3,11 +3,18 @@
 
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 
 // True unless one of the first 1024 bytes has its top bit set.
 bool is_text_file(const char* name);
 
+// True when the status is that of the null device (the device /dev/null
+// names, wherever its node is), which reads as an empty file. Version-control
+// tools hand it over for the missing side of an added or deleted file.
+bool is_null_device(const struct stat& st);
+
 // Why the file cannot be compared, or nothing when it can: the system's text
 // for a failed access or status test, "not an ordinary file", "file is empty"
-// or "file is not a text file".
-std::optional<std::string> input_file_problem(const char* name);
+// or "file is not a text file". With `allow_empty`, an empty file and the
+// null device are taken as empty sides; nothing else changes.
+std::optional<std::string> input_file_problem(const char* name, bool allow_empty = false);

@@ -7,6 +7,7 @@
 #include "icon.h"
 #include "legend.h"
 #include "manual.h"
+#include "mergeout.h"
 #include "misc_x.h"
 #include "overview.h"
 #include "patchlevel.h"
@@ -378,7 +379,9 @@ void file_menu_cb(Widget widget, XtPointer item, XtPointer) {
         open_right_dialog(toplevel, path_or_null(right_path));
         break;
     case 3:
-        if (all_chosen()) {
+        if (all_chosen() && merging_into_output_file()) {
+            save_into_output_file(toplevel, current_diff ? current_diff->first : nullptr);
+        } else if (all_chosen()) {
             busy_cursor_on(toplevel);
             save_dialog(toplevel, current_diff ? current_diff->first : nullptr,
                         path_or_null(left_path));

@@ -5,6 +5,7 @@
 #include "files.h"
 #include "icon.h"
 #include "load.h"
+#include "mergeout.h"
 #include "menus.h"
 #include "rundiff.h"
 #include "spawn.h"
@@ -41,6 +42,8 @@ int app_defaults_version;
 Boolean quit_if_same;
 Boolean debug_mode;
 String filename_resource;
+Boolean allow_empty;
+String output_file;
 
 namespace {
 
@@ -49,6 +52,8 @@ XrmOptionDescRec option_table[] = {
     {S("-args"), S("diffArgs"), XrmoptionSepArg, nullptr},
     {S("-file"), S("filename"), XrmoptionSepArg, nullptr},
     {S("-debug"), S("debug"), XrmoptionNoArg, S("true")},
+    {S("-empty"), S("allowEmpty"), XrmoptionNoArg, S("true")},
+    {S("-out"), S("outputFile"), XrmoptionSepArg, nullptr},
 };
 
 String fallback_resources[] = {
@@ -168,6 +173,8 @@ void read_application_resources() {
     get_resource(&quit_if_same, "quitIfSame", "QuitIfSame", XtRBoolean, sizeof(Boolean), "false");
     get_resource(&debug_mode, "debug", "Debug", XtRBoolean, sizeof(Boolean), "false");
     get_resource(&filename_resource, "filename", "Filename", XtRString, sizeof(String), "");
+    get_resource(&allow_empty, "allowEmpty", "AllowEmpty", XtRBoolean, sizeof(Boolean), "false");
+    get_resource(&output_file, "outputFile", "OutputFile", XtRString, sizeof(String), nullptr);
 }
 
 void check_app_defaults_version() {
@@ -280,7 +287,7 @@ void handle_arguments(int argc, char** argv) {
     current_diff = build_diff_info(diff_command, diff_args, left_path->c_str(),
                                    right_path->c_str(), refresh_display);
     report_diff_errors(current_diff);
-    if (current_diff->status == 0 && quit_if_same) std::exit(0);
+    if (current_diff->status == 0 && quit_if_same) std::exit(exit_status());
     // Anything but "same" or "different" leaves nothing to show or save.
     if (current_diff->status != 0 && current_diff->status != 1) enter_no_files_state();
 }
@@ -319,7 +326,7 @@ void remove_temp_file() {
 }
 
 void quit_cb(Widget, XtPointer, XtPointer) {
-    std::exit(current_diff ? current_diff->status : 2);
+    std::exit(exit_status());
 }
 
 void refresh_display() {
@@ -347,6 +354,7 @@ void start_up(int argc, char** argv) {
 
     make_icon();
     read_application_resources();
+    show_output_file_title();
     check_app_defaults_version();
     install_handlers();
 

@@ -13,6 +13,7 @@
 // before it is trusted.
 #include "rundiff.h"
 
+#include "inputcheck.h"
 #include "misc.h"
 #include "spawn.h"
 
@@ -338,7 +339,10 @@ std::optional<std::string> open_input(const char* name, FileHandle& file) {
     if (file.fd < 0) return std::string(name) + ": " + std::strerror(errno);
     struct stat st;
     if (fstat(file.fd, &st) != 0) return std::string(name) + ": " + std::strerror(errno);
-    if (!S_ISREG(st.st_mode)) return std::string(name) + ": not an ordinary file";
+    // The null device stands for the missing side of an added or deleted
+    // file (-empty) and reads as an empty file; the file checks keep it away
+    // otherwise.
+    if (!S_ISREG(st.st_mode) && !is_null_device(st)) return std::string(name) + ": not an ordinary file";
     int flags = fcntl(file.fd, F_GETFL);
     if (flags < 0 || fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         return std::string(name) + ": " + std::strerror(errno);

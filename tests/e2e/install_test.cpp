@@ -2,6 +2,7 @@
 // itself and shows its own manual page from the Help menu.
 #include "support.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -14,6 +15,25 @@ bool exists(const std::string& path) {
     return stat(path.c_str(), &info) == 0;
 }
 
+// The desktop entry passes the desktop-file-utils check without a word, takes
+// files and names the installed icon.
+void expect_valid_desktop_entry(const std::string& path) {
+    std::string output;
+    const std::string command = "desktop-file-validate '" + path + "' 2>&1";
+    int status = -1;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+        status = pclose(pipe);
+    }
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(output, "");
+    const std::string entry = e2e::read_file(path);
+    for (const char* line : {"\nExec=parlox %F\n", "\nIcon=parlox\n", "\nMimeType=text/plain;"})
+        EXPECT_NE(entry.find(line), std::string::npos) << line;
+}
+
 TEST(Install, InstalledProgramShowsItsManualPageFromTheHelpMenu) {
     e2e::prepare();
     const std::string prefix = e2e::temp_dir() + "/prefix";
@@ -21,8 +41,11 @@ TEST(Install, InstalledProgramShowsItsManualPageFromTheHelpMenu) {
                                 PARLOX_BUILD_DIR + "' --prefix '" + prefix + "' >/dev/null";
     ASSERT_EQ(std::system(install.c_str()), 0);
     for (const char* file : {"/bin/parlox", "/share/X11/app-defaults/Parlox",
-                             "/share/man/man1/parlox.1", "/share/applications/parlox.desktop"})
+                             "/share/man/man1/parlox.1", "/share/applications/parlox.desktop",
+                             "/share/icons/hicolor/scalable/apps/parlox.svg",
+                             "/share/icons/hicolor/48x48/apps/parlox.xpm"})
         EXPECT_TRUE(exists(prefix + file)) << file;
+    expect_valid_desktop_entry(prefix + "/share/applications/parlox.desktop");
 
     // Nothing points the program at the source tree: it must find its own files,
     // and man finds the page through the program's folder on PATH.

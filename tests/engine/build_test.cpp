@@ -259,3 +259,49 @@ TEST(Placeholder, OneBlankLookingLine) {
 }
 
 } // namespace
+
+namespace {
+
+// An added or deleted file reaches the engine as the null device (as
+// version-control tools hand it over) or as an empty file: the other file is
+// then wholly inserted or deleted, and two empty sides give no rows at all.
+TEST(BuildWithRealDiff, EmptySidesAndTheNullDevice) {
+    TempDir dir;
+    const std::string text = dir.file("text"), empty = dir.file("empty");
+    write_file(text, "one\ntwo\nthree\n");
+    write_file(empty, "");
+    const std::vector<std::string> lines = {"one", "two", "three"};
+    struct Case {
+        const char* name;
+        std::string left, right;
+        const char* shape;
+        int status;
+    } cases[] = {
+        {"null device left", "/dev/null", text, "A0:3", 1},
+        {"null device right", text, "/dev/null", "D3:0", 1},
+        {"empty file left", empty, text, "A0:3", 1},
+        {"empty file right", text, empty, "D3:0", 1},
+        {"null device both", "/dev/null", "/dev/null", "", 0},
+        {"empty file and null device", empty, "/dev/null", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiffPtr d(build_diff_info("diff", "", c.left.c_str(), c.right.c_str()));
+        EXPECT_EQ(shape(*d), c.shape);
+        EXPECT_EQ(d->status, c.status);
+        EXPECT_TRUE(d->errors.empty()) << d->errors.front();
+        const bool left_empty = c.left != text, right_empty = c.right != text;
+        if (left_empty && right_empty) {
+            EXPECT_EQ(d->first, nullptr);
+            EXPECT_EQ(d->last, nullptr);
+            EXPECT_EQ(d->nrows, 0);
+            EXPECT_EQ(d->llines, 0);
+            EXPECT_EQ(d->rlines, 0);
+        } else {
+            check_invariants(*d, left_empty ? std::vector<std::string>{} : lines,
+                             right_empty ? std::vector<std::string>{} : lines);
+        }
+    }
+}
+
+} // namespace

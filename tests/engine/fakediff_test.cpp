@@ -297,7 +297,8 @@ TEST_F(FakeDiff, InputsThatAreNoLongerOrdinaryFilesAreRefusedAtOnce) {
         {fifo, right, fifo},
         {left, fifo, fifo},
         {dir.path(), right, dir.path()},
-        {left, "/dev/null", "/dev/null"},
+        // Another device than the null device (which stands for an empty side).
+        {left, "/dev/zero", "/dev/zero"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.left + " " + c.right);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 
 using support::TempDir;
@@ -57,6 +59,44 @@ TEST(InputFileProblem, ReasonsInTheirOrder) {
     };
     AlarmGuard guard;
     for (const ProblemCase& c : cases) EXPECT_EQ(input_file_problem(c.path.c_str()), c.problem) << c.name;
+}
+
+// With empty sides allowed, an empty file and the null device pass (also
+// through a link, or as another node of the same device); every other
+// problem stays as it was.
+TEST(InputFileProblem, EmptySidesAllowed) {
+    TempDir dir;
+    write_file(dir.file("text"), "hello\n");
+    write_file(dir.file("empty"), "");
+    write_file(dir.file("high first"), "\xe9t\xe9\n");
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0644), 0);
+    ASSERT_EQ(mkdir(dir.file("dir").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("/dev/null", dir.file("link to null").c_str()), 0);
+    struct stat null_device;
+    ASSERT_EQ(stat("/dev/null", &null_device), 0);
+    const bool made_node =
+        mknod(dir.file("null node").c_str(), S_IFCHR | 0666, null_device.st_rdev) == 0;
+    const ProblemCase cases[] = {
+        {"ordinary text", dir.file("text"), std::nullopt},
+        {"empty", dir.file("empty"), std::nullopt},
+        {"/dev/null", "/dev/null", std::nullopt},
+        {"link to /dev/null", dir.file("link to null"), std::nullopt},
+        {"/dev/zero", "/dev/zero", "not an ordinary file"},
+        {"directory", dir.file("dir"), "not an ordinary file"},
+        {"FIFO", dir.file("fifo"), "not an ordinary file"},
+        {"missing", dir.file("missing"), "No such file or directory"},
+        {"high byte first", dir.file("high first"), "file is not a text file"},
+    };
+    AlarmGuard guard;
+    for (const ProblemCase& c : cases)
+        EXPECT_EQ(input_file_problem(c.path.c_str(), true), c.problem) << c.name;
+    if (made_node) {
+        EXPECT_EQ(input_file_problem(dir.file("null node").c_str(), true), std::nullopt);
+    }
+    // Without the flag, today's reasons.
+    EXPECT_EQ(input_file_problem("/dev/null"), "not an ordinary file");
+    EXPECT_EQ(input_file_problem(dir.file("empty").c_str()), "file is empty");
+    EXPECT_EQ(input_file_problem(dir.file("link to null").c_str(), false), "not an ordinary file");
 }
 
 TEST(InputFileProblem, UnreadableFileForAnOrdinaryUser) {

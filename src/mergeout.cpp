@@ -1,0 +1,56 @@
+// Merging into a file the caller named (-out).
+#include "mergeout.h"
+
+#include "externs.h"
+#include "files.h"
+#include "merge.h"
+#include "misc_x.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// Set once the merged text went into the named file.
+bool output_saved = false;
+
+}  // namespace
+
+bool merging_into_output_file() {
+    return output_file && *output_file;
+}
+
+void save_into_output_file(Widget parent, const Block* first) {
+    const char* name = output_file;
+    // A file that exists but may not be written is refused, as the save
+    // dialog refuses it, rather than replaced behind its owner's back.
+    int error = access(name, W_OK) == 0 || errno == ENOENT ? 0 : errno;
+    if (error == 0) {
+        busy_cursor_on(parent);
+        error = write_merged(name, first);
+        busy_cursor_off(parent);
+    }
+    if (error != 0) {
+        error_dialog(parent, "Parlox Save Error", name, std::strerror(error));
+        return;
+    }
+    output_saved = true;
+}
+
+void show_output_file_title() {
+    if (!merging_into_output_file()) return;
+    String title = nullptr;
+    XtVaGetValues(toplevel, XtNtitle, &title, nullptr);
+    std::string text = std::string(title && *title ? title : "Parlox") + ": merging into " +
+                       output_file;
+    XtVaSetValues(toplevel, XtNtitle, text.c_str(), nullptr);
+}
+
+int exit_status() {
+    const int status = current_diff ? current_diff->status : 2;
+    if (!merging_into_output_file()) return status;
+    if (output_saved) return 0;
+    return status == 2 ? 2 : 1;
+}

@@ -1,0 +1,318 @@
+// Parlox as git's difftool and mergetool, configured with the README's own
+// lines, in a scratch repository: the real git starts the program, a user
+// works in each window and git takes the outcome.
+#include "support.h"
+
+#include <X11/Xutil.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using e2e::Program;
+
+constexpr int row_height = 13;      // the default font, 7x13bold
+const auto git_timeout = std::chrono::seconds(90);
+
+std::string shell_quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// Runs a shell command; its standard output, and its status in `status`.
+std::string shell(const std::string& command, int* status = nullptr) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+        int result = pclose(pipe);
+        if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    }
+    return output;
+}
+
+// The `git config` lines of the README's section on git, as written there.
+std::vector<std::string> readme_git_config_lines() {
+    std::ifstream readme(SOURCE_DIR "/README.md");
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(readme, line)) {
+        const std::string indent = "    git config ";
+        if (line.rfind(indent, 0) == 0) lines.push_back(line.substr(4));
+    }
+    return lines;
+}
+
+// A scratch repository in the private directory, with git knowing nothing of
+// the machine: the private home, no system configuration, a known author. The
+// README's configuration is applied, and `parlox` on PATH is a wrapper that
+// notes each start (its process id and arguments) before it becomes the
+// built program.
+struct Repository {
+    std::string dir, log;
+
+    explicit Repository(const std::string& name) {
+        // The private directory is the home of every program started here.
+        e2e::prepare();
+        const std::string tools = e2e::temp_dir() + "/" + name + "-tools";
+        dir = e2e::temp_dir() + "/" + name;
+        log = tools + "/starts.log";
+        mkdir(tools.c_str(), 0755);
+        mkdir(dir.c_str(), 0755);
+        const std::string bin = tools + "/bin";
+        mkdir(bin.c_str(), 0755);
+        {
+            std::ofstream wrapper(bin + "/parlox");
+            wrapper << "#!/bin/sh\necho \"$$ $*\" >> " << shell_quoted(log) << "\nexec "
+                    << shell_quoted(PARLOX_BINARY) << " \"$@\"\n";
+        }
+        chmod((bin + "/parlox").c_str(), 0755);
+        setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
+        unsetenv("GIT_DIR");
+        unsetenv("GIT_WORK_TREE");
+        static const std::string original_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", (bin + ":" + original_path).c_str(), 1);
+
+        run("git init -q -b main .");
+        run("git config user.name 'Parlox Test'");
+        run("git config user.email test@parlox.invalid");
+        const std::vector<std::string> config = readme_git_config_lines();
+        EXPECT_EQ(config.size(), 5u) << "the README's git configuration";
+        for (const std::string& line : config) run(line);
+    }
+
+    // Runs a shell command in the repository; it must succeed.
+    void run(const std::string& command) {
+        int status = -1;
+        std::string output = shell("cd " + shell_quoted(dir) + " && " + command + " 2>&1", &status);
+        EXPECT_EQ(status, 0) << command << "\n" << output;
+    }
+
+    std::string output(const std::string& command) {
+        return shell("cd " + shell_quoted(dir) + " && " + command + " 2>/dev/null");
+    }
+
+    void write(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+    }
+
+    // Starts git with these arguments in the repository.
+    std::unique_ptr<Program> git(const std::vector<std::string>& args) {
+        EXPECT_EQ(chdir(dir.c_str()), 0);
+        std::string path = shell("command -v git");
+        while (!path.empty() && path.back() == '\n') path.pop_back();
+        return std::make_unique<Program>(args, "", path);
+    }
+
+    // The starts noted so far, one line each.
+    std::vector<std::string> starts() const {
+        std::ifstream in(log);
+        std::vector<std::string> lines;
+        std::string line;
+        while (std::getline(in, line)) lines.push_back(line);
+        return lines;
+    }
+
+    // Waits for the `count`th start; its line, or nothing in time.
+    std::string wait_for_start(size_t count) const {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::vector<std::string> lines = starts();
+            if (lines.size() >= count) return lines[count - 1];
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return "";
+    }
+};
+
+// Waits until a process noted by the wrapper has ended.
+bool wait_for_end(const std::string& start_line) {
+    const pid_t pid = static_cast<pid_t>(std::atol(start_line.c_str()));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (pid > 0 && kill(pid, 0) != 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// The pixel value of a named colour on the private display.
+unsigned long pixel_of(const char* name) {
+    Display* display = e2e::display();
+    XColor colour;
+    Colormap map = DefaultColormap(display, DefaultScreen(display));
+    if (!XParseColor(display, map, name, &colour) || !XAllocColor(display, map, &colour)) return ~0ul;
+    return colour.pixel;
+}
+
+// The background of a pane's display row, taken at its right end where no
+// text is drawn.
+unsigned long row_background(const e2e::Child& pane, int row) {
+    std::vector<unsigned long> pixel =
+        e2e::grab(pane.window, pane.width - 4, row * row_height + row_height / 2, 1, 1);
+    return pixel.empty() ? ~0ul : pixel[0];
+}
+
+// The backgrounds of the first row of both panes once the window has drawn.
+std::pair<unsigned long, unsigned long> first_row(Window main) {
+    std::vector<e2e::Child> two = e2e::panes(main);
+    if (two.size() != 2) return {~0ul, ~0ul};
+    e2e::xdotool({"sleep", "0.5"});
+    return {row_background(two[0], 0), row_background(two[1], 0)};
+}
+
+void click_row(const e2e::Child& pane, int row) {
+    e2e::xdotool({"mousemove", "--window", std::to_string(pane.window), "40",
+                  std::to_string(row * row_height + row_height / 2)});
+    e2e::xdotool({"click", "1"});
+    e2e::xdotool({"sleep", "0.3"});
+}
+
+bool ends_with(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The manual page's EXAMPLES give the same lines as the README, as man shows
+// them, so that either can be copied.
+TEST(Git, ManualPageGivesTheReadmeConfiguration) {
+    const std::string page = shell("MANWIDTH=200 man -l " + shell_quoted(SOURCE_DIR "/doc/parlox.1") +
+                                   " 2>/dev/null | col -bx");
+    const std::vector<std::string> lines = readme_git_config_lines();
+    ASSERT_EQ(lines.size(), 5u);
+    for (const std::string& line : lines)
+        EXPECT_NE(page.find("       " + line + "\n"), std::string::npos) << line;
+}
+
+TEST(Git, DifftoolShowsAModifiedAnAddedAndADeletedFileInTurn) {
+    Repository repo("difftool");
+    repo.write("deleted.txt", "going\naway\n");
+    repo.write("modified.txt", "before\n");
+    repo.run("git add -A && git commit -q -m first");
+    repo.run("rm deleted.txt");
+    repo.write("modified.txt", "after\n");
+    repo.write("added.txt", "brand\nnew\n");
+    repo.run("git add -A && git commit -q -m second");
+
+    const unsigned long blank = pixel_of("grey66"), insert = pixel_of("orange"),
+                        changed = pixel_of("yellow");
+    // git goes through the files in name order. The missing side of an
+    // added or deleted file is the null device.
+    struct Expected {
+        const char* left_tail;
+        const char* right_tail;
+        unsigned long left, right;
+    } expected[] = {
+        {" /dev/null", "/added.txt", blank, insert},
+        {"/deleted.txt", " /dev/null", insert, blank},
+        {"/modified.txt", "/modified.txt", changed, changed},
+    };
+
+    std::unique_ptr<Program> git = repo.git({"difftool", "-y", "HEAD~1", "HEAD"});
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE("comparison " + std::to_string(i + 1));
+        std::string start = repo.wait_for_start(i + 1);
+        ASSERT_FALSE(start.empty()) << "git started no comparison";
+        std::istringstream words(start);
+        std::string pid, option, left, right, extra;
+        words >> pid >> option >> left >> right;
+        EXPECT_EQ(option, "-empty");
+        EXPECT_FALSE(words >> extra) << start;
+        EXPECT_TRUE(ends_with(" " + left, expected[i].left_tail)) << start;
+        EXPECT_TRUE(ends_with(" " + right, expected[i].right_tail)) << start;
+
+        Window main = e2e::wait_for_window("Parlox");
+        ASSERT_NE(main, 0u);
+        EXPECT_FALSE(e2e::window_shown("Parlox Error")) << "a side was refused";
+        auto colours = first_row(main);
+        EXPECT_EQ(colours.first, expected[i].left);
+        EXPECT_EQ(colours.second, expected[i].right);
+        e2e::close_window(main);
+        ASSERT_TRUE(wait_for_end(start)) << "the window's close did not end the program";
+    }
+    EXPECT_EQ(git->wait(git_timeout), 0) << git->errors();
+    EXPECT_EQ(repo.starts().size(), 3u);
+}
+
+// Both branches change the second line, which conflicts; ours also changes
+// the fifth, which git merges by itself. Parlox shows both sides without
+// their base, so both lines are differences to choose.
+const std::string base = "one\ntwo\nthree\nfour\nfive\nsix\n";
+const std::string ours = "one\ntwo ours\nthree\nfour\nfive ours\nsix\n";
+const std::string theirs = "one\ntwo theirs\nthree\nfour\nfive\nsix\n";
+
+void make_conflict(Repository& repo) {
+    repo.write("conflict.txt", base);
+    repo.run("git add -A && git commit -q -m base");
+    repo.run("git checkout -q -b theirs");
+    repo.write("conflict.txt", theirs);
+    repo.run("git commit -q -a -m theirs");
+    repo.run("git checkout -q main");
+    repo.write("conflict.txt", ours);
+    repo.run("git commit -q -a -m ours");
+    int status = 0;
+    shell("cd " + shell_quoted(repo.dir) + " && git merge -q theirs >/dev/null 2>&1", &status);
+    EXPECT_NE(status, 0) << "the merge must conflict";
+    EXPECT_EQ(repo.output("git diff --name-only --diff-filter=U"), "conflict.txt\n");
+}
+
+TEST(Git, MergetoolTakesTheSavedMergeAsResolved) {
+    Repository repo("mergetool-saved");
+    make_conflict(repo);
+    std::unique_ptr<Program> git = repo.git({"mergetool", "--no-prompt"});
+    ASSERT_FALSE(repo.wait_for_start(1).empty());
+    Window main = e2e::wait_for_window("Parlox: merging into conflict.txt");
+    ASSERT_NE(main, 0u);
+    e2e::xdotool({"sleep", "0.5"});
+    std::vector<e2e::Child> two = e2e::panes(main);
+    ASSERT_EQ(two.size(), 2u);
+    click_row(two[1], 1);   // their second line
+    click_row(two[0], 4);   // our fifth line
+
+    const std::string resolved = "one\ntwo theirs\nthree\nfour\nfive ours\nsix\n";
+    e2e::focus(main);
+    e2e::xdotool({"mousemove", "--window", std::to_string(two[0].window), "40", "40"});
+    e2e::xdotool({"key", "ctrl+s"});
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (e2e::read_file(repo.dir + "/conflict.txt") != resolved &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(e2e::read_file(repo.dir + "/conflict.txt"), resolved);
+    EXPECT_FALSE(e2e::window_shown("Parlox: Save Merged File")) << "no file dialog";
+
+    e2e::close_window(main);
+    EXPECT_EQ(git->wait(git_timeout), 0) << git->errors();
+    EXPECT_EQ(repo.output("git diff --name-only --diff-filter=U"), "");
+    EXPECT_EQ(repo.output("git status --porcelain --untracked-files=no"), "M  conflict.txt\n");
+    EXPECT_EQ(repo.output("git show :conflict.txt"), resolved);
+}
+
+TEST(Git, MergetoolClosedUnsavedLeavesTheConflict) {
+    Repository repo("mergetool-unsaved");
+    make_conflict(repo);
+    const std::string with_markers = e2e::read_file(repo.dir + "/conflict.txt");
+    ASSERT_NE(with_markers.find("<<<<<<<"), std::string::npos);
+
+    std::unique_ptr<Program> git = repo.git({"mergetool", "--no-prompt"});
+    ASSERT_FALSE(repo.wait_for_start(1).empty());
+    Window main = e2e::wait_for_window("Parlox: merging into conflict.txt");
+    ASSERT_NE(main, 0u);
+    std::vector<e2e::Child> two = e2e::panes(main);
+    ASSERT_EQ(two.size(), 2u);
+    click_row(two[1], 1);   // a choice made, but never saved
+    e2e::close_window(main);
+
+    EXPECT_NE(git->wait(git_timeout), 0) << "git must report the merge as not done";
+    EXPECT_EQ(repo.output("git diff --name-only --diff-filter=U"), "conflict.txt\n");
+    EXPECT_EQ(e2e::read_file(repo.dir + "/conflict.txt"), with_markers);
+}
+
+}  // namespace

@@ -144,8 +144,9 @@ std::optional<Hit> first_in(const Chunk& c, int32_t lo, int32_t hi, int32_t colu
 }
 
 // The last match in lines [lo, hi) that begins before byte `limit` of line
-// hi - 1. Looks at the lines nearest hi first, a stretch at a time, so a
-// match close by is found without scanning the whole chunk.
+// hi - 1. Looks at the lines nearest hi first, a stretch at a time (each
+// read upwards, see search_backwards), so a match close by is found without
+// scanning the whole chunk.
 std::optional<Hit> last_in(const Chunk& c, int32_t lo, int32_t hi, int32_t limit, const Needle& nd) {
     if (hi > line_count(c)) {
         hi = line_count(c);
@@ -158,7 +159,7 @@ std::optional<Hit> last_in(const Chunk& c, int32_t lo, int32_t hi, int32_t limit
     for (const char* q = scan(s, end, nd); q && q - s < limit; q = scan(q + 1, end, nd))
         found = Hit{hi - 1, static_cast<int32_t>(q - s)};
     if (found) return found;
-    constexpr int32_t stretch = 256;
+    constexpr int32_t stretch = 4096;
     for (int32_t top = hi - 1; top > lo; top -= stretch) {
         int32_t bottom = std::max(lo, top - stretch);
         for (int32_t i = bottom; i < top;) {
@@ -220,31 +221,53 @@ std::optional<FindMatch> search_forwards(const DiffInfo& info, const TextPlace& 
     return std::nullopt;
 }
 
-// The last match before `from`, in rows from `stop` on.
+// The last match in Block b before `from`, in rows from `stop` on.
+std::optional<FindMatch> last_in_block(const Block* b, const TextPlace& from, int32_t stop, const Needle& nd) {
+    std::optional<FindMatch> best;
+    int32_t best_line = -1;
+    for (Side side : {RIGHT, LEFT}) {
+        const Chunk& c = chunk_of(*b, side);
+        if (!c.has_text()) continue;
+        int32_t hi = line_count(c), limit = INT32_MAX;
+        if (from.row < b->firstrow + b->nrows) {
+            int32_t r = from.row - b->firstrow;
+            if (side == from.side) hi = r + 1, limit = from.column;
+            else if (side < from.side) hi = r + 1;     // this row's left pane comes before `from`
+            else hi = r;
+        }
+        // On the left, only a row below the right pane's match can win.
+        int32_t lo = std::max({0, stop - b->firstrow, best_line + 1});
+        if (auto h = last_in(c, lo, hi, limit, nd)) {
+            best = FindMatch{b->firstrow + h->line, side, h->begin, h->begin + static_cast<int32_t>(nd.bytes.size()),
+                             false};
+            best_line = h->line;
+        }
+    }
+    return best;
+}
+
+// The last match before `from`, in rows from `stop` on. Memory is read much
+// faster upwards than downwards, so the Blocks are taken a window of some
+// thousand rows at a time, from the bottom up, and each window is searched
+// from its top down.
 std::optional<FindMatch> search_backwards(const DiffInfo& info, const TextPlace& from, int32_t stop, const Needle& nd) {
     if (from.row < 0) return std::nullopt;
-    for (const Block* b = block_at(info, from.row); b && b->firstrow + b->nrows > stop; b = b->prev) {
+    constexpr int32_t window_rows = 16384;
+    const Block* bottom = block_at(info, from.row);
+    while (bottom && bottom->firstrow + bottom->nrows > stop) {
+        const Block* top = bottom;
+        int32_t rows = bottom->nrows;
+        while (top->prev && rows < window_rows && top->prev->firstrow + top->prev->nrows > stop) {
+            top = top->prev;
+            rows += top->nrows;
+        }
         std::optional<FindMatch> best;
-        int32_t best_line = -1;
-        for (Side side : {RIGHT, LEFT}) {
-            const Chunk& c = chunk_of(*b, side);
-            if (!c.has_text()) continue;
-            int32_t hi = line_count(c), limit = INT32_MAX;
-            if (from.row < b->firstrow + b->nrows) {
-                int32_t r = from.row - b->firstrow;
-                if (side == from.side) hi = r + 1, limit = from.column;
-                else if (side < from.side) hi = r + 1;     // this row's left pane comes before `from`
-                else hi = r;
-            }
-            // On the left, only a row below the right pane's match can win.
-            int32_t lo = std::max({0, stop - b->firstrow, best_line + 1});
-            if (auto h = last_in(c, lo, hi, limit, nd)) {
-                best = FindMatch{b->firstrow + h->line, side, h->begin,
-                                 h->begin + static_cast<int32_t>(nd.bytes.size()), false};
-                best_line = h->line;
-            }
+        for (const Block* b = top;; b = b->next) {
+            if (auto m = last_in_block(b, from, stop, nd)) best = m;
+            if (b == bottom) break;
         }
         if (best) return best;
+        bottom = top->prev;
     }
     return std::nullopt;
 }

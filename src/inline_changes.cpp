@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // One stretch where the two lines differ: bytes [a0, a1) of the left line
@@ -21,7 +25,8 @@ bool myers_hunks(const char* a, int32_t n, const char* b, int32_t m, int32_t max
     const int32_t limit = std::min(n + m, max_edits);
     const int32_t offset = limit + 1;
     std::vector<int32_t> v(static_cast<size_t>(2 * limit + 3), 0);
-    std::vector<std::vector<int32_t>> rounds;
+    // Round d's diagonals -d..d, one after another: round d starts at d * d.
+    std::vector<int32_t> rounds;
     int32_t edits = -1;
     for (int32_t d = 0; d <= limit && edits < 0; ++d) {
         for (int32_t k = -d; k <= d; k += 2) {
@@ -38,7 +43,7 @@ bool myers_hunks(const char* a, int32_t n, const char* b, int32_t m, int32_t max
                 break;
             }
         }
-        rounds.emplace_back(v.begin() + (offset - d), v.begin() + (offset + d + 1));
+        rounds.insert(rounds.end(), v.begin() + (offset - d), v.begin() + (offset + d + 1));
     }
     if (edits < 0) return false;
 
@@ -49,8 +54,8 @@ bool myers_hunks(const char* a, int32_t n, const char* b, int32_t m, int32_t max
     std::vector<Snake> snakes;
     int32_t x = n, y = m;
     for (int32_t d = edits; d > 0; --d) {
-        const std::vector<int32_t>& prev = rounds[static_cast<size_t>(d - 1)];
-        auto at = [&](int32_t k) { return prev[static_cast<size_t>(k + d - 1)]; };
+        const int32_t* prev = rounds.data() + static_cast<size_t>(d - 1) * static_cast<size_t>(d - 1);
+        auto at = [&](int32_t k) { return prev[k + d - 1]; };
         int32_t k = x - y;
         bool down = k == -d || (k != d && at(k - 1) < at(k + 1));
         int32_t prev_k = down ? k + 1 : k - 1;
@@ -142,37 +147,79 @@ LineRanges side_ranges(const std::vector<Hunk>& hunks, std::string_view s, bool 
     return out;
 }
 
-// The character pairs of a line, its ends included, sorted.
-std::vector<uint16_t> profile(std::string_view s) {
+// The adjacent byte pairs of a line (its ends count as NUL, which display
+// text never holds), for the similarity of two lines: sorted, for the exact
+// count of pairs in common, and counted into 256 buckets, whose sum of
+// smaller counts bounds that count from above at a fraction of the cost.
+struct Profile {
+    std::vector<uint16_t> pairs;
+    alignas(16) uint8_t buckets[256];
+};
+
+void make_profile(std::string_view s, Profile& p) {
     size_t n = std::min(s.size(), static_cast<size_t>(inline_profile_bytes));
-    std::vector<uint16_t> p;
-    p.reserve(n + 1);
-    unsigned prev = 0;  // the line's start; display text holds no NUL
-    for (size_t i = 0; i < n; ++i) {
-        unsigned c = static_cast<unsigned char>(s[i]);
-        p.push_back(static_cast<uint16_t>(prev << 8 | c));
+    p.pairs.clear();
+    p.pairs.reserve(n + 1);
+    std::memset(p.buckets, 0, sizeof p.buckets);
+    unsigned prev = 0;
+    for (size_t i = 0; i <= n; ++i) {
+        unsigned c = i < n ? static_cast<unsigned char>(s[i]) : 0;
+        uint16_t pair = static_cast<uint16_t>(prev << 8 | c);
+        p.pairs.push_back(pair);
+        uint8_t& bucket = p.buckets[(pair * 40503u) >> 8 & 255];
+        if (bucket < 255) ++bucket;
         prev = c;
     }
-    p.push_back(static_cast<uint16_t>(prev << 8));
-    std::sort(p.begin(), p.end());
-    return p;
+    std::sort(p.pairs.begin(), p.pairs.end());
 }
 
-double dice(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b) {
+// At least the number of pairs the two lines have in common.
+size_t common_at_most(const Profile& a, const Profile& b) {
+#if defined(__SSE2__)
+    __m128i sum = _mm_setzero_si128();
+    for (size_t i = 0; i < 256; i += 16) {
+        __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(a.buckets + i));
+        __m128i y = _mm_load_si128(reinterpret_cast<const __m128i*>(b.buckets + i));
+        sum = _mm_add_epi64(sum, _mm_sad_epu8(_mm_min_epu8(x, y), _mm_setzero_si128()));
+    }
+    return static_cast<size_t>(_mm_cvtsi128_si32(sum)) + static_cast<size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sum, 8)));
+#else
+    size_t sum = 0;
+    for (size_t i = 0; i < 256; ++i) sum += std::min(a.buckets[i], b.buckets[i]);
+    return sum;
+#endif
+}
+
+size_t common_exactly(const Profile& a, const Profile& b) {
     size_t i = 0, j = 0, common = 0;
-    while (i < a.size() && j < b.size()) {
-        if (a[i] < b[j]) ++i;
-        else if (b[j] < a[i]) ++j;
+    while (i < a.pairs.size() && j < b.pairs.size()) {
+        if (a.pairs[i] < b.pairs[j]) ++i;
+        else if (b.pairs[j] < a.pairs[i]) ++j;
         else ++common, ++i, ++j;
     }
-    return 2.0 * static_cast<double>(common) / static_cast<double>(a.size() + b.size());
+    return common;
 }
 
-// The pairing of greatest summed similarity, by dynamic programming over
-// the grid of left against right lines.
-void pair_best(const std::vector<std::vector<uint16_t>>& lp, const std::vector<std::vector<uint16_t>>& rp,
-               LinePairing& out) {
-    const size_t nl = lp.size(), nr = rp.size();
+// The Dice coefficient of two lines, or 0 when it is surely below the
+// pairing threshold.
+double similarity(const Profile& a, const Profile& b) {
+    double total = static_cast<double>(a.pairs.size() + b.pairs.size());
+    if (2.0 * static_cast<double>(common_at_most(a, b)) < inline_pair_threshold * total) return 0.0;
+    return 2.0 * static_cast<double>(common_exactly(a, b)) / total;
+}
+
+// The pairing of greatest summed similarity between left[lb, le) and
+// right[rb, re), by dynamic programming over the grid of left against right
+// lines. left_partner[i] is for line lb + i, right_partner[j] for line
+// rb + j; the partners written are indices into the whole sides.
+void pair_stretch(const std::vector<std::string_view>& left, int32_t lb, int32_t le,
+                  const std::vector<std::string_view>& right, int32_t rb, int32_t re,
+                  int32_t* left_partner, int32_t* right_partner) {
+    const size_t nl = static_cast<size_t>(std::max(le - lb, 0)), nr = static_cast<size_t>(std::max(re - rb, 0));
+    if (nl == 0 || nr == 0) return;
+    std::vector<Profile> lp(nl), rp(nr);
+    for (size_t i = 0; i < nl; ++i) make_profile(left[static_cast<size_t>(lb) + i], lp[i]);
+    for (size_t j = 0; j < nr; ++j) make_profile(right[static_cast<size_t>(rb) + j], rp[j]);
     enum : uint8_t { SKIP_LEFT, SKIP_RIGHT, PAIR };
     std::vector<uint8_t> choice(nl * nr);
     std::vector<double> above(nr + 1, 0.0), row(nr + 1, 0.0);
@@ -182,7 +229,7 @@ void pair_best(const std::vector<std::vector<uint16_t>>& lp, const std::vector<s
             double best = above[j];
             uint8_t how = SKIP_LEFT;
             if (row[j - 1] > best) best = row[j - 1], how = SKIP_RIGHT;
-            double s = dice(lp[i - 1], rp[j - 1]);
+            double s = similarity(lp[i - 1], rp[j - 1]);
             if (s >= inline_pair_threshold && above[j - 1] + s > best) best = above[j - 1] + s, how = PAIR;
             row[j] = best;
             choice[(i - 1) * nr + (j - 1)] = how;
@@ -193,8 +240,8 @@ void pair_best(const std::vector<std::vector<uint16_t>>& lp, const std::vector<s
     while (i > 0 && j > 0) {
         uint8_t how = choice[(i - 1) * nr + (j - 1)];
         if (how == PAIR) {
-            out.left_partner[i - 1] = static_cast<int32_t>(j - 1);
-            out.right_partner[j - 1] = static_cast<int32_t>(i - 1);
+            left_partner[i - 1] = rb + static_cast<int32_t>(j - 1);
+            right_partner[j - 1] = lb + static_cast<int32_t>(i - 1);
             --i, --j;
         } else if (how == SKIP_LEFT) {
             --i;
@@ -204,29 +251,25 @@ void pair_best(const std::vector<std::vector<uint16_t>>& lp, const std::vector<s
     }
 }
 
-// Each left line with the most similar of the next few right lines after
-// the last pair; stops pairing when the budget is spent.
-void pair_greedy(const std::vector<std::vector<uint16_t>>& lp, const std::vector<std::vector<uint16_t>>& rp,
-                 LinePairing& out) {
-    int64_t spent = 0;
-    size_t next = 0;
-    for (size_t i = 0; i < lp.size() && next < rp.size(); ++i) {
-        size_t stop = std::min(rp.size(), next + static_cast<size_t>(inline_pairing_window));
-        double best = inline_pair_threshold;
-        size_t best_j = rp.size();
-        for (size_t j = next; j < stop; ++j) {
-            spent += static_cast<int64_t>(lp[i].size() + rp[j].size());
-            if (spent > inline_pairing_budget) return;
-            double s = dice(lp[i], rp[j]);
-            if (s >= best && (best_j == rp.size() || s > best)) best = s, best_j = j;
-        }
-        if (best_j < rp.size()) {
-            out.left_partner[i] = static_cast<int32_t>(best_j);
-            out.right_partner[best_j] = static_cast<int32_t>(i);
-            next = best_j + 1;
-        }
+// How a difference is cut into stretches: stretch k holds the left lines
+// [k * nl / n, (k + 1) * nl / n) and the right lines likewise.
+struct Stretches {
+    int32_t nl = 0, nr = 0, n = 1;
+    Stretches(int32_t left, int32_t right)
+        : nl(left), nr(right), n(std::max(1, (std::max(left, right) + inline_stretch_lines - 1) / inline_stretch_lines)) {}
+    static int32_t bound(int32_t count, int32_t k, int32_t n) {
+        return static_cast<int32_t>(static_cast<int64_t>(count) * k / n);
     }
-}
+    int32_t left_begin(int32_t k) const { return bound(nl, k, n); }
+    int32_t right_begin(int32_t k) const { return bound(nr, k, n); }
+    // The stretch holding line i of a side of `count` lines.
+    int32_t of(int32_t i, int32_t count) const {
+        int32_t k = static_cast<int32_t>(static_cast<int64_t>(i) * n / std::max(count, 1));
+        while (k + 1 < n && bound(count, k + 1, n) <= i) ++k;
+        while (k > 0 && bound(count, k, n) > i) --k;
+        return k;
+    }
+};
 
 bool has_inline_changes(const Block& b) {
     return b.left.kind == DIFF && b.right.kind == DIFF && b.left.has_text() && b.right.has_text();
@@ -242,27 +285,6 @@ std::vector<std::string_view> chunk_lines(const Chunk& c) {
     lines.reserve(c.dtext.size());
     for (int32_t i = 0; i < static_cast<int32_t>(c.dtext.size()); ++i) lines.push_back(chunk_line(c, i));
     return lines;
-}
-
-// The pairing and room for the ranges, none filled in yet.
-InlineChanges prepare(const Block& b) {
-    InlineChanges ic;
-    ic.pairing = pair_lines(chunk_lines(b.left), chunk_lines(b.right));
-    ic.ranges[LEFT].resize(b.left.dtext.size());
-    ic.ranges[RIGHT].resize(b.right.dtext.size());
-    ic.done.assign(b.left.dtext.size(), 0);
-    return ic;
-}
-
-void fill_pair(const Block& b, InlineChanges& ic, int32_t left_line) {
-    size_t i = static_cast<size_t>(left_line);
-    if (ic.done[i]) return;
-    ic.done[i] = 1;
-    int32_t j = ic.pairing.left_partner[i];
-    if (j < 0) return;
-    PairRanges pr = diff_line_pair(chunk_line(b.left, left_line), chunk_line(b.right, j));
-    ic.ranges[LEFT][i] = std::move(pr.left);
-    ic.ranges[RIGHT][static_cast<size_t>(j)] = std::move(pr.right);
 }
 
 } // namespace
@@ -285,58 +307,118 @@ PairRanges diff_line_pair(std::string_view l, std::string_view r) {
         hunks.assign(1, Hunk{0, ml, 0, mr});
     }
     for (Hunk& h : hunks) h.a0 += prefix, h.a1 += prefix, h.b0 += prefix, h.b1 += prefix;
-    merge_close(hunks, 1);
     widen_to_words(hunks, l.substr(0, static_cast<size_t>(nl)), r.substr(0, static_cast<size_t>(nr)));
     merge_close(hunks, 1);
     return {side_ranges(hunks, l.substr(0, static_cast<size_t>(nl)), true),
             side_ranges(hunks, r.substr(0, static_cast<size_t>(nr)), false)};
 }
 
-double line_similarity(std::string_view a, std::string_view b) { return dice(profile(a), profile(b)); }
+double line_similarity(std::string_view a, std::string_view b) {
+    Profile pa, pb;
+    make_profile(a, pa);
+    make_profile(b, pb);
+    return 2.0 * static_cast<double>(common_exactly(pa, pb)) / static_cast<double>(pa.pairs.size() + pb.pairs.size());
+}
 
 LinePairing pair_lines(const std::vector<std::string_view>& left, const std::vector<std::string_view>& right) {
     LinePairing out;
     out.left_partner.assign(left.size(), -1);
     out.right_partner.assign(right.size(), -1);
-    if (left.empty() || right.empty()) return out;
-    std::vector<std::vector<uint16_t>> lp, rp;
-    lp.reserve(left.size());
-    rp.reserve(right.size());
-    int64_t lsum = 0, rsum = 0;
-    for (std::string_view s : left) lp.push_back(profile(s)), lsum += static_cast<int64_t>(lp.back().size());
-    for (std::string_view s : right) rp.push_back(profile(s)), rsum += static_cast<int64_t>(rp.back().size());
-    // Every cell of the grid compares two profiles.
-    int64_t work = lsum * static_cast<int64_t>(right.size()) + rsum * static_cast<int64_t>(left.size());
-    if (work <= inline_pairing_budget) pair_best(lp, rp, out);
-    else pair_greedy(lp, rp, out);
+    Stretches st(static_cast<int32_t>(left.size()), static_cast<int32_t>(right.size()));
+    for (int32_t k = 0; k < st.n; ++k)
+        pair_stretch(left, st.left_begin(k), st.left_begin(k + 1), right, st.right_begin(k), st.right_begin(k + 1),
+                     out.left_partner.data() + st.left_begin(k), out.right_partner.data() + st.right_begin(k));
     return out;
 }
 
-InlineChanges compute_inline_changes(const Block& b) {
-    if (!has_inline_changes(b)) {
-        InlineChanges none;
-        none.ranges[LEFT].resize(b.left.dtext.size());
-        none.ranges[RIGHT].resize(b.right.dtext.size());
-        none.pairing.left_partner.assign(b.left.dtext.size(), -1);
-        none.pairing.right_partner.assign(b.right.dtext.size(), -1);
-        none.done.assign(b.left.dtext.size(), 1);
-        return none;
+// One stretch of a Block's lines as the cache keeps it: partners and ranges
+// of its lines, the ranges filled in pair by pair.
+struct InlineStretch {
+    int32_t left_begin = 0, right_begin = 0;
+    std::vector<int32_t> left_partner, right_partner;   // indices into the whole sides
+    std::vector<LineRanges> left_ranges, right_ranges;
+    std::vector<uint8_t> done;                          // per left line: ranges filled in
+};
+
+struct InlineBlock {
+    Stretches stretches;
+    std::vector<std::string_view> left, right;
+    std::vector<std::unique_ptr<InlineStretch>> made;
+
+    explicit InlineBlock(const Block& b)
+        : stretches(static_cast<int32_t>(b.left.dtext.size()), static_cast<int32_t>(b.right.dtext.size())),
+          left(chunk_lines(b.left)), right(chunk_lines(b.right)), made(static_cast<size_t>(stretches.n)) {}
+
+    InlineStretch& stretch(int32_t k) {
+        std::unique_ptr<InlineStretch>& s = made[static_cast<size_t>(k)];
+        if (!s) {
+            s = std::make_unique<InlineStretch>();
+            int32_t lb = stretches.left_begin(k), le = stretches.left_begin(k + 1);
+            int32_t rb = stretches.right_begin(k), re = stretches.right_begin(k + 1);
+            s->left_begin = lb;
+            s->right_begin = rb;
+            s->left_partner.assign(static_cast<size_t>(le - lb), -1);
+            s->right_partner.assign(static_cast<size_t>(re - rb), -1);
+            s->left_ranges.resize(static_cast<size_t>(le - lb));
+            s->right_ranges.resize(static_cast<size_t>(re - rb));
+            s->done.assign(static_cast<size_t>(le - lb), 0);
+            pair_stretch(left, lb, le, right, rb, re, s->left_partner.data(), s->right_partner.data());
+        }
+        return *s;
     }
-    InlineChanges ic = prepare(b);
-    for (int32_t i = 0; i < static_cast<int32_t>(ic.done.size()); ++i) fill_pair(b, ic, i);
+
+    // The ranges of a line, comparing it with its partner if not done yet.
+    const LineRanges& line(Side side, int32_t i) {
+        static const LineRanges none;
+        const int32_t count = static_cast<int32_t>(side == LEFT ? left.size() : right.size());
+        if (i < 0 || i >= count) return none;
+        InlineStretch& s = stretch(stretches.of(i, count));
+        int32_t l = side == LEFT ? i : s.right_partner[static_cast<size_t>(i - s.right_begin)];
+        if (l < 0) return none;
+        size_t li = static_cast<size_t>(l - s.left_begin);
+        int32_t r = s.left_partner[li];
+        if (r < 0) return none;
+        if (!s.done[li]) {
+            PairRanges pr = diff_line_pair(left[static_cast<size_t>(l)], right[static_cast<size_t>(r)]);
+            s.left_ranges[li] = std::move(pr.left);
+            s.right_ranges[static_cast<size_t>(r - s.right_begin)] = std::move(pr.right);
+            s.done[li] = 1;
+        }
+        return side == LEFT ? s.left_ranges[li] : s.right_ranges[static_cast<size_t>(i - s.right_begin)];
+    }
+};
+
+InlineChanges compute_inline_changes(const Block& b) {
+    InlineChanges ic;
+    ic.ranges[LEFT].resize(b.left.dtext.size());
+    ic.ranges[RIGHT].resize(b.right.dtext.size());
+    ic.pairing.left_partner.assign(b.left.dtext.size(), -1);
+    ic.pairing.right_partner.assign(b.right.dtext.size(), -1);
+    if (!has_inline_changes(b)) return ic;
+    InlineBlock ib(b);
+    for (Side side : {LEFT, RIGHT}) {
+        for (size_t i = 0; i < ic.ranges[side].size(); ++i) {
+            ic.ranges[side][i] = ib.line(side, static_cast<int32_t>(i));
+            InlineStretch& s = ib.stretch(ib.stretches.of(static_cast<int32_t>(i), static_cast<int32_t>(ic.ranges[side].size())));
+            (side == LEFT ? ic.pairing.left_partner : ic.pairing.right_partner)[i] =
+                side == LEFT ? s.left_partner[i - static_cast<size_t>(s.left_begin)]
+                             : s.right_partner[i - static_cast<size_t>(s.right_begin)];
+        }
+    }
     return ic;
 }
+
+InlineCache::InlineCache() = default;
+InlineCache::~InlineCache() = default;
+
+void InlineCache::clear() { blocks_.clear(); }
 
 const LineRanges& InlineCache::line(const Block& b, Side side, int32_t line) {
     static const LineRanges none;
     if (!has_inline_changes(b) || (side != LEFT && side != RIGHT)) return none;
     const Chunk& c = side == LEFT ? b.left : b.right;
     if (line < 0 || static_cast<size_t>(line) >= c.dtext.size()) return none;
-    auto it = blocks_.find(&b);
-    if (it == blocks_.end()) it = blocks_.emplace(&b, prepare(b)).first;
-    InlineChanges& ic = it->second;
-    int32_t left_line = side == LEFT ? line : ic.pairing.right_partner[static_cast<size_t>(line)];
-    if (left_line < 0) return none;
-    fill_pair(b, ic, left_line);
-    return ic.ranges[side][static_cast<size_t>(line)];
+    std::unique_ptr<InlineBlock>& entry = blocks_[&b];
+    if (!entry) entry = std::make_unique<InlineBlock>(b);
+    return entry->line(side, line);
 }

@@ -7,6 +7,7 @@
 #include "parlox.h"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -41,11 +42,11 @@ constexpr int32_t inline_max_middle = 4000;
 constexpr int32_t inline_max_edits = 500;
 
 // Similarity of two lines between 0 and 1: the Dice coefficient of their
-// character pairs, the line's ends counting as characters. Only the first
-// inline_profile_bytes of a line are looked at.
+// multisets of adjacent byte pairs, the line's ends counting as bytes. Only
+// the first inline_profile_bytes of a line are looked at.
 double line_similarity(std::string_view a, std::string_view b);
 
-constexpr int32_t inline_profile_bytes = 4000;
+constexpr int32_t inline_profile_bytes = 500;
 // Lines less similar than this are not paired.
 constexpr double inline_pair_threshold = 0.5;
 
@@ -58,16 +59,17 @@ struct LinePairing {
 
 // Pairs the lines of the two sides of a difference by similarity, so that a
 // line inserted above a changed line leaves the changed line paired with its
-// counterpart. Up to a work bound (about inline_pairing_budget steps, a step
-// being one character pair compared) the pairing maximises the summed
-// similarity of the pairs; a larger difference is paired greedily, each left
-// line with the most similar of the next inline_pairing_window right lines,
-// and once that too has spent the budget, the remaining lines stay unpaired.
+// counterpart: the pairing of greatest summed similarity, found by dynamic
+// programming over left against right lines. A difference with more than
+// inline_stretch_lines lines on a side is cut into stretches of at most that
+// many lines on each side, in proportion to the two sides' lengths, and each
+// stretch is paired on its own; so the work per stretch is bounded, a stretch
+// is paired only when one of its lines is asked for, and a line near the end
+// of a stretch may miss a partner that fell into the next one.
 LinePairing pair_lines(const std::vector<std::string_view>& left,
                        const std::vector<std::string_view>& right);
 
-constexpr int64_t inline_pairing_budget = 8'000'000;
-constexpr int32_t inline_pairing_window = 16;
+constexpr int32_t inline_stretch_lines = 128;
 
 // The changes within the lines of one Block. `ranges[LEFT][i]` are the
 // changed ranges of left line i. A line without a partner (its side of the
@@ -77,26 +79,31 @@ constexpr int32_t inline_pairing_window = 16;
 struct InlineChanges {
     LinePairing pairing;
     std::vector<LineRanges> ranges[2];
-    // Per left line: whether its pair's ranges are filled in yet.
-    std::vector<uint8_t> done;
 };
 
 // Every line of the Block at once.
 InlineChanges compute_inline_changes(const Block& b);
 
-// What the view keeps for one comparison. A Block is paired when a line of
-// it is first asked for, and a pair of lines compared when one of the two is
-// first asked for, so drawing a page costs only that page's lines. Entries
-// live until clear(), which a new comparison needs since Blocks are keyed by
-// address.
+struct InlineBlock;
+
+// What the view keeps for one comparison. A stretch of a Block's lines is
+// paired when one of its lines is first asked for, and a pair of lines
+// compared when one of the two is first asked for, so drawing a page costs
+// only that page's lines. Entries live until clear(), which a new comparison
+// needs since Blocks are keyed by address.
 class InlineCache {
 public:
+    InlineCache();
+    ~InlineCache();
+    InlineCache(const InlineCache&) = delete;
+    InlineCache& operator=(const InlineCache&) = delete;
+
     // The changed ranges of line `line` (0-based within the chunk) of the
     // given side of `b`. The reference stays valid until clear().
     const LineRanges& line(const Block& b, Side side, int32_t line);
-    void clear() { blocks_.clear(); }
+    void clear();
     size_t blocks_held() const { return blocks_.size(); }
 
 private:
-    std::unordered_map<const Block*, InlineChanges> blocks_;
+    std::unordered_map<const Block*, std::unique_ptr<InlineBlock>> blocks_;
 };

@@ -99,6 +99,27 @@ TEST(Find, Table) {
     EXPECT_EQ(show(find_text(cmp.info(), std::string_view("one\0", 4), {0, LEFT, 0})), "none");
 }
 
+TEST(Find, FarAway) {
+    // Five unchanged stretches of 9,000 rows with changes between them; the
+    // only match is near the top, far more rows away than the search takes
+    // at a time when it goes backwards.
+    blocks::Comparison cmp;
+    for (int i = 0; i < 5; ++i) {
+        std::vector<std::string> lines(9000, "filler text");
+        if (i == 0) lines[100] = "the needle";
+        cmp.same(lines);
+        cmp.change({"left"}, {"right"});
+    }
+    const int32_t last = cmp.info().nrows - 1;
+    const FindOptions backwards{true, false};
+    EXPECT_EQ(show(find_text(cmp.info(), "needle", {last, RIGHT, 0}, backwards)), "row 100 left 4-10");
+    EXPECT_EQ(show(find_text(cmp.info(), "needle", {8999, LEFT, 0}, backwards)), "row 100 left 4-10");
+    EXPECT_EQ(show(find_text(cmp.info(), "needle", {100, LEFT, 4}, backwards)), "row 100 left 4-10 wrapped");
+    EXPECT_EQ(show(find_text(cmp.info(), "needle", {101, LEFT, 0})), "row 100 left 4-10 wrapped");
+    EXPECT_EQ(show(find_text(cmp.info(), "right", {last, RIGHT, 1}, backwards)), "row 45004 right 0-5");
+    EXPECT_EQ(show(find_text(cmp.info(), "right", {last, LEFT, 0}, backwards)), "row 36003 right 0-5");
+}
+
 TEST(Find, EmptyComparison) {
     DiffInfo empty;
     EXPECT_EQ(show(find_text(empty, "x", {0, LEFT, 0})), "none");
@@ -164,8 +185,8 @@ struct Rng {
         for (size_t n = next() % (max_len + 1); n > 0; --n) s += alphabet[next() % 6];
         return s;
     }
-    std::vector<std::string> lines(size_t max_count, size_t max_len) {
-        std::vector<std::string> out(1 + next() % max_count);
+    std::vector<std::string> lines(size_t max_count, size_t max_len, size_t at_least = 1) {
+        std::vector<std::string> out(at_least + next() % max_count);
         for (std::string& s : out) s = text(max_len);
         return out;
     }
@@ -178,12 +199,16 @@ TEST(Find, AgreesWithASearchOfEveryPlace) {
         // at a time, some lines stored apart so the scan sees short runs.
         blocks::Comparison cmp;
         bool same_last = false;
+        // The first rounds have unchanged stretches of thousands of rows, so
+        // a backward search goes through more than one window of Blocks and
+        // more than one stretch of lines in a Block.
+        bool long_same = round < 1;
         for (int i = 0; i < 14; ++i) {
             bool apart = rng.next() % 3 == 0;
-            switch (rng.next() % 4) {
+            switch (long_same ? (i % 2 ? 1 + rng.next() % 3 : 0) : rng.next() % 4) {
             case 0:
                 if (same_last) continue;
-                cmp.same(rng.lines(round % 3 == 0 ? 700 : 40, 70), apart);
+                cmp.same(long_same ? rng.lines(3000, 12, 4100) : rng.lines(40, 70), apart);
                 same_last = true;
                 continue;
             case 1: cmp.change(rng.lines(4, 40), rng.lines(4, 40), apart); break;
@@ -193,7 +218,7 @@ TEST(Find, AgreesWithASearchOfEveryPlace) {
             same_last = false;
         }
         const DiffInfo& info = cmp.info();
-        for (int q = 0; q < 60; ++q) {
+        for (int q = 0; q < (long_same ? 200 : 60); ++q) {
             std::string needle = rng.text(3 + q % 20);
             if (needle.empty()) needle = "a";
             FindOptions o{rng.next() % 2 == 0, rng.next() % 2 == 0};

@@ -203,25 +203,36 @@ std::vector<std::string> numbered(int n, const char* format) {
     return lines;
 }
 
-TEST(InlineChanges, LargeDifferencesArePairedWithinTheBound) {
-    // Too large for the full pairing: each left line still finds its own
-    // counterpart a line further down.
+TEST(InlineChanges, LargeDifferencesArePairedStretchByStretch) {
+    // 600 left lines against 601 right ones: five stretches of 120 lines
+    // (121 on the right in the last). Each left line pairs with its own
+    // counterpart a line further down, except the last line of a stretch,
+    // whose counterpart opens the next stretch.
     std::vector<std::string> left = numbered(600, "entry %d of the table holds the value %d and nothing more");
     std::vector<std::string> right = numbered(600, "entry %d of the table holds the value %d and nothing more!");
     right.insert(right.begin(), "a new first line");
     LinePairing p = pair_lines(views(left), views(right));
-    for (size_t i = 0; i < left.size(); ++i) ASSERT_EQ(p.left_partner[i], static_cast<int32_t>(i + 1)) << i;
-    EXPECT_EQ(p.right_partner[0], -1);
-
-    // Long lines spend the budget early; the lines past it stay unpaired.
-    std::vector<std::string> wide_left, wide_right;
-    for (const std::string& s : numbered(100, "%d %d ")) {
-        wide_left.push_back(s + std::string(4000, 'w'));
-        wide_right.push_back(s + std::string(3990, 'w'));
+    for (int32_t i = 0; i < 600; ++i) {
+        bool stretch_end = i % 120 == 119 && i != 599;
+        ASSERT_EQ(p.left_partner[static_cast<size_t>(i)], stretch_end ? -1 : i + 1) << i;
     }
-    p = pair_lines(views(wide_left), views(wide_right));
-    EXPECT_EQ(p.left_partner.front(), 0);
-    EXPECT_EQ(p.left_partner.back(), -1);
+    EXPECT_EQ(p.right_partner[0], -1);
+    EXPECT_EQ(p.right_partner[600], 599);
+
+    // The cache pairs the same way, stretch by stretch as lines are asked for.
+    blocks::Comparison cmp;
+    Block& b = cmp.change(left, right);
+    InlineCache cache;
+    InlineChanges all = compute_inline_changes(b);
+    EXPECT_EQ(all.pairing.left_partner, p.left_partner);
+    EXPECT_EQ(all.pairing.right_partner, p.right_partner);
+    for (int32_t i : {599, 0, 300, 119, 120}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(show(cache.line(b, LEFT, i)), show(all.ranges[LEFT][static_cast<size_t>(i)]));
+        EXPECT_EQ(show(cache.line(b, RIGHT, i + 1)), show(all.ranges[RIGHT][static_cast<size_t>(i + 1)]));
+    }
+    EXPECT_EQ(show(all.ranges[RIGHT][1]), "[55,56)") << "the added '!'";
+    EXPECT_EQ(show(all.ranges[LEFT][0]), "none") << "nothing is only on the left";
 }
 
 TEST(InlineChanges, ChangesOfABlock) {

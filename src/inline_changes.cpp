@@ -191,11 +191,17 @@ size_t common_at_most(const Profile& a, const Profile& b) {
 }
 
 size_t common_exactly(const Profile& a, const Profile& b) {
-    size_t i = 0, j = 0, common = 0;
-    while (i < a.pairs.size() && j < b.pairs.size()) {
-        if (a.pairs[i] < b.pairs[j]) ++i;
-        else if (b.pairs[j] < a.pairs[i]) ++j;
-        else ++common, ++i, ++j;
+    // Without branches: which list moves on is all but random here.
+    const uint16_t* x = a.pairs.data();
+    const uint16_t* y = b.pairs.data();
+    const uint16_t* x_end = x + a.pairs.size();
+    const uint16_t* y_end = y + b.pairs.size();
+    size_t common = 0;
+    while (x < x_end && y < y_end) {
+        uint16_t u = *x, v = *y;
+        common += u == v;
+        x += u <= v;
+        y += v <= u;
     }
     return common;
 }

@@ -28,10 +28,12 @@ struct PairRanges {
     LineRanges right;
 };
 
-// Compares two lines character by character. Common runs of a single
-// character between two changes are marked with them, and a change that
-// covers a word all but at most two of its characters takes the whole word,
-// so that "brown" against "green" marks both words, not "brow" and "gree".
+// Compares two lines character by character (Myers' algorithm on bytes).
+// For readability a single common character between two changes is marked
+// with them, and a change inside a word that leaves no more of the word
+// unchanged than it changes takes the whole word: "brown" against "green"
+// marks both words, not "brow" and "gree", while a typo in a long word
+// ("colour", "color") stays one character.
 // Work is bounded: when, after the common beginning and end are set aside,
 // either middle is longer than inline_max_middle bytes or the two differ by
 // more than inline_max_edits insertions and deletions, the two middles are
@@ -69,7 +71,7 @@ struct LinePairing {
 LinePairing pair_lines(const std::vector<std::string_view>& left,
                        const std::vector<std::string_view>& right);
 
-constexpr int32_t inline_stretch_lines = 128;
+constexpr int32_t inline_stretch_lines = 64;
 
 // The changes within the lines of one Block. `ranges[LEFT][i]` are the
 // changed ranges of left line i. A line without a partner (its side of the

@@ -159,7 +159,6 @@ std::vector<Place> all_matches(const DiffInfo& info, const std::string& needle, 
 
 std::string expected(const std::vector<Place>& matches, const TextPlace& from, const FindOptions& o, size_t len) {
     if (matches.empty()) return "none";
-    std::optional<FindMatch> m;
     auto make = [&](const Place& p, bool wrapped) {
         return FindMatch{p.row, p.side, p.begin, p.begin + static_cast<int32_t>(len), wrapped};
     };

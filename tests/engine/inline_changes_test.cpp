@@ -204,8 +204,8 @@ std::vector<std::string> numbered(int n, const char* format) {
 }
 
 TEST(InlineChanges, LargeDifferencesArePairedStretchByStretch) {
-    // 600 left lines against 601 right ones: five stretches of 120 lines
-    // (121 on the right in the last). Each left line pairs with its own
+    // 600 left lines against 601 right ones: ten stretches of 60 lines (61
+    // on the right in the last). Each left line pairs with its own
     // counterpart a line further down, except the last line of a stretch,
     // whose counterpart opens the next stretch.
     std::vector<std::string> left = numbered(600, "entry %d of the table holds the value %d and nothing more");
@@ -213,7 +213,7 @@ TEST(InlineChanges, LargeDifferencesArePairedStretchByStretch) {
     right.insert(right.begin(), "a new first line");
     LinePairing p = pair_lines(views(left), views(right));
     for (int32_t i = 0; i < 600; ++i) {
-        bool stretch_end = i % 120 == 119 && i != 599;
+        bool stretch_end = i % 60 == 59 && i != 599;
         ASSERT_EQ(p.left_partner[static_cast<size_t>(i)], stretch_end ? -1 : i + 1) << i;
     }
     EXPECT_EQ(p.right_partner[0], -1);
@@ -226,7 +226,7 @@ TEST(InlineChanges, LargeDifferencesArePairedStretchByStretch) {
     InlineChanges all = compute_inline_changes(b);
     EXPECT_EQ(all.pairing.left_partner, p.left_partner);
     EXPECT_EQ(all.pairing.right_partner, p.right_partner);
-    for (int32_t i : {599, 0, 300, 119, 120}) {
+    for (int32_t i : {599, 0, 300, 59, 60}) {
         SCOPED_TRACE(i);
         EXPECT_EQ(show(cache.line(b, LEFT, i)), show(all.ranges[LEFT][static_cast<size_t>(i)]));
         EXPECT_EQ(show(cache.line(b, RIGHT, i + 1)), show(all.ranges[RIGHT][static_cast<size_t>(i + 1)]));

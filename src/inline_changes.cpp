@@ -214,12 +214,22 @@ double similarity(const Profile& a, const Profile& b) {
     return 2.0 * static_cast<double>(common_exactly(a, b)) / total;
 }
 
+// The lines of one side: given as a list, or read from a chunk as needed,
+// so that a difference of a million lines costs nothing until asked for.
+struct Lines {
+    const std::vector<std::string_view>* list = nullptr;
+    const Chunk* chunk = nullptr;
+    std::string_view operator[](size_t i) const {
+        if (list) return (*list)[i];
+        return std::string_view(chunk->dtext[i], static_cast<size_t>(chunk->tlen[i]));
+    }
+};
+
 // The pairing of greatest summed similarity between left[lb, le) and
 // right[rb, re), by dynamic programming over the grid of left against right
 // lines. left_partner[i] is for line lb + i, right_partner[j] for line
 // rb + j; the partners written are indices into the whole sides.
-void pair_stretch(const std::vector<std::string_view>& left, int32_t lb, int32_t le,
-                  const std::vector<std::string_view>& right, int32_t rb, int32_t re,
+void pair_stretch(const Lines& left, int32_t lb, int32_t le, const Lines& right, int32_t rb, int32_t re,
                   int32_t* left_partner, int32_t* right_partner) {
     const size_t nl = static_cast<size_t>(std::max(le - lb, 0)), nr = static_cast<size_t>(std::max(re - rb, 0));
     if (nl == 0 || nr == 0) return;
@@ -281,18 +291,6 @@ bool has_inline_changes(const Block& b) {
     return b.left.kind == DIFF && b.right.kind == DIFF && b.left.has_text() && b.right.has_text();
 }
 
-std::string_view chunk_line(const Chunk& c, int32_t i) {
-    size_t k = static_cast<size_t>(i);
-    return std::string_view(c.dtext[k], static_cast<size_t>(c.tlen[k]));
-}
-
-std::vector<std::string_view> chunk_lines(const Chunk& c) {
-    std::vector<std::string_view> lines;
-    lines.reserve(c.dtext.size());
-    for (int32_t i = 0; i < static_cast<int32_t>(c.dtext.size()); ++i) lines.push_back(chunk_line(c, i));
-    return lines;
-}
-
 } // namespace
 
 PairRanges diff_line_pair(std::string_view l, std::string_view r) {
@@ -332,7 +330,8 @@ LinePairing pair_lines(const std::vector<std::string_view>& left, const std::vec
     out.right_partner.assign(right.size(), -1);
     Stretches st(static_cast<int32_t>(left.size()), static_cast<int32_t>(right.size()));
     for (int32_t k = 0; k < st.n; ++k)
-        pair_stretch(left, st.left_begin(k), st.left_begin(k + 1), right, st.right_begin(k), st.right_begin(k + 1),
+        pair_stretch(Lines{&left, nullptr}, st.left_begin(k), st.left_begin(k + 1), Lines{&right, nullptr},
+                     st.right_begin(k), st.right_begin(k + 1),
                      out.left_partner.data() + st.left_begin(k), out.right_partner.data() + st.right_begin(k));
     return out;
 }
@@ -348,12 +347,12 @@ struct InlineStretch {
 
 struct InlineBlock {
     Stretches stretches;
-    std::vector<std::string_view> left, right;
+    Lines left, right;
     std::vector<std::unique_ptr<InlineStretch>> made;
 
     explicit InlineBlock(const Block& b)
         : stretches(static_cast<int32_t>(b.left.dtext.size()), static_cast<int32_t>(b.right.dtext.size())),
-          left(chunk_lines(b.left)), right(chunk_lines(b.right)), made(static_cast<size_t>(stretches.n)) {}
+          left{nullptr, &b.left}, right{nullptr, &b.right}, made(static_cast<size_t>(stretches.n)) {}
 
     InlineStretch& stretch(int32_t k) {
         std::unique_ptr<InlineStretch>& s = made[static_cast<size_t>(k)];
@@ -376,7 +375,7 @@ struct InlineBlock {
     // The ranges of a line, comparing it with its partner if not done yet.
     const LineRanges& line(Side side, int32_t i) {
         static const LineRanges none;
-        const int32_t count = static_cast<int32_t>(side == LEFT ? left.size() : right.size());
+        const int32_t count = side == LEFT ? stretches.nl : stretches.nr;
         if (i < 0 || i >= count) return none;
         InlineStretch& s = stretch(stretches.of(i, count));
         int32_t l = side == LEFT ? i : s.right_partner[static_cast<size_t>(i - s.right_begin)];

@@ -1,0 +1,429 @@
+#include "inline_changes.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// One stretch where the two lines differ: bytes [a0, a1) of the left line
+// stand where bytes [b0, b1) of the right line stand. Between two hunks the
+// lines are equal, so the gap before a hunk has the same length on both sides.
+struct Hunk {
+    int32_t a0, a1, b0, b1;
+};
+
+// Myers' O(ND) difference of a[0, n) and b[0, m), giving the hunks, or false
+// when more than max_edits insertions and deletions are needed. The furthest
+// points of each round are kept (the diagonals -d..d only), about max_edits
+// squared integers at worst, to walk the path back.
+bool myers_hunks(const char* a, int32_t n, const char* b, int32_t m, int32_t max_edits,
+                 std::vector<Hunk>& hunks) {
+    const int32_t limit = std::min(n + m, max_edits);
+    const int32_t offset = limit + 1;
+    std::vector<int32_t> v(static_cast<size_t>(2 * limit + 3), 0);
+    // Round d's diagonals -d..d, one after another: round d starts at d * d.
+    std::vector<int32_t> rounds;
+    int32_t edits = -1;
+    for (int32_t d = 0; d <= limit && edits < 0; ++d) {
+        for (int32_t k = -d; k <= d; k += 2) {
+            int32_t x;
+            if (k == -d || (k != d && v[static_cast<size_t>(offset + k - 1)] < v[static_cast<size_t>(offset + k + 1)]))
+                x = v[static_cast<size_t>(offset + k + 1)];
+            else
+                x = v[static_cast<size_t>(offset + k - 1)] + 1;
+            int32_t y = x - k;
+            while (x < n && y < m && a[x] == b[y]) ++x, ++y;
+            v[static_cast<size_t>(offset + k)] = x;
+            if (x >= n && y >= m) {
+                edits = d;
+                break;
+            }
+        }
+        rounds.insert(rounds.end(), v.begin() + (offset - d), v.begin() + (offset + d + 1));
+    }
+    if (edits < 0) return false;
+
+    // Walk back from the end, collecting the runs of equal bytes (snakes).
+    struct Snake {
+        int32_t x, y, len;
+    };
+    std::vector<Snake> snakes;
+    int32_t x = n, y = m;
+    for (int32_t d = edits; d > 0; --d) {
+        const int32_t* prev = rounds.data() + static_cast<size_t>(d - 1) * static_cast<size_t>(d - 1);
+        auto at = [&](int32_t k) { return prev[k + d - 1]; };
+        int32_t k = x - y;
+        bool down = k == -d || (k != d && at(k - 1) < at(k + 1));
+        int32_t prev_k = down ? k + 1 : k - 1;
+        int32_t prev_x = at(prev_k);
+        int32_t mid_x = down ? prev_x : prev_x + 1;
+        int32_t mid_y = mid_x - k;
+        if (x > mid_x) snakes.push_back({mid_x, mid_y, x - mid_x});
+        x = prev_x;
+        y = prev_x - prev_k;
+    }
+    if (x > 0) snakes.push_back({0, 0, x});
+    std::reverse(snakes.begin(), snakes.end());
+
+    int32_t px = 0, py = 0;
+    for (const Snake& s : snakes) {
+        if (s.x > px || s.y > py) hunks.push_back({px, s.x, py, s.y});
+        px = s.x + s.len;
+        py = s.y + s.len;
+    }
+    if (px < n || py < m) hunks.push_back({px, n, py, m});
+    return true;
+}
+
+// Joins hunks separated by at most `gap` equal bytes.
+void merge_close(std::vector<Hunk>& hunks, int32_t gap) {
+    std::vector<Hunk> out;
+    for (const Hunk& h : hunks) {
+        if (!out.empty() && h.a0 - out.back().a1 <= gap) {
+            out.back().a1 = h.a1;
+            out.back().b1 = h.b1;
+        } else {
+            out.push_back(h);
+        }
+    }
+    hunks.swap(out);
+}
+
+// Letters, digits and underscore; bytes of 128 and above too, so that the
+// letters of UTF-8 text count as word characters.
+bool is_word(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c >= 0x80;
+}
+
+// A hunk that has changed most of a word takes the whole word: the word's
+// unchanged rest on both ends (the same bytes on both sides) is no longer
+// than the larger side of the change. A change within a long word (a typo)
+// keeps its exact extent.
+void widen_to_words(std::vector<Hunk>& hunks, std::string_view l, std::string_view r) {
+    auto word_at = [&](std::string_view s, int32_t i) { return is_word(static_cast<unsigned char>(s[static_cast<size_t>(i)])); };
+    for (size_t h = 0; h < hunks.size(); ++h) {
+        Hunk& k = hunks[h];
+        int32_t floor_a = h > 0 ? hunks[h - 1].a1 : 0;
+        int32_t ceil_a = h + 1 < hunks.size() ? hunks[h + 1].a0 : static_cast<int32_t>(l.size());
+        bool starts_in_word = (k.a1 > k.a0 && word_at(l, k.a0)) || (k.b1 > k.b0 && word_at(r, k.b0));
+        bool ends_in_word = (k.a1 > k.a0 && word_at(l, k.a1 - 1)) || (k.b1 > k.b0 && word_at(r, k.b1 - 1));
+        int32_t before = 0, after = 0;
+        if (starts_in_word)
+            while (k.a0 - before > floor_a && word_at(l, k.a0 - before - 1)) ++before;
+        if (ends_in_word)
+            while (k.a1 + after < ceil_a && word_at(l, k.a1 + after)) ++after;
+        int32_t changed = std::max(k.a1 - k.a0, k.b1 - k.b0);
+        if (before + after == 0 || before + after > changed) continue;
+        k.a0 -= before;
+        k.b0 -= before;
+        k.a1 += after;
+        k.b1 += after;
+    }
+    merge_close(hunks, 0);
+}
+
+bool is_continuation(std::string_view s, int32_t i) {
+    return (static_cast<unsigned char>(s[static_cast<size_t>(i)]) & 0xC0) == 0x80;
+}
+
+// One side's ranges from the hunks, their ends moved out to whole UTF-8
+// characters, and joined where that made them meet.
+LineRanges side_ranges(const std::vector<Hunk>& hunks, std::string_view s, bool left) {
+    LineRanges out;
+    const int32_t len = static_cast<int32_t>(s.size());
+    for (const Hunk& h : hunks) {
+        int32_t begin = left ? h.a0 : h.b0;
+        int32_t end = left ? h.a1 : h.b1;
+        if (begin == end) continue;
+        while (begin > 0 && is_continuation(s, begin)) --begin;
+        while (end < len && is_continuation(s, end)) ++end;
+        if (!out.empty() && begin <= out.back().end) out.back().end = std::max(out.back().end, end);
+        else out.push_back({begin, end});
+    }
+    return out;
+}
+
+// The adjacent byte pairs of a line (its ends count as NUL, which display
+// text never holds), for the similarity of two lines: sorted, for the exact
+// count of pairs in common, and counted into 256 buckets, whose sum of
+// smaller counts bounds that count from above at a fraction of the cost.
+struct Profile {
+    std::vector<uint16_t> pairs;
+    alignas(16) uint8_t buckets[256];
+};
+
+void make_profile(std::string_view s, Profile& p) {
+    size_t n = std::min(s.size(), static_cast<size_t>(inline_profile_bytes));
+    p.pairs.clear();
+    p.pairs.reserve(n + 1);
+    std::memset(p.buckets, 0, sizeof p.buckets);
+    unsigned prev = 0;
+    for (size_t i = 0; i <= n; ++i) {
+        unsigned c = i < n ? static_cast<unsigned char>(s[i]) : 0;
+        uint16_t pair = static_cast<uint16_t>(prev << 8 | c);
+        p.pairs.push_back(pair);
+        uint8_t& bucket = p.buckets[(pair * 40503u) >> 8 & 255];
+        if (bucket < 255) ++bucket;
+        prev = c;
+    }
+    std::sort(p.pairs.begin(), p.pairs.end());
+}
+
+// At least the number of pairs the two lines have in common.
+size_t common_at_most(const Profile& a, const Profile& b) {
+#if defined(__SSE2__)
+    __m128i sum = _mm_setzero_si128();
+    for (size_t i = 0; i < 256; i += 16) {
+        __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(a.buckets + i));
+        __m128i y = _mm_load_si128(reinterpret_cast<const __m128i*>(b.buckets + i));
+        sum = _mm_add_epi64(sum, _mm_sad_epu8(_mm_min_epu8(x, y), _mm_setzero_si128()));
+    }
+    return static_cast<size_t>(_mm_cvtsi128_si32(sum)) + static_cast<size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sum, 8)));
+#else
+    size_t sum = 0;
+    for (size_t i = 0; i < 256; ++i) sum += std::min(a.buckets[i], b.buckets[i]);
+    return sum;
+#endif
+}
+
+size_t common_exactly(const Profile& a, const Profile& b) {
+    // Without branches: which list moves on is all but random here.
+    const uint16_t* x = a.pairs.data();
+    const uint16_t* y = b.pairs.data();
+    const uint16_t* x_end = x + a.pairs.size();
+    const uint16_t* y_end = y + b.pairs.size();
+    size_t common = 0;
+    while (x < x_end && y < y_end) {
+        uint16_t u = *x, v = *y;
+        common += u == v;
+        x += u <= v;
+        y += v <= u;
+    }
+    return common;
+}
+
+// The Dice coefficient of two lines, or 0 when it is surely below the
+// pairing threshold.
+double similarity(const Profile& a, const Profile& b) {
+    double total = static_cast<double>(a.pairs.size() + b.pairs.size());
+    if (2.0 * static_cast<double>(common_at_most(a, b)) < inline_pair_threshold * total) return 0.0;
+    return 2.0 * static_cast<double>(common_exactly(a, b)) / total;
+}
+
+// The lines of one side: given as a list, or read from a chunk as needed,
+// so that a difference of a million lines costs nothing until asked for.
+struct Lines {
+    const std::vector<std::string_view>* list = nullptr;
+    const Chunk* chunk = nullptr;
+    std::string_view operator[](size_t i) const {
+        if (list) return (*list)[i];
+        return std::string_view(chunk->dtext[i], static_cast<size_t>(chunk->tlen[i]));
+    }
+};
+
+// The pairing of greatest summed similarity between left[lb, le) and
+// right[rb, re), by dynamic programming over the grid of left against right
+// lines. left_partner[i] is for line lb + i, right_partner[j] for line
+// rb + j; the partners written are indices into the whole sides.
+void pair_stretch(const Lines& left, int32_t lb, int32_t le, const Lines& right, int32_t rb, int32_t re,
+                  int32_t* left_partner, int32_t* right_partner) {
+    const size_t nl = static_cast<size_t>(std::max(le - lb, 0)), nr = static_cast<size_t>(std::max(re - rb, 0));
+    if (nl == 0 || nr == 0) return;
+    std::vector<Profile> lp(nl), rp(nr);
+    for (size_t i = 0; i < nl; ++i) make_profile(left[static_cast<size_t>(lb) + i], lp[i]);
+    for (size_t j = 0; j < nr; ++j) make_profile(right[static_cast<size_t>(rb) + j], rp[j]);
+    enum : uint8_t { SKIP_LEFT, SKIP_RIGHT, PAIR };
+    std::vector<uint8_t> choice(nl * nr);
+    std::vector<double> above(nr + 1, 0.0), row(nr + 1, 0.0);
+    for (size_t i = 1; i <= nl; ++i) {
+        row[0] = 0.0;
+        for (size_t j = 1; j <= nr; ++j) {
+            double best = above[j];
+            uint8_t how = SKIP_LEFT;
+            if (row[j - 1] > best) best = row[j - 1], how = SKIP_RIGHT;
+            double s = similarity(lp[i - 1], rp[j - 1]);
+            if (s >= inline_pair_threshold && above[j - 1] + s > best) best = above[j - 1] + s, how = PAIR;
+            row[j] = best;
+            choice[(i - 1) * nr + (j - 1)] = how;
+        }
+        above.swap(row);
+    }
+    size_t i = nl, j = nr;
+    while (i > 0 && j > 0) {
+        uint8_t how = choice[(i - 1) * nr + (j - 1)];
+        if (how == PAIR) {
+            left_partner[i - 1] = rb + static_cast<int32_t>(j - 1);
+            right_partner[j - 1] = lb + static_cast<int32_t>(i - 1);
+            --i, --j;
+        } else if (how == SKIP_LEFT) {
+            --i;
+        } else {
+            --j;
+        }
+    }
+}
+
+// How a difference is cut into stretches: stretch k holds the left lines
+// [k * nl / n, (k + 1) * nl / n) and the right lines likewise.
+struct Stretches {
+    int32_t nl = 0, nr = 0, n = 1;
+    Stretches(int32_t left, int32_t right)
+        : nl(left), nr(right), n(std::max(1, (std::max(left, right) + inline_stretch_lines - 1) / inline_stretch_lines)) {}
+    static int32_t bound(int32_t count, int32_t k, int32_t n) {
+        return static_cast<int32_t>(static_cast<int64_t>(count) * k / n);
+    }
+    int32_t left_begin(int32_t k) const { return bound(nl, k, n); }
+    int32_t right_begin(int32_t k) const { return bound(nr, k, n); }
+    // The stretch holding line i of a side of `count` lines.
+    int32_t of(int32_t i, int32_t count) const {
+        int32_t k = static_cast<int32_t>(static_cast<int64_t>(i) * n / std::max(count, 1));
+        while (k + 1 < n && bound(count, k + 1, n) <= i) ++k;
+        while (k > 0 && bound(count, k, n) > i) --k;
+        return k;
+    }
+};
+
+bool has_inline_changes(const Block& b) {
+    return b.left.kind == DIFF && b.right.kind == DIFF && b.left.has_text() && b.right.has_text();
+}
+
+} // namespace
+
+PairRanges diff_line_pair(std::string_view l, std::string_view r) {
+    const int32_t nl = static_cast<int32_t>(std::min(l.size(), static_cast<size_t>(INT32_MAX)));
+    const int32_t nr = static_cast<int32_t>(std::min(r.size(), static_cast<size_t>(INT32_MAX)));
+    int32_t prefix = 0;
+    while (prefix < nl && prefix < nr && l[static_cast<size_t>(prefix)] == r[static_cast<size_t>(prefix)]) ++prefix;
+    int32_t suffix = 0;
+    while (suffix < nl - prefix && suffix < nr - prefix &&
+           l[static_cast<size_t>(nl - 1 - suffix)] == r[static_cast<size_t>(nr - 1 - suffix)])
+        ++suffix;
+    const int32_t ml = nl - prefix - suffix, mr = nr - prefix - suffix;
+    if (ml == 0 && mr == 0) return {};
+
+    std::vector<Hunk> hunks;
+    if (ml > inline_max_middle || mr > inline_max_middle ||
+        !myers_hunks(l.data() + prefix, ml, r.data() + prefix, mr, inline_max_edits, hunks)) {
+        hunks.assign(1, Hunk{0, ml, 0, mr});
+    }
+    for (Hunk& h : hunks) h.a0 += prefix, h.a1 += prefix, h.b0 += prefix, h.b1 += prefix;
+    widen_to_words(hunks, l.substr(0, static_cast<size_t>(nl)), r.substr(0, static_cast<size_t>(nr)));
+    merge_close(hunks, 1);
+    return {side_ranges(hunks, l.substr(0, static_cast<size_t>(nl)), true),
+            side_ranges(hunks, r.substr(0, static_cast<size_t>(nr)), false)};
+}
+
+double line_similarity(std::string_view a, std::string_view b) {
+    Profile pa, pb;
+    make_profile(a, pa);
+    make_profile(b, pb);
+    return 2.0 * static_cast<double>(common_exactly(pa, pb)) / static_cast<double>(pa.pairs.size() + pb.pairs.size());
+}
+
+LinePairing pair_lines(const std::vector<std::string_view>& left, const std::vector<std::string_view>& right) {
+    LinePairing out;
+    out.left_partner.assign(left.size(), -1);
+    out.right_partner.assign(right.size(), -1);
+    Stretches st(static_cast<int32_t>(left.size()), static_cast<int32_t>(right.size()));
+    for (int32_t k = 0; k < st.n; ++k)
+        pair_stretch(Lines{&left, nullptr}, st.left_begin(k), st.left_begin(k + 1), Lines{&right, nullptr},
+                     st.right_begin(k), st.right_begin(k + 1),
+                     out.left_partner.data() + st.left_begin(k), out.right_partner.data() + st.right_begin(k));
+    return out;
+}
+
+// One stretch of a Block's lines as the cache keeps it: partners and ranges
+// of its lines, the ranges filled in pair by pair.
+struct InlineStretch {
+    int32_t left_begin = 0, right_begin = 0;
+    std::vector<int32_t> left_partner, right_partner;   // indices into the whole sides
+    std::vector<LineRanges> left_ranges, right_ranges;
+    std::vector<uint8_t> done;                          // per left line: ranges filled in
+};
+
+struct InlineBlock {
+    Stretches stretches;
+    Lines left, right;
+    std::vector<std::unique_ptr<InlineStretch>> made;
+
+    explicit InlineBlock(const Block& b)
+        : stretches(static_cast<int32_t>(b.left.dtext.size()), static_cast<int32_t>(b.right.dtext.size())),
+          left{nullptr, &b.left}, right{nullptr, &b.right}, made(static_cast<size_t>(stretches.n)) {}
+
+    InlineStretch& stretch(int32_t k) {
+        std::unique_ptr<InlineStretch>& s = made[static_cast<size_t>(k)];
+        if (!s) {
+            s = std::make_unique<InlineStretch>();
+            int32_t lb = stretches.left_begin(k), le = stretches.left_begin(k + 1);
+            int32_t rb = stretches.right_begin(k), re = stretches.right_begin(k + 1);
+            s->left_begin = lb;
+            s->right_begin = rb;
+            s->left_partner.assign(static_cast<size_t>(le - lb), -1);
+            s->right_partner.assign(static_cast<size_t>(re - rb), -1);
+            s->left_ranges.resize(static_cast<size_t>(le - lb));
+            s->right_ranges.resize(static_cast<size_t>(re - rb));
+            s->done.assign(static_cast<size_t>(le - lb), 0);
+            pair_stretch(left, lb, le, right, rb, re, s->left_partner.data(), s->right_partner.data());
+        }
+        return *s;
+    }
+
+    // The ranges of a line, comparing it with its partner if not done yet.
+    const LineRanges& line(Side side, int32_t i) {
+        static const LineRanges none;
+        const int32_t count = side == LEFT ? stretches.nl : stretches.nr;
+        if (i < 0 || i >= count) return none;
+        InlineStretch& s = stretch(stretches.of(i, count));
+        int32_t l = side == LEFT ? i : s.right_partner[static_cast<size_t>(i - s.right_begin)];
+        if (l < 0) return none;
+        size_t li = static_cast<size_t>(l - s.left_begin);
+        int32_t r = s.left_partner[li];
+        if (r < 0) return none;
+        if (!s.done[li]) {
+            PairRanges pr = diff_line_pair(left[static_cast<size_t>(l)], right[static_cast<size_t>(r)]);
+            s.left_ranges[li] = std::move(pr.left);
+            s.right_ranges[static_cast<size_t>(r - s.right_begin)] = std::move(pr.right);
+            s.done[li] = 1;
+        }
+        return side == LEFT ? s.left_ranges[li] : s.right_ranges[static_cast<size_t>(i - s.right_begin)];
+    }
+};
+
+InlineChanges compute_inline_changes(const Block& b) {
+    InlineChanges ic;
+    ic.ranges[LEFT].resize(b.left.dtext.size());
+    ic.ranges[RIGHT].resize(b.right.dtext.size());
+    ic.pairing.left_partner.assign(b.left.dtext.size(), -1);
+    ic.pairing.right_partner.assign(b.right.dtext.size(), -1);
+    if (!has_inline_changes(b)) return ic;
+    InlineBlock ib(b);
+    for (Side side : {LEFT, RIGHT}) {
+        for (size_t i = 0; i < ic.ranges[side].size(); ++i) {
+            ic.ranges[side][i] = ib.line(side, static_cast<int32_t>(i));
+            InlineStretch& s = ib.stretch(ib.stretches.of(static_cast<int32_t>(i), static_cast<int32_t>(ic.ranges[side].size())));
+            (side == LEFT ? ic.pairing.left_partner : ic.pairing.right_partner)[i] =
+                side == LEFT ? s.left_partner[i - static_cast<size_t>(s.left_begin)]
+                             : s.right_partner[i - static_cast<size_t>(s.right_begin)];
+        }
+    }
+    return ic;
+}
+
+InlineCache::InlineCache() = default;
+InlineCache::~InlineCache() = default;
+
+void InlineCache::clear() { blocks_.clear(); }
+
+const LineRanges& InlineCache::line(const Block& b, Side side, int32_t line) {
+    static const LineRanges none;
+    if (!has_inline_changes(b) || (side != LEFT && side != RIGHT)) return none;
+    const Chunk& c = side == LEFT ? b.left : b.right;
+    if (line < 0 || static_cast<size_t>(line) >= c.dtext.size()) return none;
+    std::unique_ptr<InlineBlock>& entry = blocks_[&b];
+    if (!entry) entry = std::make_unique<InlineBlock>(b);
+    return entry->line(side, line);
+}

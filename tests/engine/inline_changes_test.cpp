@@ -1,0 +1,279 @@
+// Changes within lines: the ranges marked in a pair of lines, how the lines
+// of a difference are paired, and the cache the view keeps.
+#include "blocks.h"
+#include "inline_changes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string show(const LineRanges& ranges) {
+    std::string out;
+    for (const CharRange& r : ranges) out += "[" + std::to_string(r.begin) + "," + std::to_string(r.end) + ")";
+    return out.empty() ? "none" : out;
+}
+
+// "abcd " a thousand times, with bytes replaced at the given places.
+std::string long_line(std::vector<std::pair<size_t, char>> changes) {
+    std::string s;
+    for (int i = 0; i < 1000; ++i) s += "abcd ";
+    for (auto [at, c] : changes) s[at] = c;
+    return s;
+}
+
+TEST(InlineChanges, RangesOfLinePairs) {
+    struct Case {
+        const char* what;
+        std::string left, right;
+        LineRanges want_left, want_right;
+    };
+    const Case cases[] = {
+        {"one changed character", "int x = 1;", "int x = 2;", {{8, 9}}, {{8, 9}}},
+        {"a changed word takes the whole word", "the quick brown fox", "the quick green fox", {{10, 15}}, {{10, 15}}},
+        {"a typo in a word stays one character", "colour", "color", {{4, 5}}, {}},
+        {"a change inside a long word stays exact", "value1 = 0", "value2 = 0", {{5, 6}}, {{5, 6}}},
+        {"inserted text is marked on its side only", "call(a, b)", "call(a, c, b)", {}, {{8, 11}}},
+        {"text added at the end", "foo(a)", "foo(a);", {}, {{6, 7}}},
+        {"no common characters", "abc", "xyz", {{0, 3}}, {{0, 3}}},
+        {"identical lines", "same text", "same text", {}, {}},
+        {"both empty", "", "", {}, {}},
+        {"one empty", "", "text", {}, {{0, 4}}},
+        {"a single common character between changes is marked too", "ab-cd", "xy-zw", {{0, 5}}, {{0, 5}}},
+        {"two common characters between changes are not", "ab--cd", "xy--zw", {{0, 2}, {4, 6}}, {{0, 2}, {4, 6}}},
+        {"two separate changes", "f(1, x, 2)", "f(3, x, 4)", {{2, 3}, {8, 9}}, {{2, 3}, {8, 9}}},
+        {"UTF-8: a common first byte is not split off", "caf\xc3\xa9 noir", "caf\xc3\xa8 noir", {{3, 5}}, {{3, 5}}},
+        {"UTF-8: a common last byte is not split off", "x\xce\xa9y", "x\xc3\xa9y", {{1, 3}}, {{1, 3}}},
+        {"UTF-8: a three-byte character against a two-byte one", "a \xe2\x82\xac b", "a \xc2\xa3 b", {{2, 5}}, {{2, 4}}},
+        {"a long line within the bound keeps its small ranges", long_line({{104, '-'}, {4099, '-'}}),
+         long_line({}), {{104, 105}, {4099, 4100}}, {{104, 105}, {4099, 4100}}},
+        {"a long line over the bound marks the whole middle", long_line({{104, '-'}, {4904, '-'}}),
+         long_line({}), {{104, 4905}}, {{104, 4905}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PairRanges got = diff_line_pair(c.left, c.right);
+        EXPECT_EQ(show(got.left), show(c.want_left));
+        EXPECT_EQ(show(got.right), show(c.want_right));
+    }
+}
+
+TEST(InlineChanges, TooManyEditsMarkTheMiddle) {
+    // Two runs of n bytes replaced, 2n insertions and deletions each: with
+    // n = 100 (400 in all) each is marked on its own; with n = 150 (600, past
+    // the bound) everything between the first and the last change is.
+    auto line = [](size_t n, char first, char second) {
+        return "<" + std::string(n, first) + " ... " + std::string(n, second) + ">";
+    };
+    PairRanges within = diff_line_pair(line(100, 'p', 'r'), line(100, 'q', 's'));
+    EXPECT_EQ(show(within.left), "[1,101)[106,206)");
+    EXPECT_EQ(show(within.right), "[1,101)[106,206)");
+    PairRanges over = diff_line_pair(line(150, 'p', 'r'), line(150, 'q', 's'));
+    EXPECT_EQ(show(over.left), "[1,306)");
+    EXPECT_EQ(show(over.right), "[1,306)");
+}
+
+// Small deterministic generator for the property checks.
+struct Rng {
+    uint64_t state;
+    uint32_t next() {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<uint32_t>(state >> 33);
+    }
+};
+
+// Lines made of whole characters (some of them several bytes of UTF-8);
+// the right line is often the left one edited here and there.
+std::pair<std::string, std::string> random_pair(Rng& rng) {
+    static const std::vector<std::string> alphabet = {"a", "b", "c", " ", "x", "_", ",", "\xc3\xa9", "\xe2\x82\xac"};
+    std::vector<std::string> left, right;
+    size_t n = rng.next() % 31;
+    for (size_t i = 0; i < n; ++i) left.push_back(alphabet[rng.next() % alphabet.size()]);
+    if (rng.next() % 4 == 0) {
+        size_t m = rng.next() % 31;
+        for (size_t i = 0; i < m; ++i) right.push_back(alphabet[rng.next() % alphabet.size()]);
+    } else {
+        right = left;
+        for (uint32_t edits = rng.next() % 5; edits > 0; --edits) {
+            size_t at = rng.next() % (right.size() + 1);
+            switch (rng.next() % 3) {
+            case 0: right.insert(right.begin() + static_cast<std::ptrdiff_t>(at), alphabet[rng.next() % alphabet.size()]); break;
+            case 1: if (at < right.size()) right.erase(right.begin() + static_cast<std::ptrdiff_t>(at)); break;
+            default: if (at < right.size()) right[at] = alphabet[rng.next() % alphabet.size()]; break;
+            }
+        }
+    }
+    std::string l, r;
+    for (const std::string& c : left) l += c;
+    for (const std::string& c : right) r += c;
+    return {l, r};
+}
+
+std::string unmarked(const std::string& s, const LineRanges& ranges) {
+    std::string out;
+    size_t at = 0;
+    for (const CharRange& r : ranges) {
+        out += s.substr(at, static_cast<size_t>(r.begin) - at);
+        at = static_cast<size_t>(r.end);
+    }
+    return out + s.substr(at);
+}
+
+void check_well_formed(const std::string& s, const LineRanges& ranges) {
+    int32_t last_end = -1;
+    for (const CharRange& r : ranges) {
+        EXPECT_GT(r.begin, last_end) << "ranges in order, apart";
+        EXPECT_LT(r.begin, r.end);
+        EXPECT_LE(r.end, static_cast<int32_t>(s.size()));
+        last_end = r.end;
+        for (int32_t edge : {r.begin, r.end}) {
+            if (edge < static_cast<int32_t>(s.size())) {
+                EXPECT_NE(static_cast<unsigned char>(s[static_cast<size_t>(edge)]) & 0xC0, 0x80)
+                    << "a range edge inside a UTF-8 character at " << edge;
+            }
+        }
+    }
+}
+
+TEST(InlineChanges, WhatIsLeftUnmarkedIsEqualOnBothSides) {
+    Rng rng{7};
+    for (int i = 0; i < 5000; ++i) {
+        auto [left, right] = random_pair(rng);
+        SCOPED_TRACE("'" + left + "' against '" + right + "'");
+        PairRanges got = diff_line_pair(left, right);
+        check_well_formed(left, got.left);
+        check_well_formed(right, got.right);
+        EXPECT_EQ(unmarked(left, got.left), unmarked(right, got.right));
+        EXPECT_EQ(left == right, got.left.empty() && got.right.empty());
+    }
+}
+
+TEST(InlineChanges, Similarity) {
+    EXPECT_DOUBLE_EQ(line_similarity("same", "same"), 1.0);
+    EXPECT_DOUBLE_EQ(line_similarity("", ""), 1.0);
+    EXPECT_DOUBLE_EQ(line_similarity("abc", "xyz"), 0.0);
+    EXPECT_GT(line_similarity("int x = 1;", "int x = 2;"), inline_pair_threshold);
+    EXPECT_LT(line_similarity("int x = 1;", "// a comment"), inline_pair_threshold);
+}
+
+std::vector<std::string_view> views(const std::vector<std::string>& lines) {
+    return std::vector<std::string_view>(lines.begin(), lines.end());
+}
+
+TEST(InlineChanges, PairingBySimilarity) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> left, right;
+        std::vector<int32_t> want_left, want_right;
+    };
+    const Case cases[] = {
+        {"a line inserted at the top",
+         {"int total = 0;", "return total * 2;"},
+         {"// sum the values", "int total = 1;", "return total * 3;"},
+         {1, 2}, {-1, 0, 1}},
+        {"a line deleted in the middle",
+         {"alpha = 1;", "beta = 2;", "gamma = 3;"},
+         {"alpha = 10;", "gamma = 30;"},
+         {0, -1, 1}, {0, 2}},
+        {"reordered lines: only the closer pair keeps its order",
+         {"first line of text here", "second thing completely different"},
+         {"second thing completely differenT", "first line of text there"},
+         {-1, 0}, {1, -1}},
+        {"nothing alike", {"abc"}, {"xyz"}, {-1}, {-1}},
+        {"one to one", {"x = f(a);"}, {"x = f(b);"}, {0}, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LinePairing p = pair_lines(views(c.left), views(c.right));
+        EXPECT_EQ(p.left_partner, c.want_left);
+        EXPECT_EQ(p.right_partner, c.want_right);
+    }
+}
+
+std::vector<std::string> numbered(int n, const char* format) {
+    std::vector<std::string> lines;
+    char buf[128];
+    for (int i = 0; i < n; ++i) {
+        std::snprintf(buf, sizeof buf, format, i, i * 7 % 13);
+        lines.push_back(buf);
+    }
+    return lines;
+}
+
+TEST(InlineChanges, LargeDifferencesArePairedStretchByStretch) {
+    // 600 left lines against 601 right ones: ten stretches of 60 lines (61
+    // on the right in the last). Each left line pairs with its own
+    // counterpart a line further down, except the last line of a stretch,
+    // whose counterpart opens the next stretch.
+    std::vector<std::string> left = numbered(600, "entry %d of the table holds the value %d and nothing more");
+    std::vector<std::string> right = numbered(600, "entry %d of the table holds the value %d and nothing more!");
+    right.insert(right.begin(), "a new first line");
+    LinePairing p = pair_lines(views(left), views(right));
+    for (int32_t i = 0; i < 600; ++i) {
+        bool stretch_end = i % 60 == 59 && i != 599;
+        ASSERT_EQ(p.left_partner[static_cast<size_t>(i)], stretch_end ? -1 : i + 1) << i;
+    }
+    EXPECT_EQ(p.right_partner[0], -1);
+    EXPECT_EQ(p.right_partner[600], 599);
+
+    // The cache pairs the same way, stretch by stretch as lines are asked for.
+    blocks::Comparison cmp;
+    Block& b = cmp.change(left, right);
+    InlineCache cache;
+    InlineChanges all = compute_inline_changes(b);
+    EXPECT_EQ(all.pairing.left_partner, p.left_partner);
+    EXPECT_EQ(all.pairing.right_partner, p.right_partner);
+    for (int32_t i : {599, 0, 300, 59, 60}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(show(cache.line(b, LEFT, i)), show(all.ranges[LEFT][static_cast<size_t>(i)]));
+        EXPECT_EQ(show(cache.line(b, RIGHT, i + 1)), show(all.ranges[RIGHT][static_cast<size_t>(i + 1)]));
+    }
+    EXPECT_EQ(show(all.ranges[RIGHT][1]), "[55,56)") << "the added '!'";
+    EXPECT_EQ(show(all.ranges[LEFT][0]), "none") << "nothing is only on the left";
+}
+
+TEST(InlineChanges, ChangesOfABlock) {
+    blocks::Comparison cmp;
+    cmp.same({"unchanged"});
+    Block& b = cmp.change({"int total = 0;", "return total * 2;", "only on the left"},
+                          {"// sum the values", "int total = 1;", "return total * 3;"});
+    Block& added = cmp.right_only({"added"});
+
+    InlineChanges all = compute_inline_changes(b);
+    ASSERT_EQ(all.ranges[LEFT].size(), 3u);
+    ASSERT_EQ(all.ranges[RIGHT].size(), 3u);
+    EXPECT_EQ(show(all.ranges[LEFT][0]), "[12,13)");
+    EXPECT_EQ(show(all.ranges[LEFT][1]), "[15,16)");
+    EXPECT_EQ(show(all.ranges[LEFT][2]), "none") << "a line without a partner keeps the plain colour";
+    EXPECT_EQ(show(all.ranges[RIGHT][0]), "none");
+    EXPECT_EQ(show(all.ranges[RIGHT][1]), "[12,13)");
+    EXPECT_EQ(show(all.ranges[RIGHT][2]), "[15,16)");
+
+    InlineChanges none = compute_inline_changes(added);
+    ASSERT_EQ(none.ranges[RIGHT].size(), 1u);
+    EXPECT_TRUE(none.ranges[RIGHT][0].empty());
+
+    // The cache gives the same ranges, asked line by line in any order.
+    InlineCache cache;
+    EXPECT_EQ(show(cache.line(b, RIGHT, 2)), "[15,16)");
+    EXPECT_EQ(show(cache.line(b, LEFT, 0)), "[12,13)");
+    EXPECT_EQ(show(cache.line(b, RIGHT, 0)), "none");
+    EXPECT_EQ(show(cache.line(b, LEFT, 1)), "[15,16)");
+    EXPECT_EQ(show(cache.line(b, LEFT, 2)), "none");
+    EXPECT_EQ(show(cache.line(b, RIGHT, 1)), "[12,13)");
+    EXPECT_EQ(show(cache.line(b, LEFT, 3)), "none") << "a row of filler";
+    EXPECT_EQ(cache.blocks_held(), 1u);
+    // Blocks without changes within lines are answered without an entry.
+    EXPECT_EQ(show(cache.line(*cmp.info().first, LEFT, 0)), "none");
+    EXPECT_EQ(show(cache.line(added, RIGHT, 0)), "none");
+    EXPECT_EQ(cache.blocks_held(), 1u);
+    const LineRanges& kept = cache.line(b, LEFT, 0);
+    EXPECT_EQ(&kept, &cache.line(b, LEFT, 0)) << "computed once, then kept";
+    cache.clear();
+    EXPECT_EQ(cache.blocks_held(), 0u);
+}
+
+} // namespace

@@ -14,6 +14,7 @@
 
 #include "misc.h"
 #include "spawn.h"
+#include "utf8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -508,8 +509,9 @@ private:
 
 class Builder {
 public:
-    Builder(DiffInfo& info, WholeFile& left, LineStream& right, long long right_lines)
-        : info_(info), left_(left), right_(right), left_lines_(left.lines), right_lines_(right_lines) {}
+    Builder(DiffInfo& info, WholeFile& left, LineStream& right, long long right_lines, bool utf8 = false)
+        : info_(info), left_(left), right_(right), left_lines_(left.lines), right_lines_(right_lines),
+          utf8_(utf8) {}
 
     long long row() const { return row_; }
 
@@ -703,6 +705,10 @@ private:
 
     // `plain`: the caller has already found no special byte in the line.
     void add_line(Chunk& c, char* bytes, size_t len, bool in_place, bool plain) {
+        if (utf8_ && !plain) {
+            add_utf8_line(c, bytes, len, in_place);
+            return;
+        }
         int32_t index = static_cast<int32_t>(c.dtext.size());
         const char* text;
         size_t text_len;
@@ -733,11 +739,51 @@ private:
         }
     }
 
+    // UTF-8 display forms. Only lines with a special byte come here, so the
+    // plain lines of both modes share the path above. A line of valid UTF-8
+    // characters without tabs or control characters is its own display form
+    // and is stored like a plain line, without a raw copy. The comparison's
+    // widest line is measured in columns.
+    void add_utf8_line(Chunk& c, char* bytes, size_t len, bool in_place) {
+        int32_t index = static_cast<int32_t>(c.dtext.size());
+        Utf8Measure m = utf8_measure_display(bytes, len);
+        const char* text;
+        size_t text_len;
+        if (!m.differs && len <= static_cast<size_t>(INT32_MAX)) {
+            if (in_place) {
+                bytes[len] = '\0';
+                text = bytes;
+            } else {
+                text = info_.text.store(bytes, len);
+            }
+            text_len = len;
+        } else {
+            // Cut, like the byte form, where the 32-bit length field ends;
+            // the fill stops before a character that would not fit whole.
+            size_t room = std::min(m.bytes, static_cast<size_t>(INT32_MAX));
+            char* display = info_.text.allocate(room);
+            text_len = utf8_fill_display(bytes, len, display, room);
+            display[text_len] = '\0';
+            text = display;
+            const char* raw = in_place ? bytes : info_.text.store(bytes, len);
+            c.raw.push_back(RawLine{index, std::string_view(raw, len)});
+        }
+        c.dtext.push_back(text);
+        c.tlen.push_back(static_cast<int32_t>(text_len));
+        c.nlines = index + 1;
+        int32_t columns = static_cast<int32_t>(std::min(m.columns, static_cast<size_t>(INT32_MAX)));
+        if (columns > info_.maxcols) {
+            info_.maxcols = columns;
+            info_.longline = text;
+        }
+    }
+
     DiffInfo& info_;
     WholeFile& left_;
     LineStream& right_;
     long long left_lines_;
     long long right_lines_;
+    bool utf8_ = false;
     long long nl_ = 1;      // next left line number not yet in a Block
     long long nr_ = 1;
     long long row_ = 0;
@@ -779,7 +825,7 @@ void discard_diff(const DiffProcess& proc) {
 
 DiffInfo* build_diff_info(const char* command, const char* args,
                           const char* left, const char* right,
-                          const RefreshFn& refresh) {
+                          const RefreshFn& refresh, const BuildOptions& options) {
     command = command ? command : "";
     args = args ? args : "";
     left = left ? left : "";
@@ -803,7 +849,7 @@ DiffInfo* build_diff_info(const char* command, const char* args,
     }
 
     LineStream right_lines_stream(right_fd.fd, file_buffer);
-    Builder builder(*info, left_text, right_lines_stream, right_lines);
+    Builder builder(*info, left_text, right_lines_stream, right_lines, options.utf8);
     LineStream output(proc.fd, pipe_buffer);
     long long refreshed_at = 0;
     bool any_command = false;

@@ -23,11 +23,20 @@ std::string expand_line(std::string_view raw, bool* differs = nullptr);
 // Called now and then during a long build so the display can repaint.
 using RefreshFn = std::function<void()>;
 
+// How the lines of a comparison are shown.
+struct BuildOptions {
+    // UTF-8 display forms (utf8.h): valid characters are kept as characters,
+    // and the comparison's maxcols and longline count columns, not bytes.
+    // Chunk::tlen stays the display text's length in bytes.
+    bool utf8 = false;
+};
+
 // Compares the two files with the diff command. Never returns null; the
 // caller owns the result and releases it with free_diff_info.
 DiffInfo* build_diff_info(const char* command, const char* args,
                           const char* left, const char* right,
-                          const RefreshFn& refresh = {});
+                          const RefreshFn& refresh = {},
+                          const BuildOptions& options = {});
 
 // The one-blank-line comparison shown when there is nothing real to show.
 DiffInfo* placeholder_diff_info();

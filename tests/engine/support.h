@@ -5,6 +5,7 @@
 
 #include "parlox.h"
 #include "rundiff.h"
+#include "utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -182,9 +183,11 @@ inline std::vector<std::string> chunk_lines(const Chunk& c) {
 // Checks every invariant a comparison must satisfy when it leaves the
 // engine, and that its text is the files' text: changed and inserted lines
 // and inner equal stretches from their own file, the trailing equal stretch
-// (the last Block, when it is SAME) from the right file.
+// (the last Block, when it is SAME) from the right file. `utf8`: the
+// comparison was built with UTF-8 display forms, so its widest line is
+// measured in columns.
 inline void check_invariants(const DiffInfo& info, const std::vector<std::string>& left,
-                             const std::vector<std::string>& right) {
+                             const std::vector<std::string>& right, bool utf8 = false) {
     SCOPED_TRACE("shape " + shape(info));
     ASSERT_NE(info.first, nullptr);
     ASSERT_EQ(info.first->prev, nullptr);
@@ -243,14 +246,16 @@ inline void check_invariants(const DiffInfo& info, const std::vector<std::string
                 if (index < file.size()) EXPECT_EQ(std::string(raw), file[index]) << "line " << i;
                 else ADD_FAILURE() << "line past the end of its file";
                 bool differs = false;
-                std::string display = expand_line(raw, &differs);
+                size_t columns = 0;
+                std::string display = utf8 ? utf8_expand_line(raw, &differs, &columns) : expand_line(raw, &differs);
+                if (!utf8) columns = display.size();
                 EXPECT_EQ(std::string(c->dtext[static_cast<size_t>(i)]), display);
                 EXPECT_EQ(c->tlen[static_cast<size_t>(i)], static_cast<int32_t>(display.size()));
                 bool has_raw = std::any_of(c->raw.begin(), c->raw.end(),
                                            [&](const RawLine& r2) { return r2.line == i; });
                 EXPECT_EQ(has_raw, differs) << "raw copy kept exactly when the display differs";
-                if (c->tlen[static_cast<size_t>(i)] > maxcols) {
-                    maxcols = c->tlen[static_cast<size_t>(i)];
+                if (static_cast<int32_t>(columns) > maxcols) {
+                    maxcols = static_cast<int32_t>(columns);
                     longline = c->dtext[static_cast<size_t>(i)];
                 }
             }

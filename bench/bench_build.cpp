@@ -7,7 +7,9 @@
 // For 10,000 (a sanity line), 100,000 and 1,000,000 lines it prints the
 // median times, the ratio build / diff, the build's peak memory and its
 // budget (1.5 x the left file's size + 32 bytes per line), and how time and
-// memory grow from 100,000 to 1,000,000 lines.
+// memory grow from 100,000 to 1,000,000 lines. A last run builds with UTF-8
+// display forms on a 1,000,000-line pair where about one line in ten holds
+// multi-byte characters, against diff alone on that pair.
 //
 // diff itself does not grow linearly (its time grows more than tenfold from
 // 100,000 to 1,000,000 lines), so the build's own share is measured too: the

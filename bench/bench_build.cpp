@@ -7,7 +7,9 @@
 // For 10,000 (a sanity line), 100,000 and 1,000,000 lines it prints the
 // median times, the ratio build / diff, the build's peak memory and its
 // budget (1.5 x the left file's size + 32 bytes per line), and how time and
-// memory grow from 100,000 to 1,000,000 lines.
+// memory grow from 100,000 to 1,000,000 lines. A last run builds with UTF-8
+// display forms on a 1,000,000-line pair where about one line in ten holds
+// multi-byte characters, against diff alone on that pair.
 //
 // diff itself does not grow linearly (its time grows more than tenfold from
 // 100,000 to 1,000,000 lines), so the build's own share is measured too: the
@@ -90,7 +92,7 @@ struct BuildRun {
 };
 
 BuildRun time_build(const std::string& left, const std::string& right,
-                    const std::string& command = "diff", const std::string& args = "") {
+                    const std::string& command = "diff", const std::string& args = "", bool utf8 = false) {
     int fds[2];
     if (pipe(fds) != 0) die("pipe");
     pid_t pid = fork();
@@ -102,7 +104,9 @@ BuildRun time_build(const std::string& left, const std::string& right,
         getrusage(RUSAGE_SELF, &usage);
         run.baseline_kb = usage.ru_maxrss;
         double start = now();
-        DiffInfo* info = build_diff_info(command.c_str(), args.c_str(), left.c_str(), right.c_str());
+        BuildOptions options;
+        options.utf8 = utf8;
+        DiffInfo* info = build_diff_info(command.c_str(), args.c_str(), left.c_str(), right.c_str(), {}, {}, options);
         run.seconds = now() - start;
         getrusage(RUSAGE_SELF, &usage);
         run.peak_kb = usage.ru_maxrss;
@@ -165,21 +169,26 @@ struct Result {
     int nrows = 0;
 };
 
-Result measure(const std::string& dir, long long lines, int repetitions) {
+// `utf8`: the pair mixes in multi-byte UTF-8 characters and the build makes
+// UTF-8 display forms.
+Result measure(const std::string& dir, long long lines, int repetitions, bool utf8 = false) {
     Result r;
     r.lines = lines;
     std::string left = dir + "/left-" + std::to_string(lines);
     std::string right = dir + "/right-" + std::to_string(lines);
     std::string output = dir + "/output-" + std::to_string(lines);
     std::string replay;
-    r.pair = generate_pair(lines, left, right);
+    r.pair = generate_pair(lines, left, right, 20240611, utf8 ? 10 : 0);
     prepare_replay(dir, left, right, output, replay);
+    auto build = [&](const std::string& command, const std::string& args) {
+        return time_build(left, right, command, args, utf8);
+    };
 
     // One unmeasured round first: the files enter the page cache and the
     // system's free memory is touched once.
     time_diff_alone(left, right);
-    time_build(left, right);
-    time_build(left, right, replay, output);
+    build("diff", "");
+    build(replay, output);
 
     std::vector<double> diffs, builds, owns, ratios, peaks;
     for (int i = 0; i < repetitions; ++i) {
@@ -187,12 +196,12 @@ Result measure(const std::string& dir, long long lines, int repetitions) {
         BuildRun run;
         if (i % 2 == 0) {
             d = time_diff_alone(left, right);
-            run = time_build(left, right);
+            run = build("diff", "");
         } else {
-            run = time_build(left, right);
+            run = build("diff", "");
             d = time_diff_alone(left, right);
         }
-        owns.push_back(time_build(left, right, replay, output).seconds - time_diff_alone(left, right, replay, output));
+        owns.push_back(build(replay, output).seconds - time_diff_alone(left, right, replay, output));
         b = run.seconds;
         diffs.push_back(d);
         builds.push_back(b);
@@ -216,6 +225,16 @@ Result measure(const std::string& dir, long long lines, int repetitions) {
 
 const char* verdict(bool ok) { return ok ? "met" : "NOT MET"; }
 
+void print_row(const char* label, const Result& r) {
+    std::printf("%9s %8.1f %6lld %7.2f%% %8.3f %8.3f %7.3f %8.3f %8.1f %10.1f %9.1f %8s\n", label,
+                static_cast<double>(r.pair.left_bytes) / (1024.0 * 1024.0), r.pair.hunks,
+                100.0 * static_cast<double>(r.pair.changed_lines) / static_cast<double>(r.lines),
+                r.diff_s, r.build_s, r.ratio, r.own_s, r.peak_mb,
+                r.peak_mb * 1024.0 * 1024.0 / static_cast<double>(r.lines), r.budget_mb,
+                r.peak_mb <= r.budget_mb ? "within" : "over");
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -234,18 +253,15 @@ int main(int argc, char** argv) {
     std::printf("%9s %8s %6s %8s %8s %8s %7s %8s %8s %10s %9s %8s\n", "lines", "left MB", "hunks", "changed",
                 "diff s", "build s", "ratio", "own s", "peak MB", "bytes/line", "budget MB", "budget");
     std::vector<Result> results;
+    Result utf8;
     try {
         for (long long lines : {10000LL, 100000LL, 1000000LL}) {
             Result r = measure(dir, lines, repetitions + (lines < 1000000 ? 2 : 0));
             results.push_back(r);
-            std::printf("%9lld %8.1f %6lld %7.2f%% %8.3f %8.3f %7.3f %8.3f %8.1f %10.1f %9.1f %8s\n", r.lines,
-                        static_cast<double>(r.pair.left_bytes) / (1024.0 * 1024.0), r.pair.hunks,
-                        100.0 * static_cast<double>(r.pair.changed_lines) / static_cast<double>(r.lines),
-                        r.diff_s, r.build_s, r.ratio, r.own_s, r.peak_mb,
-                        r.peak_mb * 1024.0 * 1024.0 / static_cast<double>(r.lines), r.budget_mb,
-                        r.peak_mb <= r.budget_mb ? "within" : "over");
-            std::fflush(stdout);
+            print_row(std::to_string(lines).c_str(), r);
         }
+        utf8 = measure(dir, 1000000, repetitions, true);
+        print_row("1M UTF-8", utf8);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_build: %s\n", e.what());
         rmdir(dir.c_str());
@@ -260,6 +276,7 @@ int main(int argc, char** argv) {
     double own_growth = big.own_s / small.own_s;
     double memory_growth = big.peak_mb / small.peak_mb;
     bool ratio_ok = big.ratio <= 1.25;
+    bool utf8_ratio_ok = utf8.ratio <= 1.25;
     bool memory_ok = big.peak_mb <= big.budget_mb;
     // Fixed costs (first pages, buffers) weigh more at 100,000 lines, so the
     // own time may grow by less than ten; only more than linear growth
@@ -272,10 +289,13 @@ int main(int argc, char** argv) {
                 "build memory x%.2f\n",
                 time_growth, diff_growth, own_growth, memory_growth);
     std::printf("target build <= 1.25 x diff at 1,000,000 lines: %.3f, %s\n", big.ratio, verdict(ratio_ok));
+    std::printf("target UTF-8 build <= 1.25 x diff at 1,000,000 lines (1 line in 10 with multi-byte "
+                "characters): %.3f, %s\n",
+                utf8.ratio, verdict(utf8_ratio_ok));
     std::printf("target peak <= budget at 1,000,000 lines: %.1f MB of %.1f MB, %s\n", big.peak_mb, big.budget_mb,
                 verdict(memory_ok));
     std::printf("own time: %.0f ns per line plus %.1f ms fixed\n", per_line_ns, fixed_ms);
     std::printf("target linear growth: own time x%.2f (at most x12) %s, memory x%.2f (x10 within 20%%) %s\n",
                 own_growth, verdict(time_linear), memory_growth, verdict(memory_linear));
-    return ratio_ok && memory_ok && time_linear && memory_linear ? 0 : 1;
+    return ratio_ok && utf8_ratio_ok && memory_ok && time_linear && memory_linear ? 0 : 1;
 }

@@ -31,16 +31,30 @@ const char* const words[] = {
     "xray", "yankee", "zulu", "value", "index", "buffer", "return", "count",
 };
 
+// Words of 2-, 3- and 4-byte UTF-8 characters, a combining mark among them.
+const char* const utf8_words[] = {
+    "gr\xC3\xBC\xC3\x9F" "e", "caf\xC3\xA9", "se\xCC\x81" "ance",
+    "\xCE\xBA\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1",
+    "\xE6\xBC\xA2\xE5\xAD\x97", "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4",
+    "\xF0\x9F\x98\x80",
+};
+
 // One line of about 60 bytes (without its newline). The serial number keeps
 // lines distinct, as in real source text, so diff's hashing has real work.
-std::string make_line(Rng& rng, long long serial, char tag) {
+// With `utf8_percent`, that share of the lines mix in multi-byte words.
+std::string make_line(Rng& rng, long long serial, char tag, int utf8_percent) {
     char head[32];
     std::snprintf(head, sizeof head, "%c%09lld", tag, serial);
     std::string line(head);
+    // No draw at all without UTF-8, so the ASCII pairs stay what they were.
+    bool mixed = utf8_percent > 0 && static_cast<int>(rng.next() % 100) < utf8_percent;
     long long target = rng.between(50, 70);
     while (static_cast<long long>(line.size()) < target) {
         line += ' ';
-        line += words[rng.next() % (sizeof words / sizeof words[0])];
+        if (mixed && rng.next() % 3 == 0)
+            line += utf8_words[rng.next() % (sizeof utf8_words / sizeof utf8_words[0])];
+        else
+            line += words[rng.next() % (sizeof words / sizeof words[0])];
     }
     return line;
 }
@@ -79,7 +93,7 @@ private:
 } // namespace
 
 PairStats generate_pair(long long lines, const std::string& left_path,
-                        const std::string& right_path, uint64_t seed) {
+                        const std::string& right_path, uint64_t seed, int utf8_percent) {
     Rng rng{seed};
     Output left(left_path);
     Output right(right_path);
@@ -91,7 +105,7 @@ PairStats generate_pair(long long lines, const std::string& left_path,
     long long next_hunk = rng.between(1, 399);
     while (left.lines() < lines) {
         if (left.lines() < next_hunk) {
-            std::string text = make_line(rng, serial++, 'L');
+            std::string text = make_line(rng, serial++, 'L', utf8_percent);
             left.line(text);
             right.line(text);
             continue;
@@ -104,8 +118,8 @@ PairStats generate_pair(long long lines, const std::string& left_path,
         default: removed = rng.between(1, 3); break;                          // deletion
         }
         removed = std::min(removed, lines - left.lines());
-        for (long long i = 0; i < removed; ++i) left.line(make_line(rng, serial++, 'L'));
-        for (long long i = 0; i < added; ++i) right.line(make_line(rng, serial++, 'R'));
+        for (long long i = 0; i < removed; ++i) left.line(make_line(rng, serial++, 'L', utf8_percent));
+        for (long long i = 0; i < added; ++i) right.line(make_line(rng, serial++, 'R', utf8_percent));
         stats.changed_lines += removed + added;
         next_hunk = left.lines() + rng.between(1, 399);
     }

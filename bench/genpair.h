@@ -16,7 +16,10 @@ struct PairStats {
 // Writes a left file of `lines` lines of about 60 bytes and a right file that
 // differs from it in about one line out of a hundred, spread over about
 // lines / 200 hunks of changes, insertions and deletions. The same seed gives
-// the same pair, byte for byte. Throws std::runtime_error when a file cannot
+// the same pair, byte for byte. `utf8_percent`: about that share of the lines
+// get a few words of multi-byte UTF-8 characters (Latin, Greek, wide CJK, an
+// emoji); 0 gives pure ASCII. Throws std::runtime_error when a file cannot
 // be written.
 PairStats generate_pair(long long lines, const std::string& left_path,
-                        const std::string& right_path, uint64_t seed = 20240611);
+                        const std::string& right_path, uint64_t seed = 20240611,
+                        int utf8_percent = 0);

@@ -356,7 +356,7 @@ Widget shell_asking = nullptr;
 // ---- File checks and error dialogs ----
 
 bool check_input_file(Widget parent, const char* name) {
-    std::optional<std::string> problem = input_file_problem(name, allow_empty);
+    std::optional<std::string> problem = input_file_problem(name, InputFileOptions{false, allow_empty != False});
     if (!problem) return true;
     error_dialog(parent, "Parlox Error", name, problem->c_str());
     return false;

@@ -35,7 +35,8 @@ struct Chunk {
     int32_t nlines = 0;
     // Display form of each line, NUL-terminated; stored in the comparison's arena.
     std::vector<const char*> dtext;
-    // Display length of each line, in characters.
+    // Display length of each line in bytes: one byte a column, except in UTF-8
+    // display forms (utf8.h), where a character takes 1 to 4 bytes.
     std::vector<int32_t> tlen;
     // Raw text of the lines whose raw form differs from the display form, in
     // increasing line order. Lines not listed here are their display text.
@@ -77,8 +78,8 @@ struct DiffInfo {
     int32_t status = 2;                 // diff's exit status: 0 same, 1 differ, 2 trouble
     std::vector<std::string> errors;    // the error report; empty when there was none
     int32_t nrows = 0;
-    int32_t maxcols = 0;                // greatest display length of any stored line
-    const char* longline = "";          // borrowed: the first line of that length
+    int32_t maxcols = 0;                // columns of the widest stored line
+    const char* longline = "";          // borrowed: the first line of that width
     int32_t llines = 0;
     int32_t rlines = 0;
     Block* first = nullptr;

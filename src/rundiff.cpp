@@ -16,6 +16,7 @@
 #include "inputcheck.h"
 #include "misc.h"
 #include "spawn.h"
+#include "utf8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -758,10 +759,12 @@ namespace {
 class Builder {
 public:
     // `folds`: diff was told to call lines equal that differ in white space
-    // or case, so an unchanged stretch may pair such lines.
-    Builder(DiffInfo& info, WholeFile& left, LineStream& right, long long right_lines, bool folds)
+    // or case, so an unchanged stretch may pair such lines. `utf8`: lines get
+    // UTF-8 display forms.
+    Builder(DiffInfo& info, WholeFile& left, LineStream& right, long long right_lines, bool folds,
+            bool utf8)
         : info_(info), left_(left), right_(right), left_lines_(left.lines), right_lines_(right_lines),
-          folds_(folds) {}
+          folds_(folds), utf8_(utf8) {}
 
     long long row() const { return row_; }
 
@@ -1037,8 +1040,14 @@ private:
             const Block& b = info_.blocks[k];
             for (const Chunk* c : {&b.left, &b.right}) {
                 for (size_t i = 0; i < c->tlen.size(); ++i) {
-                    if (c->tlen[i] > info_.maxcols) {
-                        info_.maxcols = c->tlen[i];
+                    // Display forms in UTF-8 are measured in columns, not bytes.
+                    const size_t bytes = static_cast<size_t>(c->tlen[i]);
+                    const int32_t width = utf8_ ? static_cast<int32_t>(std::min(
+                                                      utf8_columns(c->dtext[i], bytes),
+                                                      static_cast<size_t>(INT32_MAX)))
+                                                : c->tlen[i];
+                    if (width > info_.maxcols) {
+                        info_.maxcols = width;
                         info_.longline = c->dtext[i];
                     }
                 }
@@ -1083,6 +1092,10 @@ private:
 
     // `plain`: the caller has already found no special byte in the line.
     void add_line(Chunk& c, char* bytes, size_t len, bool in_place, bool plain) {
+        if (utf8_ && !plain) {
+            add_utf8_line(c, bytes, len, in_place);
+            return;
+        }
         int32_t index = static_cast<int32_t>(c.dtext.size());
         const char* text;
         size_t text_len;
@@ -1113,15 +1126,55 @@ private:
         }
     }
 
+    // UTF-8 display forms. Only lines with a special byte come here, so the
+    // plain lines of both modes share the path above. A line of valid UTF-8
+    // characters without tabs or control characters is its own display form
+    // and is stored like a plain line, without a raw copy. The comparison's
+    // widest line is measured in columns.
+    void add_utf8_line(Chunk& c, char* bytes, size_t len, bool in_place) {
+        int32_t index = static_cast<int32_t>(c.dtext.size());
+        Utf8Measure m = utf8_measure_display(bytes, len);
+        const char* text;
+        size_t text_len;
+        if (!m.differs && len <= static_cast<size_t>(INT32_MAX)) {
+            if (in_place) {
+                bytes[len] = '\0';
+                text = bytes;
+            } else {
+                text = info_.text.store(bytes, len);
+            }
+            text_len = len;
+        } else {
+            // Cut, like the byte form, where the 32-bit length field ends;
+            // the fill stops before a character that would not fit whole.
+            size_t room = std::min(m.bytes, static_cast<size_t>(INT32_MAX));
+            char* display = info_.text.allocate(room);
+            text_len = utf8_fill_display(bytes, len, display, room);
+            display[text_len] = '\0';
+            text = display;
+            const char* raw = in_place ? bytes : info_.text.store(bytes, len);
+            c.raw.push_back(RawLine{index, std::string_view(raw, len)});
+        }
+        c.dtext.push_back(text);
+        c.tlen.push_back(static_cast<int32_t>(text_len));
+        c.nlines = index + 1;
+        int32_t columns = static_cast<int32_t>(std::min(m.columns, static_cast<size_t>(INT32_MAX)));
+        if (columns > info_.maxcols) {
+            info_.maxcols = columns;
+            info_.longline = text;
+        }
+    }
+
     DiffInfo& info_;
     WholeFile& left_;
     LineStream& right_;
     long long left_lines_;
     long long right_lines_;
+    bool folds_;
+    bool utf8_;
     long long nl_ = 1;      // next left line number not yet in a Block
     long long nr_ = 1;
     long long row_ = 0;
-    bool folds_;
 };
 
 // The first lines of every error report of a diff run.
@@ -1185,7 +1238,8 @@ void abandon_diff(const DiffProcess& proc) {
 
 DiffInfo* build_diff_info(const char* command, const char* args,
                           const char* left, const char* right,
-                          const RefreshFn& refresh, const RefreshFn& waiting) {
+                          const RefreshFn& refresh, const RefreshFn& waiting,
+                          const BuildOptions& options) {
     command = command ? command : "";
     args = args ? args : "";
     left = left ? left : "";
@@ -1214,7 +1268,8 @@ DiffInfo* build_diff_info(const char* command, const char* args,
     }
 
     LineStream right_lines_stream(right_fd.fd, file_buffer);
-    Builder builder(*info, left_text, right_lines_stream, right_lines, diff_args_fold_lines(args));
+    Builder builder(*info, left_text, right_lines_stream, right_lines, diff_args_fold_lines(args),
+                    options.utf8);
     DiffOutput pipe(proc, waiting);
     LineStream output(pipe, pipe_buffer);
     long long refreshed_at = 0;

@@ -29,6 +29,14 @@ bool diff_args_fold_lines(const char* args);
 // A callback of the application, called during a build.
 using RefreshFn = std::function<void()>;
 
+// How the lines of a comparison are shown.
+struct BuildOptions {
+    // UTF-8 display forms (utf8.h): valid characters are kept as characters,
+    // and the comparison's maxcols and longline count columns, not bytes.
+    // Chunk::tlen stays the display text's length in bytes.
+    bool utf8 = false;
+};
+
 // Compares the two files with the diff command. Never returns null; the
 // caller owns the result and releases it with free_diff_info.
 // `refresh` is called at the start and about every 500 rows, so the display
@@ -42,7 +50,8 @@ using RefreshFn = std::function<void()>;
 // the placeholder with status 2 and the one line "<name>: <reason>".
 DiffInfo* build_diff_info(const char* command, const char* args,
                           const char* left, const char* right,
-                          const RefreshFn& refresh = {}, const RefreshFn& waiting = {});
+                          const RefreshFn& refresh = {}, const RefreshFn& waiting = {},
+                          const BuildOptions& options = {});
 
 // The one-blank-line comparison shown when there is nothing real to show.
 DiffInfo* placeholder_diff_info();

@@ -88,15 +88,17 @@ TEST(InputFileProblem, EmptySidesAllowed) {
         {"high byte first", dir.file("high first"), "file is not a text file"},
     };
     AlarmGuard guard;
+    InputFileOptions allow_empty;
+    allow_empty.allow_empty = true;
     for (const ProblemCase& c : cases)
-        EXPECT_EQ(input_file_problem(c.path.c_str(), true), c.problem) << c.name;
+        EXPECT_EQ(input_file_problem(c.path.c_str(), allow_empty), c.problem) << c.name;
     if (made_node) {
-        EXPECT_EQ(input_file_problem(dir.file("null node").c_str(), true), std::nullopt);
+        EXPECT_EQ(input_file_problem(dir.file("null node").c_str(), allow_empty), std::nullopt);
     }
     // Without the flag, today's reasons.
     EXPECT_EQ(input_file_problem("/dev/null"), "not an ordinary file");
     EXPECT_EQ(input_file_problem(dir.file("empty").c_str()), "file is empty");
-    EXPECT_EQ(input_file_problem(dir.file("link to null").c_str(), false), "not an ordinary file");
+    EXPECT_EQ(input_file_problem(dir.file("link to null").c_str(), InputFileOptions{}), "not an ordinary file");
 }
 
 TEST(InputFileProblem, UnreadableFileForAnOrdinaryUser) {

@@ -6,6 +6,7 @@
 #include "merge.h"
 #include "parlox.h"
 #include "rundiff.h"
+#include "utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -234,9 +235,12 @@ enum class SameLines { exact, loose };
 // engine, and that its text is the files' text: changed and inserted lines
 // and inner equal stretches from their own file, the trailing equal stretch
 // (the last Block, when it is SAME) from the right file, and every line shown
-// once as SAME matching the lines of both files that it stands for.
+// once as SAME matching the lines of both files that it stands for. `utf8`:
+// the comparison was built with UTF-8 display forms, so its widest line is
+// measured in columns.
 inline void check_invariants(const DiffInfo& info, const std::vector<std::string>& left,
-                             const std::vector<std::string>& right, SameLines match = SameLines::exact) {
+                             const std::vector<std::string>& right, SameLines match = SameLines::exact,
+                             bool utf8 = false) {
     SCOPED_TRACE("shape " + shape(info));
     ASSERT_NE(info.first, nullptr);
     ASSERT_EQ(info.first->prev, nullptr);
@@ -310,14 +314,16 @@ inline void check_invariants(const DiffInfo& info, const std::vector<std::string
                     }
                 }
                 bool differs = false;
-                std::string display = expand_line(raw, &differs);
+                size_t columns = 0;
+                std::string display = utf8 ? utf8_expand_line(raw, &differs, &columns) : expand_line(raw, &differs);
+                if (!utf8) columns = display.size();
                 EXPECT_EQ(std::string(c->dtext[static_cast<size_t>(i)]), display);
                 EXPECT_EQ(c->tlen[static_cast<size_t>(i)], static_cast<int32_t>(display.size()));
                 bool has_raw = std::any_of(c->raw.begin(), c->raw.end(),
                                            [&](const RawLine& r2) { return r2.line == i; });
                 EXPECT_EQ(has_raw, differs) << "raw copy kept exactly when the display differs";
-                if (c->tlen[static_cast<size_t>(i)] > maxcols) {
-                    maxcols = c->tlen[static_cast<size_t>(i)];
+                if (static_cast<int32_t>(columns) > maxcols) {
+                    maxcols = static_cast<int32_t>(columns);
                     longline = c->dtext[static_cast<size_t>(i)];
                 }
             }

@@ -27,6 +27,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -106,7 +107,8 @@ BuildRun time_build(const std::string& left, const std::string& right,
         double start = now();
         BuildOptions options;
         options.utf8 = utf8;
-        DiffInfo* info = build_diff_info(command.c_str(), args.c_str(), left.c_str(), right.c_str(), {}, {}, options);
+        std::unique_ptr<DiffInfo> info =
+            build_diff_info(command.c_str(), args.c_str(), left.c_str(), right.c_str(), {}, {}, options);
         run.seconds = now() - start;
         getrusage(RUSAGE_SELF, &usage);
         run.peak_kb = usage.ru_maxrss;

@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string left = dir + "/left", right = dir + "/right";
-    DiffInfo* info = nullptr;
+    std::unique_ptr<DiffInfo> info;
     PairStats pair;
     try {
         pair = generate_pair(1000000, left, right);
@@ -202,6 +203,5 @@ int main(int argc, char** argv) {
     }
     std::printf("(%zu ranges marked in all)\n", marked);
     std::printf("\ntarget not-found search under 100 ms: %s\n", verdict(all_fast));
-    free_diff_info(info);
     return all_fast ? 0 : 1;
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Writes src/utf8_widths.inc: the ranges of code points that take no column
+"""Writes src/engine/utf8_widths.inc: the ranges of code points that take no column
 and those that take two, for the terminal-style width of a character.
 
-    scripts/gen-unicode-widths.py > src/utf8_widths.inc
+    scripts/gen-unicode-widths.py > src/engine/utf8_widths.inc
 
 The tables follow the usual terminal conventions:
 - no column: nonspacing and enclosing marks (Mn, Me), format characters (Cf,

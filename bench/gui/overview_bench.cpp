@@ -75,17 +75,14 @@ void point_at_left_pane(int y) {
 
 struct Comparison {
     const char* label;
+    BenchPair* pair;
     DiffInfo* diff;
     std::vector<Block*> differences;   // spread over the file, for the clicks
     std::vector<double> click, strip, jump;
     int jumps_per_pass = 0;
 };
 
-void show(Comparison& c) {
-    current_diff = c.diff;
-    reset_view();
-    process_pending();
-}
+void show(Comparison& c) { lend_to_view(*c.pair); }
 
 // One press on the difference at the top of the left pane, timed until its
 // side has changed and everything it caused is on the screen.
@@ -158,11 +155,10 @@ int main(int argc, char** argv) {
     const int clicks = 20;
 
     std::vector<BenchPair> pairs = start_with_bench_pairs("bench_overview");
-    DiffInfo* placeholder = current_diff;
 
     std::vector<Comparison> comparisons;
-    for (const BenchPair& pair : pairs) {
-        Comparison c{pair.label.c_str(), pair.diff, spread_differences(pair.diff, clicks), {}, {}, {}, 0};
+    for (BenchPair& pair : pairs) {
+        Comparison c{pair.label.c_str(), &pair, pair.diff, spread_differences(pair.diff, clicks), {}, {}, {}, 0};
         if (c.differences.empty()) {
             std::fprintf(stderr, "bench_overview: no differences in the %s pair\n",
                          pair.label.c_str());
@@ -201,8 +197,6 @@ int main(int argc, char** argv) {
                 median(large.strip) / median(small.strip),
                 median(large.jump) / median(small.jump));
 
-    current_diff = placeholder;
-    reset_view();
-    for (Comparison& c : comparisons) free_diff_info(c.diff);
+    return_to_placeholder();
     return 0;
 }

@@ -81,17 +81,14 @@ double median(std::vector<double> values) {
 
 struct Comparison {
     const char* label;
+    BenchPair* pair;
     DiffInfo* diff;
     std::vector<double> page, row, end;
     long long page_pixels = 0, row_pixels = 0;
     int page_steps = 0, row_steps = 0;
 };
 
-void show(Comparison& c) {
-    current_diff = c.diff;
-    reset_view();
-    process_pending();
-}
+void show(Comparison& c) { lend_to_view(*c.pair); }
 
 void move_to_row(int row) {
     int slider = 1, page = 1;
@@ -151,10 +148,9 @@ int main(int argc, char** argv) {
     const int steps = 20;
 
     std::vector<BenchPair> pairs = start_with_bench_pairs("bench_scroll");
-    DiffInfo* placeholder = current_diff;
 
     std::vector<Comparison> comparisons;
-    for (const BenchPair& pair : pairs) comparisons.push_back(Comparison{pair.label.c_str(), pair.diff, {}, {}, {}});
+    for (BenchPair& pair : pairs) comparisons.push_back(Comparison{pair.label.c_str(), &pair, pair.diff, {}, {}, {}});
     for (Widget pane : {w.left_text, w.right_text})
         XtAddCallback(pane, XmNexposeCallback, count_exposure, nullptr);
     point_at_left_pane();
@@ -185,8 +181,6 @@ int main(int argc, char** argv) {
                 median(large.page) / median(small.page), median(large.row) / median(small.row),
                 median(large.end) / median(small.end));
 
-    current_diff = placeholder;
-    reset_view();
-    for (Comparison& c : comparisons) free_diff_info(c.diff);
+    return_to_placeholder();
     return 0;
 }

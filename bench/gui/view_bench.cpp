@@ -5,6 +5,7 @@
 #include "parlox_app.h"
 #include "private_xvfb.h"
 #include "rundiff.h"
+#include "view.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,13 +51,32 @@ std::vector<BenchPair> start_with_bench_pairs(const char* program) {
 
     std::vector<BenchPair> pairs;
     for (size_t i = 0; i < 2; ++i) {
-        DiffInfo* diff = build_diff_info(diff_command, diff_args, paths[2 * i].c_str(),
-                                         paths[2 * i + 1].c_str());
+        std::unique_ptr<DiffInfo> diff = build_diff_info(diff_command, diff_args, paths[2 * i].c_str(),
+                                                         paths[2 * i + 1].c_str());
         if (diff->status != 1) {
             std::fprintf(stderr, "%s: diff failed on the %s pair\n", program, sizes[i].label);
             std::exit(1);
         }
-        pairs.push_back({sizes[i].label, diff});
+        DiffInfo* shown = diff.get();
+        pairs.push_back({sizes[i].label, std::move(diff), shown});
     }
     return pairs;
+}
+
+namespace {
+BenchPair* lent_from = nullptr;
+}
+
+void lend_to_view(BenchPair& pair) {
+    if (lent_from) lent_from->owned.swap(current_diff);
+    pair.owned.swap(current_diff);
+    lent_from = &pair;
+    reset_view();
+    process_pending();
+}
+
+void return_to_placeholder() {
+    if (lent_from) lent_from->owned.swap(current_diff);
+    lent_from = nullptr;
+    reset_view();
 }

@@ -3,7 +3,7 @@
 // its NUL, one after another in the comparison's arena).
 #pragma once
 
-#include "parlox.h"
+#include "comparison.h"
 
 #include <algorithm>
 #include <string>

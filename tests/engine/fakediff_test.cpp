@@ -45,7 +45,7 @@ protected:
 
     // Runs the build with the fake diff printing `output` and exiting with
     // `status` (or killed by `signal`).
-    DiffInfo* build(const std::string& output, int status = 1, const char* args = "",
+    std::unique_ptr<DiffInfo> build(const std::string& output, int status = 1, const char* args = "",
                     const char* signal = nullptr, const RefreshFn& refresh = {}) {
         write_file(dir.file("output"), output);
         ScopedEnv out("FAKE_DIFF_OUTPUT", dir.file("output"));

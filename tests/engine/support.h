@@ -4,7 +4,7 @@
 #pragma once
 
 #include "merge.h"
-#include "parlox.h"
+#include "comparison.h"
 #include "rundiff.h"
 #include "utf8.h"
 
@@ -371,14 +371,6 @@ inline std::string with_final_newline(const std::string& bytes) {
 }
 
 // Owns a comparison for the length of a test.
-struct DiffPtr {
-    DiffInfo* info;
-    explicit DiffPtr(DiffInfo* i) : info(i) {}
-    ~DiffPtr() { free_diff_info(info); }
-    DiffPtr(const DiffPtr&) = delete;
-    DiffPtr& operator=(const DiffPtr&) = delete;
-    DiffInfo* operator->() const { return info; }
-    DiffInfo& operator*() const { return *info; }
-};
+using DiffPtr = std::unique_ptr<DiffInfo>;
 
 } // namespace support

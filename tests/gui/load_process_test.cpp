@@ -102,7 +102,7 @@ void second_look(XtPointer data, XtIntervalId*) {
 void first_look(XtPointer data, XtIntervalId*) {
     auto* during = static_cast<DuringBuild*>(data);
     during->looked = true;
-    during->replaced = current_diff;
+    during->replaced = current_diff.get();
     during->menus_held = !sensitive(w.menubar, "button_1") && !sensitive(w.menubar, "button_2") &&
                          !sensitive(w.menubar, "button_3") && !sensitive(w.menubar, "button_4") &&
                          !sensitive(w.file_menu, "button_0") &&
@@ -111,7 +111,7 @@ void first_look(XtPointer data, XtIntervalId*) {
     // A load started now would replace the comparison under the running one.
     load_both_files(during->other_left.c_str(), during->other_left.c_str(),
                     during->other_right.c_str(), during->other_right.c_str());
-    during->load_refused = current_diff == during->replaced && left_path &&
+    during->load_refused = current_diff.get() == during->replaced && left_path &&
                            *left_path != during->other_left;
     // A click on the change in the left pane, as a user's.
     Display* display = XtDisplay(toplevel);

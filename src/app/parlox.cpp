@@ -26,7 +26,7 @@ XtAppContext app_context;
 Widget toplevel;
 Pixmap icon_pixmap;
 
-DiffInfo* current_diff;
+std::unique_ptr<DiffInfo> current_diff;
 bool no_files;
 std::optional<std::string> left_path, right_path;
 std::string left_name, right_name;
@@ -286,7 +286,7 @@ void handle_arguments(int argc, char** argv) {
     }
     current_diff = build_diff_info(diff_command, diff_args, left_path->c_str(),
                                    right_path->c_str(), refresh_display);
-    report_diff_errors(current_diff);
+    report_diff_errors(current_diff.get());
     if (current_diff->status == 0 && quit_if_same) std::exit(exit_status());
     // Anything but "same" or "different" leaves nothing to show or save.
     if (current_diff->status != 0 && current_diff->status != 1) enter_no_files_state();

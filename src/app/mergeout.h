@@ -3,7 +3,7 @@
 // so, and the exit status tells the caller whether the merge was made.
 #pragma once
 
-#include "parlox.h"
+#include "comparison.h"
 #include "xheaders.h"
 
 // True when the caller named the merged file.

@@ -1,7 +1,7 @@
 // File checks, error dialogs, the open dialogs and the save dialog.
 #pragma once
 
-#include "parlox.h"
+#include "comparison.h"
 #include "xheaders.h"
 
 #include <string>

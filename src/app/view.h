@@ -2,7 +2,7 @@
 // two text panes that show the current comparison row for row.
 #pragma once
 
-#include "parlox.h"
+#include "comparison.h"
 #include "xheaders.h"
 
 #include <string>

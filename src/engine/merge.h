@@ -1,7 +1,7 @@
 // Writing the merged file: the chosen side of every Block, raw bytes as read.
 #pragma once
 
-#include "parlox.h"
+#include "comparison.h"
 
 #include <cstdio>
 

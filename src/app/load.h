@@ -1,7 +1,7 @@
 // Replacing the comparison on display with a new one.
 #pragma once
 
-#include "parlox.h"
+#include "comparison.h"
 
 void load_both_files(const char* left_path, const char* left_name,
                      const char* right_path, const char* right_name);

@@ -1,9 +1,10 @@
 // Building a comparison from diff's normal output while reading both files.
 #pragma once
 
-#include "parlox.h"
+#include "comparison.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -37,8 +38,7 @@ struct BuildOptions {
     bool utf8 = false;
 };
 
-// Compares the two files with the diff command. Never returns null; the
-// caller owns the result and releases it with free_diff_info.
+// Compares the two files with the diff command. Never returns null.
 // `refresh` is called at the start and about every 500 rows, so the display
 // can repaint. `waiting` is called about every 100 ms for as long as diff
 // runs, whether it is silent or floods its output, so the application can
@@ -48,12 +48,10 @@ struct BuildOptions {
 // placeholder with status 2 and an error report that says how diff ended. A
 // file that cannot be opened or read, or is no longer an ordinary file, gives
 // the placeholder with status 2 and the one line "<name>: <reason>".
-DiffInfo* build_diff_info(const char* command, const char* args,
-                          const char* left, const char* right,
-                          const RefreshFn& refresh = {}, const RefreshFn& waiting = {},
-                          const BuildOptions& options = {});
+std::unique_ptr<DiffInfo> build_diff_info(const char* command, const char* args,
+                                          const char* left, const char* right,
+                                          const RefreshFn& refresh = {}, const RefreshFn& waiting = {},
+                                          const BuildOptions& options = {});
 
 // The one-blank-line comparison shown when there is nothing real to show.
-DiffInfo* placeholder_diff_info();
-
-void free_diff_info(DiffInfo* info);
+std::unique_ptr<DiffInfo> placeholder_diff_info();

@@ -1,7 +1,7 @@
 // The overview strip, difference navigation and choosing sides.
 #pragma once
 
-#include "parlox.h"
+#include "comparison.h"
 #include "xheaders.h"
 
 void configure_rowcol(Widget, XEvent*, String*, Cardinal*);

@@ -4,7 +4,7 @@
 // the answers in an InlineCache.
 #pragma once
 
-#include "parlox.h"
+#include "comparison.h"
 
 #include <cstdint>
 #include <memory>

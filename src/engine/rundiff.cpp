@@ -1221,8 +1221,8 @@ void report_end(std::vector<std::string>& errors, const DiffEnd& end, const char
     errors.push_back(how);
 }
 
-DiffInfo* failed_build(std::vector<std::string> errors) {
-    DiffInfo* info = placeholder_diff_info();
+std::unique_ptr<DiffInfo> failed_build(std::vector<std::string> errors) {
+    std::unique_ptr<DiffInfo> info = placeholder_diff_info();
     info->errors = std::move(errors);
     info->status = 2;
     return info;
@@ -1236,10 +1236,10 @@ void abandon_diff(const DiffProcess& proc) {
 
 } // namespace
 
-DiffInfo* build_diff_info(const char* command, const char* args,
-                          const char* left, const char* right,
-                          const RefreshFn& refresh, const RefreshFn& waiting,
-                          const BuildOptions& options) {
+std::unique_ptr<DiffInfo> build_diff_info(const char* command, const char* args,
+                                          const char* left, const char* right,
+                                          const RefreshFn& refresh, const RefreshFn& waiting,
+                                          const BuildOptions& options) {
     command = command ? command : "";
     args = args ? args : "";
     left = left ? left : "";
@@ -1252,7 +1252,7 @@ DiffInfo* build_diff_info(const char* command, const char* args,
     DiffProcess proc = spawn_diff(command, args, left, right);
     if (refresh) refresh();
 
-    std::unique_ptr<DiffInfo> info(new DiffInfo);
+    auto info = std::make_unique<DiffInfo>();
     // While diff compares, read the left file and count both files' lines.
     int left_error = 0, right_error = 0;
     WholeFile left_text = read_whole_file(left_fd.fd, info->text, left_error);
@@ -1315,11 +1315,11 @@ DiffInfo* build_diff_info(const char* command, const char* args,
         info->rlines = last->right.firstline + last->right.nlines;
     }
     info->status = end.exit_code;
-    return info.release();
+    return info;
 }
 
-DiffInfo* placeholder_diff_info() {
-    DiffInfo* info = new DiffInfo;
+std::unique_ptr<DiffInfo> placeholder_diff_info() {
+    auto info = std::make_unique<DiffInfo>();
     info->status = 2;
     Block& b = info->blocks.emplace_back();
     b.selected = NEITHER;
@@ -1341,4 +1341,3 @@ DiffInfo* placeholder_diff_info() {
     return info;
 }
 
-void free_diff_info(DiffInfo* info) { delete info; }

@@ -29,12 +29,12 @@ void enter_no_files_state() {
 // a load must never start inside another one.
 bool building = false;
 
-DiffInfo* build_comparison() {
+std::unique_ptr<DiffInfo> build_comparison() {
     // A side without a file cannot be compared; the menus keep single-side
     // reloads away while no pair is loaded, so this is only a safeguard.
     if (!left_path || !right_path) return placeholder_diff_info();
     building = true;
-    DiffInfo* fresh;
+    std::unique_ptr<DiffInfo> fresh;
     {
         AnsweringDuringBuild answering;
         fresh = build_diff_info(diff_command, diff_args, left_path->c_str(), right_path->c_str(),
@@ -46,9 +46,8 @@ DiffInfo* build_comparison() {
 
 void load(Reloaded which) {
     busy_cursor_on(toplevel);
-    DiffInfo* fresh = build_comparison();
-    free_diff_info(current_diff);
-    current_diff = fresh;
+    // The new comparison is complete before the old one goes.
+    current_diff = build_comparison();
 
     // Anything but "same" or "different" leaves nothing to show or save.
     if (current_diff->status != 0 && current_diff->status != 1) {
@@ -63,7 +62,7 @@ void load(Reloaded which) {
     if (which != Reloaded::right) fit_file_label(w.fnamel);
     if (which != Reloaded::left) fit_file_label(w.fnamer);
     busy_cursor_off(toplevel);
-    report_diff_errors(current_diff);
+    report_diff_errors(current_diff.get());
 }
 
 }  // namespace

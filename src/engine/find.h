@@ -2,7 +2,7 @@
 // display is involved: the view says where to start and shows the match.
 #pragma once
 
-#include "parlox.h"
+#include "comparison.h"
 
 #include <cstdint>
 #include <optional>

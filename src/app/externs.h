@@ -2,9 +2,10 @@
 #pragma once
 
 #include "misc.h"
-#include "parlox.h"
+#include "comparison.h"
 #include "xheaders.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,7 +13,7 @@ extern XtAppContext app_context;
 extern Widget toplevel;                 // parent of every window
 extern Pixmap icon_pixmap;
 
-extern DiffInfo* current_diff;          // the comparison on display (owned)
+extern std::unique_ptr<DiffInfo> current_diff;   // the comparison on display
 extern bool no_files;                   // true while no pair of files is loaded
 extern std::optional<std::string> left_path, right_path;   // handed to diff
 extern std::string left_name, right_name;                  // shown above the panes

@@ -21,7 +21,7 @@
 // the resident memory the build added at its highest point (text, arrays,
 // buffers, allocator slack). diff's own memory is not part of it.
 #include "genpair.h"
-#include "rundiff.h"
+#include "build.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -14,7 +14,7 @@
 #include "find.h"
 #include "genpair.h"
 #include "inline_changes.h"
-#include "rundiff.h"
+#include "build.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -13,7 +13,7 @@
 #include "genpair.h"
 #include "parlox_app.h"
 #include "view_bench.h"
-#include "rundiff.h"
+#include "build.h"
 #include "view.h"
 
 #include <X11/extensions/XTest.h>

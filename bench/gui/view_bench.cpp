@@ -4,7 +4,7 @@
 #include "genpair.h"
 #include "parlox_app.h"
 #include "private_xvfb.h"
-#include "rundiff.h"
+#include "build.h"
 #include "view.h"
 
 #include <cstdio>

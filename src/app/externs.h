@@ -1,7 +1,10 @@
 // Program-wide state of the application and the widgets the modules share.
 #pragma once
 
-#include "misc.h"
+#include "fatal.h"
+#include "numbers.h"
+#include "paths.h"
+#include "temp_files.h"
 #include "comparison.h"
 #include "xheaders.h"
 

@@ -8,7 +8,7 @@
 #include "files.h"
 
 #include "externs.h"
-#include "inputcheck.h"
+#include "input_check.h"
 #include "load.h"
 #include "menus.h"
 #include "merge.h"

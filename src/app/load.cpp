@@ -8,7 +8,7 @@
 #include "menus.h"
 #include "misc_x.h"
 #include "parlox_app.h"
-#include "rundiff.h"
+#include "build.h"
 #include "view.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "externs.h"
 #include "files.h"
 #include "misc_x.h"
-#include "spawn.h"
+#include "diff_process.h"
 
 #include <optional>
 #include <string>

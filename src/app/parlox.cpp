@@ -7,8 +7,8 @@
 #include "load.h"
 #include "mergeout.h"
 #include "menus.h"
-#include "rundiff.h"
-#include "spawn.h"
+#include "build.h"
+#include "diff_process.h"
 #include "view.h"
 
 #include <cerrno>

@@ -9,7 +9,9 @@
 // written in place instead.
 #include "merge.h"
 
-#include "misc.h"
+#include "fatal.h"
+#include "paths.h"
+#include "temp_files.h"
 
 #include <cerrno>
 #include <cstdlib>

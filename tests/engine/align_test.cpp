@@ -2,7 +2,8 @@
 // over some differences (-B, -I), and the builder must still show every line
 // of both files once, in order, so that choosing one side everywhere gives
 // that file back.
-#include "rundiff.h"
+#include "build.h"
+#include "diff_args.h"
 #include "support.h"
 
 #include <gtest/gtest.h>

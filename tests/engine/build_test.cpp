@@ -1,5 +1,5 @@
 // Building comparisons with the real diff program.
-#include "rundiff.h"
+#include "build.h"
 #include "support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 // The classifier of diff's output lines and the display form of input lines.
-#include "rundiff.h"
+#include "build.h"
+#include "diff_output.h"
+#include "display_form.h"
 
 #include <gtest/gtest.h>
 

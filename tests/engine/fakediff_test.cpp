@@ -1,9 +1,10 @@
 // Building comparisons with a stand-in diff whose output and exit the test
 // decides: argument passing, the error report, exit statuses, refreshes, and
 // change commands that no working diff prints.
-#include "misc.h"
-#include "rundiff.h"
-#include "spawn.h"
+#include "fatal.h"
+#include "build.h"
+#include "diff_args.h"
+#include "diff_process.h"
 #include "support.h"
 
 #include <gtest/gtest.h>

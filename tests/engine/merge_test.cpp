@@ -1,7 +1,8 @@
 // Writing the merged file: which lines, which bytes, and replacing the
 // target safely.
 #include "merge.h"
-#include "rundiff.h"
+#include "build.h"
+#include "display_form.h"
 #include "support.h"
 #include "../common/refuse_open.h"
 

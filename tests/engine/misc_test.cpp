@@ -1,6 +1,10 @@
 // The small shared helpers and the child-process services.
-#include "misc.h"
-#include "spawn.h"
+#include "diff_args.h"
+#include "fatal.h"
+#include "numbers.h"
+#include "paths.h"
+#include "temp_files.h"
+#include "diff_process.h"
 #include "support.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,8 @@
 
 #include "merge.h"
 #include "comparison.h"
-#include "rundiff.h"
+#include "build.h"
+#include "display_form.h"
 #include "utf8.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,9 @@
 // UTF-8 text: decoding, the text check, widths, display forms, walking a
 // display text, and comparisons built with UTF-8 display forms.
-#include "inputcheck.h"
+#include "input_check.h"
 #include "merge.h"
-#include "rundiff.h"
+#include "build.h"
+#include "display_form.h"
 #include "support.h"
 #include "utf8.h"
 

@@ -1,31 +1,10 @@
-// Building a comparison from diff's normal output while reading both files.
+// Building a comparison: diff's normal output read while both files are read.
 #pragma once
 
 #include "comparison.h"
 
 #include <functional>
 #include <memory>
-#include <string>
-#include <string_view>
-
-enum DiffLineKind { ADD, CHANGE, DELETE, IGNORED, OTHER };
-
-// Classifies one line of diff output (as read, with its newline if any). The
-// four numbers are set only for ADD, CHANGE and DELETE.
-DiffLineKind parse_diff_line(std::string_view line, int& left_first, int& left_last,
-                             int& right_first, int& right_last);
-
-// The display form of a raw line: tabs expanded to multiples of 8, bytes of
-// 128 and above as a backslash and three octal digits, other control
-// characters (NUL included) as "^" and a letter. `differs` tells whether the
-// display form differs from the raw bytes.
-std::string expand_line(std::string_view raw, bool* differs = nullptr);
-
-// Whether the diff arguments hold an option that makes diff call lines equal
-// that differ only in white space or case (-b, -w, -i, -E, -Z,
-// --strip-trailing-cr, in short or long form). The values of options that
-// take one are passed over, so "-I -b" does not count.
-bool diff_args_fold_lines(const char* args);
 
 // A callback of the application, called during a build.
 using RefreshFn = std::function<void()>;

@@ -1,5 +1,5 @@
 // Deciding whether a file can serve as one side of a comparison.
-#include "inputcheck.h"
+#include "input_check.h"
 
 #include "utf8.h"
 

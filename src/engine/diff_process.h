@@ -22,15 +22,6 @@ struct DiffEnd {
     int signal = 0;     // 0 when it exited
 };
 
-// The words of a diff argument string: split at blanks and tabs, no quoting.
-std::vector<std::string> split_diff_args(std::string_view args);
-
-// The argument vector handed to diff: command, argument words, left, right.
-// A file name that begins with "-" is passed as "./" followed by the name, so
-// that diff never takes it for an option.
-std::vector<std::string> diff_argv(const char* command, const char* args,
-                                   const char* left, const char* right);
-
 // Starts diff. Failures to make the pipe or to fork end the program with
 // status 2 and a "<progname>: system call <name>: <error>" message; a failed
 // exec shows up as the first line of the child's output and exit status 2.

@@ -1,7 +1,8 @@
 // Running the diff program and shell commands as child processes.
-#include "spawn.h"
+#include "diff_process.h"
 
-#include "misc.h"
+#include "diff_args.h"
+#include "fatal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -62,35 +63,7 @@ void default_caught_signals() {
     }
 }
 
-std::string dash_safe(const char* name) {
-    std::string s = name ? name : "";
-    if (!s.empty() && s[0] == '-') s.insert(0, "./");
-    return s;
-}
-
 } // namespace
-
-std::vector<std::string> split_diff_args(std::string_view args) {
-    std::vector<std::string> words;
-    size_t i = 0;
-    while (i < args.size()) {
-        while (i < args.size() && (args[i] == ' ' || args[i] == '\t')) ++i;
-        size_t start = i;
-        while (i < args.size() && args[i] != ' ' && args[i] != '\t') ++i;
-        if (i > start) words.emplace_back(args.substr(start, i - start));
-    }
-    return words;
-}
-
-std::vector<std::string> diff_argv(const char* command, const char* args,
-                                   const char* left, const char* right) {
-    std::vector<std::string> argv;
-    argv.emplace_back(command ? command : "");
-    for (std::string& word : split_diff_args(args ? args : "")) argv.push_back(std::move(word));
-    argv.push_back(dash_safe(left));
-    argv.push_back(dash_safe(right));
-    return argv;
-}
 
 DiffProcess spawn_diff(const char* command, const char* args,
                        const char* left, const char* right) {

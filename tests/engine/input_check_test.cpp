@@ -1,5 +1,5 @@
 // Deciding whether a file can be compared.
-#include "inputcheck.h"
+#include "input_check.h"
 #include "support.h"
 
 #include <gtest/gtest.h>

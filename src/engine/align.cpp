@@ -1,0 +1,143 @@
+// Aligning the two sides of an unchanged stretch, line by line: the common
+// ends, then Myers' greedy search for the fewest insertions and deletions
+// between them, within bounds of memory and time.
+#include "align.h"
+
+#include "byte_scan.h"
+
+#include <functional>
+
+namespace {
+
+inline char fold_case(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Past these bounds an alignment costs more than it is worth; the stretch is
+// then shown as one difference between its common ends, which still keeps
+// every line. The first bounds the memory of the search (about 4 bytes times
+// its square), the second its time.
+constexpr int32_t max_alignment_edits = 2000;
+constexpr long long max_alignment_steps = 50'000'000;
+
+using Lines = std::vector<std::string_view>;
+
+// Equality of a line of `a` and a line of `b`, their hashes compared first.
+class LineMatcher {
+public:
+    LineMatcher(const Lines& a, const Lines& b) : a_(a), b_(b), hash_a_(hashes(a)), hash_b_(hashes(b)) {}
+
+    bool same(int32_t x, int32_t y) const {
+        const size_t i = static_cast<size_t>(x), j = static_cast<size_t>(y);
+        return hash_a_[i] == hash_b_[j] && a_[i] == b_[j];
+    }
+
+private:
+    static std::vector<size_t> hashes(const Lines& lines) {
+        std::vector<size_t> out(lines.size());
+        std::hash<std::string_view> hash;
+        for (size_t i = 0; i < lines.size(); ++i) out[i] = hash(lines[i]);
+        return out;
+    }
+
+    const Lines& a_;
+    const Lines& b_;
+    std::vector<size_t> hash_a_, hash_b_;
+};
+
+// The diagonal runs between the edits of a finished search, in order: walks
+// back from (x, y), reached after `d` edits, one edit at a time. `trace`
+// holds, for each number of edits e below d, the furthest x on the diagonals
+// -e..e (they start at e * e).
+std::vector<CommonRun> walk_back(const std::vector<int32_t>& trace, int32_t d, int32_t x, int32_t y) {
+    std::vector<CommonRun> runs;
+    for (int32_t e = d; e > 0; --e) {
+        const int32_t* before = trace.data() + static_cast<size_t>(e - 1) * static_cast<size_t>(e - 1) + (e - 1);
+        int32_t k = x - y;
+        bool down = k == -e || (k != e && before[k - 1] < before[k + 1]);
+        int32_t prev_k = down ? k + 1 : k - 1;
+        int32_t prev_x = before[prev_k];
+        int32_t prev_y = prev_x - prev_k;
+        int32_t mid_x = down ? prev_x : prev_x + 1;
+        if (x > mid_x) runs.push_back(CommonRun{mid_x, mid_x - k, x - mid_x});
+        x = prev_x;
+        y = prev_y;
+    }
+    if (x > 0) runs.push_back(CommonRun{0, 0, x});
+    std::reverse(runs.begin(), runs.end());
+    return runs;
+}
+
+// The runs of a longest common subsequence of equal lines of `a` and `b`, in
+// order, by Myers' greedy search for the fewest insertions and deletions.
+// False when the sides differ by more than the bounds allow.
+bool common_runs(const Lines& a, const Lines& b, std::vector<CommonRun>& runs) {
+    const int32_t n = static_cast<int32_t>(a.size());
+    const int32_t m = static_cast<int32_t>(b.size());
+    const LineMatcher match(a, b);
+    // furthest[k]: the furthest x reached on diagonal k = x - y. After each
+    // number of edits d, its diagonals -d..d are kept in `trace`.
+    const int32_t limit = static_cast<int32_t>(std::min<long long>(static_cast<long long>(n) + m, max_alignment_edits));
+    const int32_t offset = limit + 1;
+    std::vector<int32_t> furthest(static_cast<size_t>(2 * limit + 3), 0);
+    std::vector<int32_t> trace;
+    auto at = [&](int32_t k) -> int32_t& { return furthest[static_cast<size_t>(offset + k)]; };
+    long long steps = 0;
+    for (int32_t d = 0; d <= limit; ++d) {
+        for (int32_t k = -d; k <= d; k += 2) {
+            int32_t x = (k == -d || (k != d && at(k - 1) < at(k + 1))) ? at(k + 1) : at(k - 1) + 1;
+            int32_t y = x - k;
+            const int32_t start = x;
+            while (x < n && y < m && match.same(x, y)) ++x, ++y;
+            steps += 1 + (x - start);
+            at(k) = x;
+            if (x < n || y < m) continue;
+            runs = walk_back(trace, d, x, y);
+            return true;
+        }
+        if (steps > max_alignment_steps) return false;
+        trace.insert(trace.end(), furthest.begin() + (offset - d), furthest.begin() + (offset + d + 1));
+    }
+    return false;
+}
+
+// The runs of the middle of a stretch, lines [from, to_a) of `a` and
+// [from, to_b) of `b`, numbered as in the whole stretch.
+void middle_runs(const Lines& a, const Lines& b, size_t from, size_t to_a, size_t to_b,
+                 std::vector<CommonRun>& runs) {
+    Lines middle_a(a.begin() + static_cast<long>(from), a.begin() + static_cast<long>(to_a));
+    Lines middle_b(b.begin() + static_cast<long>(from), b.begin() + static_cast<long>(to_b));
+    std::vector<CommonRun> middle;
+    if (middle_a.empty() || middle_b.empty() || !common_runs(middle_a, middle_b, middle)) return;
+    const int32_t shift = static_cast<int32_t>(from);
+    for (const CommonRun& run : middle) runs.push_back(CommonRun{run.left + shift, run.right + shift, run.count});
+}
+
+} // namespace
+
+bool loosely_equal(std::string_view a, std::string_view b) {
+    size_t i = 0, j = 0;
+    for (;;) {
+        while (i < a.size() && is_c_space(a[i])) ++i;
+        while (j < b.size() && is_c_space(b[j])) ++j;
+        if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
+        if (fold_case(a[i]) != fold_case(b[j])) return false;
+        ++i;
+        ++j;
+    }
+}
+
+std::vector<CommonRun> align_lines(const Lines& a, const Lines& b, size_t equal) {
+    const size_t n = a.size(), m = b.size();
+    // The common ends are cut off first: they are most of a long stretch.
+    size_t head = equal;
+    while (head < n && head < m && a[head] == b[head]) ++head;
+    size_t tail = 0;
+    while (tail < n - head && tail < m - head && a[n - 1 - tail] == b[m - 1 - tail]) ++tail;
+
+    std::vector<CommonRun> runs;
+    if (head > 0) runs.push_back(CommonRun{0, 0, static_cast<int32_t>(head)});
+    middle_runs(a, b, head, n - tail, m - tail, runs);
+    if (tail > 0) runs.push_back(CommonRun{static_cast<int32_t>(n - tail), static_cast<int32_t>(m - tail), static_cast<int32_t>(tail)});
+    // The end of both sides, as an empty run, closes the last gap.
+    runs.push_back(CommonRun{static_cast<int32_t>(n), static_cast<int32_t>(m), 0});
+    return runs;
+}

@@ -1,0 +1,35 @@
+// File names and the copy of a stream into a file.
+#include "paths.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+bool copy_stream_to_file(std::FILE* in, int fd) {
+    char block[5120];
+    for (;;) {
+        size_t got = std::fread(block, 1, sizeof block, in);
+        for (size_t done = 0; done < got;) {
+            ssize_t n = write(fd, block + done, got - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += static_cast<size_t>(n);
+        }
+        if (got < sizeof block) break;      // end of input or a read error
+    }
+    return !std::ferror(in);
+}
+
+std::string program_basename(std::string_view path) {
+    size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::optional<std::string> directory_of(const char* path) {
+    if (!path) return std::nullopt;
+    std::string_view p(path);
+    size_t slash = p.rfind('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    if (slash == 0) return std::string("/");
+    return std::string(p.substr(0, slash));
+}
+

@@ -135,6 +135,31 @@ void count_totals(DiffInfo& info) {
     }
 }
 
+// The comparison once diff has ended: the lines after its last change
+// added, or the placeholder with the report where there is none to show.
+std::unique_ptr<DiffInfo> finish_build(std::unique_ptr<DiffInfo> info, BlockBuilder& builder,
+                                       const LineStream& right_lines_stream, const DiffEnd& end,
+                                       bool any_command, const BuildNames& names) {
+    if (is_trouble(end)) {
+        // Whatever diff printed before it failed is no comparison to show
+        // or to merge.
+        report_end(info->errors, end, names);
+        return failed_build(std::move(info->errors));
+    }
+    if (!any_command && !info->errors.empty()) {
+        // Only complaints and no comparison (for example diff's "Binary files
+        // ... differ", which exits with 1): there is nothing to show or to
+        // merge, so the load counts as failed.
+        return failed_build(std::move(info->errors));
+    }
+    builder.trailing_stretch();
+    if (right_lines_stream.error())
+        return failed_build({std::string(names.right) + ": " + std::strerror(right_lines_stream.error())});
+    count_totals(*info);
+    info->status = end.exit_code;
+    return info;
+}
+
 } // namespace
 
 std::unique_ptr<DiffInfo> build_diff_info(const char* command, const char* args,
@@ -165,25 +190,7 @@ std::unique_ptr<DiffInfo> build_diff_info(const char* command, const char* args,
     LineStream output(pipe, pipe_buffer);
     const bool any_command = apply_diff_output(output, builder, *info, names, refresh);
     DiffEnd end = finish_diff(proc, waiting);
-
-    if (is_trouble(end)) {
-        // Whatever diff printed before it failed is no comparison to show
-        // or to merge.
-        report_end(info->errors, end, names);
-        return failed_build(std::move(info->errors));
-    }
-    if (!any_command && !info->errors.empty()) {
-        // Only complaints and no comparison (for example diff's "Binary files
-        // ... differ", which exits with 1): there is nothing to show or to
-        // merge, so the load counts as failed.
-        return failed_build(std::move(info->errors));
-    }
-    builder.trailing_stretch();
-    if (right_lines_stream.error())
-        return failed_build({std::string(names.right) + ": " + std::strerror(right_lines_stream.error())});
-    count_totals(*info);
-    info->status = end.exit_code;
-    return info;
+    return finish_build(std::move(info), builder, right_lines_stream, end, any_command, names);
 }
 
 std::unique_ptr<DiffInfo> placeholder_diff_info() {

@@ -12,6 +12,51 @@ std::string dash_safe(const char* name) {
     return s;
 }
 
+const char* const folding_names[] = {
+    "ignore-case", "ignore-space-change", "ignore-all-space",
+    "ignore-tab-expansion", "ignore-trailing-space", "strip-trailing-cr",
+};
+const char* const names_with_value[] = {
+    "ignore-matching-lines", "show-function-line", "label", "width", "tabsize",
+    "exclude", "exclude-from", "starting-file", "from-file", "to-file",
+    "horizon-lines", "ifdef", "line-format", "old-line-format", "new-line-format",
+    "unchanged-line-format", "old-group-format", "new-group-format",
+    "changed-group-format", "unchanged-group-format", "palette",
+};
+
+// Whether `name` names one of `full_names`: getopt takes any unambiguous
+// abbreviation of a long name.
+template <size_t N>
+bool abbreviates_any(std::string_view name, const char* const (&full_names)[N]) {
+    for (const char* full : full_names)
+        if (!name.empty() && std::string_view(full).substr(0, name.size()) == name) return true;
+    return false;
+}
+
+// A long option, "--name" or "--name=value". `value_follows`: its value is
+// the next word.
+bool long_option_folds(std::string_view word, bool& value_follows) {
+    const size_t equals = word.find('=');
+    std::string_view name = word.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2);
+    if (abbreviates_any(name, folding_names)) return true;
+    value_follows = equals == std::string_view::npos && abbreviates_any(name, names_with_value);
+    return false;
+}
+
+// A cluster of short options, "-bw" or "-I" followed by a value.
+// `value_follows`: the value of its last option is the next word.
+bool short_options_fold(std::string_view word, bool& value_follows) {
+    for (size_t i = 1; i < word.size(); ++i) {
+        char c = word[i];
+        if (std::strchr("biwEZ", c)) return true;
+        if (std::strchr("CDFILSUWXx", c)) {
+            value_follows = i + 1 == word.size();
+            return false;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::vector<std::string> split_diff_args(std::string_view args) {
@@ -37,50 +82,15 @@ std::vector<std::string> diff_argv(const char* command, const char* args,
 }
 
 bool diff_args_fold_lines(const char* args) {
-    static const char* const folding_names[] = {
-        "ignore-case", "ignore-space-change", "ignore-all-space",
-        "ignore-tab-expansion", "ignore-trailing-space", "strip-trailing-cr",
-    };
-    static const char* const names_with_value[] = {
-        "ignore-matching-lines", "show-function-line", "label", "width", "tabsize",
-        "exclude", "exclude-from", "starting-file", "from-file", "to-file",
-        "horizon-lines", "ifdef", "line-format", "old-line-format", "new-line-format",
-        "unchanged-line-format", "old-group-format", "new-group-format",
-        "changed-group-format", "unchanged-group-format", "palette",
-    };
-    // getopt takes any unambiguous abbreviation of a long name.
-    auto abbreviates = [](std::string_view name, const char* full) {
-        return !name.empty() && std::string_view(full).substr(0, name.size()) == name;
-    };
     const std::vector<std::string> words = split_diff_args(args ? args : "");
     for (size_t w = 0; w < words.size(); ++w) {
         std::string_view word = words[w];
         if (word == "--") break;
         if (word.size() < 2 || word[0] != '-') continue;
-        if (word[1] == '-') {
-            std::string_view name = word.substr(2, word.find('=') == std::string_view::npos
-                                                        ? std::string_view::npos
-                                                        : word.find('=') - 2);
-            for (const char* full : folding_names)
-                if (abbreviates(name, full)) return true;
-            if (word.find('=') == std::string_view::npos) {
-                for (const char* full : names_with_value) {
-                    if (abbreviates(name, full)) {
-                        ++w;
-                        break;
-                    }
-                }
-            }
-            continue;
-        }
-        for (size_t i = 1; i < word.size(); ++i) {
-            char c = word[i];
-            if (std::strchr("biwEZ", c)) return true;
-            if (std::strchr("CDFILSUWXx", c)) {
-                if (i + 1 == word.size()) ++w;     // the value is the next word
-                break;
-            }
-        }
+        bool value_follows = false;
+        if (word[1] == '-' ? long_option_folds(word, value_follows) : short_options_fold(word, value_follows))
+            return true;
+        if (value_follows) ++w;
     }
     return false;
 }

@@ -63,6 +63,30 @@ void default_caught_signals() {
     }
 }
 
+// The child's side of the fork: diff's output and errors into the pipe's
+// `write_end`, then diff itself. Only system calls: the prefixes of its
+// messages were made before the fork.
+[[noreturn]] void run_diff_child(int write_end, std::vector<char*>& argv, const sigset_t& previous,
+                                 const std::string& exec_prefix, const std::string& dup_prefix) {
+    // A group of its own: ending it ends whatever diff starts, too.
+    setpgid(0, 0);
+    default_caught_signals();
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    if (!redirect(write_end, STDOUT_FILENO) || !redirect(write_end, STDERR_FILENO)) {
+        int err = errno;
+        write_all(STDERR_FILENO, dup_prefix);
+        write_all(STDERR_FILENO, std::strerror(err));
+        write_all(STDERR_FILENO, "\n");
+        _exit(2);
+    }
+    execvp(argv[0], argv.data());
+    int err = errno;
+    write_all(STDERR_FILENO, exec_prefix);
+    write_all(STDERR_FILENO, std::strerror(err));
+    write_all(STDERR_FILENO, "\n");
+    _exit(2);
+}
+
 } // namespace
 
 DiffProcess spawn_diff(const char* command, const char* args,
@@ -93,25 +117,7 @@ DiffProcess spawn_diff(const char* command, const char* args,
         errno = err;
         system_call_failed("fork");
     }
-    if (pid == 0) {
-        // A group of its own: ending it ends whatever diff starts, too.
-        setpgid(0, 0);
-        default_caught_signals();
-        sigprocmask(SIG_SETMASK, &previous, nullptr);
-        if (!redirect(fds[1], STDOUT_FILENO) || !redirect(fds[1], STDERR_FILENO)) {
-            int err = errno;
-            write_all(STDERR_FILENO, dup_prefix);
-            write_all(STDERR_FILENO, std::strerror(err));
-            write_all(STDERR_FILENO, "\n");
-            _exit(2);
-        }
-        execvp(argv[0], argv.data());
-        int err = errno;
-        write_all(STDERR_FILENO, exec_prefix);
-        write_all(STDERR_FILENO, std::strerror(err));
-        write_all(STDERR_FILENO, "\n");
-        _exit(2);
-    }
+    if (pid == 0) run_diff_child(fds[1], argv, previous, exec_prefix, dup_prefix);
     // Both sides set the group, so that it exists whichever runs first.
     setpgid(pid, pid);
     running_group = pid;

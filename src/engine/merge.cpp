@@ -44,6 +44,21 @@ int write_blocks(std::FILE* out, const Block* first) {
     return 0;
 }
 
+// The contents of the symbolic link `path`, whose lstat is `st`. 0 or an
+// error number.
+int read_link(const std::string& path, const struct stat& st, std::string& link) {
+    link.assign(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 256, '\0');
+    for (;;) {
+        ssize_t n = readlink(path.c_str(), link.data(), link.size());
+        if (n < 0) return errno;
+        if (static_cast<size_t>(n) < link.size()) {
+            link.resize(static_cast<size_t>(n));
+            return 0;
+        }
+        link.resize(link.size() * 2);
+    }
+}
+
 // Follows symbolic links from `name` to the file that a write would reach,
 // which may not exist yet. 0 or an error number.
 int resolve_target(const char* name, std::string& target) {
@@ -53,16 +68,8 @@ int resolve_target(const char* name, std::string& target) {
         if (lstat(target.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
         if (!S_ISLNK(st.st_mode)) return 0;
         if (hops == 40) return ELOOP;
-        std::string link(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 256, '\0');
-        for (;;) {
-            ssize_t n = readlink(target.c_str(), link.data(), link.size());
-            if (n < 0) return errno;
-            if (static_cast<size_t>(n) < link.size()) {
-                link.resize(static_cast<size_t>(n));
-                break;
-            }
-            link.resize(link.size() * 2);
-        }
+        std::string link;
+        if (int err = read_link(target, st, link)) return err;
         if (link.empty()) return ENOENT;
         if (link[0] != '/') {
             if (std::optional<std::string> dir = directory_of(target.c_str()))
@@ -210,6 +217,61 @@ bool keep_owner(int fd, const struct stat& old) {
     return fchown(fd, old.st_uid, old.st_gid) == 0;
 }
 
+// The file a save writes: where symbolic links lead, and what is there now.
+struct Target {
+    std::string path;
+    bool exists = false;
+    struct stat old {};
+};
+
+// 0 or an error number.
+int examine_target(const char* name, Target& target) {
+    if (int err = resolve_target(name, target.path)) return err;
+    target.exists = stat(target.path.c_str(), &target.old) == 0;
+    if (!target.exists && errno != ENOENT) return errno;
+    return 0;
+}
+
+// Gives the complete new file the target's name. 0 or an error number.
+int put_in_place(NewFile& file, const Target& target, const std::string& prefix) {
+    if (file.name.empty()) {
+        // A new target gets the complete file's first name at once.
+        if (!target.exists && linkat(AT_FDCWD, proc_fd_path(file.fd).c_str(), AT_FDCWD,
+                                     target.path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        if (int err = name_new_file(file, prefix)) return err;
+    }
+    if (rename(file.name.c_str(), target.path.c_str()) != 0) return errno;
+    file.placed();
+    return 0;
+}
+
+// Writes the merged text to a new file in the target's folder, with the old
+// file's owner and mode, and puts it in the target's place; writes in place
+// where the folder or the owner forbid that. 0 or an error number.
+int replace_target(const Target& target, const Block* first) {
+    std::optional<std::string> dir = directory_of(target.path.c_str());
+    const std::string folder = dir ? *dir : std::string(".");
+    const std::string prefix = (folder == "/" ? std::string() : folder) + "/.parlox-";
+
+    NewFile file;
+    if (int err = make_new_file(folder, prefix, file)) {
+        // A folder that takes no new file may still hold a file the user may write.
+        if (target.exists && (err == EACCES || err == EPERM)) return write_in_place(target.path, first);
+        return err;
+    }
+    if (target.exists && !keep_owner(file.fd, target.old)) {
+        // Replacing the file would take it from its owner: write it in place.
+        file.discard();
+        return write_in_place(target.path, first);
+    }
+    // chown clears the set-id bits, so the mode is set after it.
+    mode_t mode = target.exists ? (target.old.st_mode & 07777) : (0666 & ~current_umask());
+    if (fchmod(file.fd, mode) != 0) return errno;
+    if (int err = write_synced(file.fd, first)) return err;
+    return put_in_place(file, target, prefix);
+}
+
 } // namespace
 
 int write_chunk(std::FILE* out, const Chunk& chunk) {
@@ -232,47 +294,13 @@ int write_merged(const char* name, const Block* first) {
     for (const Block* b = first; b; b = b->next) chosen_chunk(*b);
 
     if (!name || !*name) return ENOENT;
-    std::string target;
-    if (int err = resolve_target(name, target)) return err;
-
-    struct stat old;
-    bool exists = stat(target.c_str(), &old) == 0;
-    if (!exists && errno != ENOENT) return errno;
-    if (exists) {
-        if (S_ISDIR(old.st_mode)) return EISDIR;
-        if (!S_ISREG(old.st_mode)) return write_through(target, first);
+    Target target;
+    if (int err = examine_target(name, target)) return err;
+    if (target.exists) {
+        if (S_ISDIR(target.old.st_mode)) return EISDIR;
+        if (!S_ISREG(target.old.st_mode)) return write_through(target.path, first);
         // Renaming could replace a file that may not be written.
-        if (access(target.c_str(), W_OK) != 0) return errno;
+        if (access(target.path.c_str(), W_OK) != 0) return errno;
     }
-
-    std::optional<std::string> dir = directory_of(target.c_str());
-    const std::string folder = dir ? *dir : std::string(".");
-    const std::string prefix = (folder == "/" ? std::string() : folder) + "/.parlox-";
-
-    NewFile file;
-    if (int err = make_new_file(folder, prefix, file)) {
-        // A folder that takes no new file may still hold a file the user may write.
-        if (exists && (err == EACCES || err == EPERM)) return write_in_place(target, first);
-        return err;
-    }
-    if (exists && !keep_owner(file.fd, old)) {
-        // Replacing the file would take it from its owner: write it in place.
-        file.discard();
-        return write_in_place(target, first);
-    }
-    // chown clears the set-id bits, so the mode is set after it.
-    mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~current_umask());
-    if (fchmod(file.fd, mode) != 0) return errno;
-    if (int err = write_synced(file.fd, first)) return err;
-
-    if (file.name.empty()) {
-        // A new target gets the complete file's first name at once.
-        if (!exists && linkat(AT_FDCWD, proc_fd_path(file.fd).c_str(), AT_FDCWD, target.c_str(),
-                              AT_SYMLINK_FOLLOW) == 0)
-            return 0;
-        if (int err = name_new_file(file, prefix)) return err;
-    }
-    if (rename(file.name.c_str(), target.c_str()) != 0) return errno;
-    file.placed();
-    return 0;
+    return replace_target(target, first);
 }

@@ -15,7 +15,7 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPARLOX_SANITIZE=ON -DPARLOX_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs" --target engine_tests
-ctest --test-dir build-asan --output-on-failure -R '^engine_tests$'
+ctest --test-dir build-asan --output-on-failure -L '^engine$'
 
 CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARLOX_TESTS=OFF \
   -DPARLOX_BENCH=OFF -DCMAKE_CXX_FLAGS=-Werror >/dev/null

@@ -4,6 +4,7 @@
 #include "align.h"
 
 #include "byte_scan.h"
+#include "myers.h"
 
 #include <functional>
 
@@ -43,60 +44,12 @@ private:
     std::vector<size_t> hash_a_, hash_b_;
 };
 
-// The diagonal runs between the edits of a finished search, in order: walks
-// back from (x, y), reached after `d` edits, one edit at a time. `trace`
-// holds, for each number of edits e below d, the furthest x on the diagonals
-// -e..e (they start at e * e).
-std::vector<CommonRun> walk_back(const std::vector<int32_t>& trace, int32_t d, int32_t x, int32_t y) {
-    std::vector<CommonRun> runs;
-    for (int32_t e = d; e > 0; --e) {
-        const int32_t* before = trace.data() + static_cast<size_t>(e - 1) * static_cast<size_t>(e - 1) + (e - 1);
-        int32_t k = x - y;
-        bool down = k == -e || (k != e && before[k - 1] < before[k + 1]);
-        int32_t prev_k = down ? k + 1 : k - 1;
-        int32_t prev_x = before[prev_k];
-        int32_t prev_y = prev_x - prev_k;
-        int32_t mid_x = down ? prev_x : prev_x + 1;
-        if (x > mid_x) runs.push_back(CommonRun{mid_x, mid_x - k, x - mid_x});
-        x = prev_x;
-        y = prev_y;
-    }
-    if (x > 0) runs.push_back(CommonRun{0, 0, x});
-    std::reverse(runs.begin(), runs.end());
-    return runs;
-}
-
 // The runs of a longest common subsequence of equal lines of `a` and `b`, in
-// order, by Myers' greedy search for the fewest insertions and deletions.
-// False when the sides differ by more than the bounds allow.
+// order. False when the sides differ by more than the bounds allow.
 bool common_runs(const Lines& a, const Lines& b, std::vector<CommonRun>& runs) {
-    const int32_t n = static_cast<int32_t>(a.size());
-    const int32_t m = static_cast<int32_t>(b.size());
     const LineMatcher match(a, b);
-    // furthest[k]: the furthest x reached on diagonal k = x - y. After each
-    // number of edits d, its diagonals -d..d are kept in `trace`.
-    const int32_t limit = static_cast<int32_t>(std::min<long long>(static_cast<long long>(n) + m, max_alignment_edits));
-    const int32_t offset = limit + 1;
-    std::vector<int32_t> furthest(static_cast<size_t>(2 * limit + 3), 0);
-    std::vector<int32_t> trace;
-    auto at = [&](int32_t k) -> int32_t& { return furthest[static_cast<size_t>(offset + k)]; };
-    long long steps = 0;
-    for (int32_t d = 0; d <= limit; ++d) {
-        for (int32_t k = -d; k <= d; k += 2) {
-            int32_t x = (k == -d || (k != d && at(k - 1) < at(k + 1))) ? at(k + 1) : at(k - 1) + 1;
-            int32_t y = x - k;
-            const int32_t start = x;
-            while (x < n && y < m && match.same(x, y)) ++x, ++y;
-            steps += 1 + (x - start);
-            at(k) = x;
-            if (x < n || y < m) continue;
-            runs = walk_back(trace, d, x, y);
-            return true;
-        }
-        if (steps > max_alignment_steps) return false;
-        trace.insert(trace.end(), furthest.begin() + (offset - d), furthest.begin() + (offset + d + 1));
-    }
-    return false;
+    return myers_runs(static_cast<int32_t>(a.size()), static_cast<int32_t>(b.size()), max_alignment_edits,
+                      max_alignment_steps, [&](int32_t x, int32_t y) { return match.same(x, y); }, runs);
 }
 
 // The runs of the middle of a stretch, lines [from, to_a) of `a` and

@@ -6,6 +6,8 @@
 // is shown once and keeps its place in the merge.
 #pragma once
 
+#include "myers.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -45,12 +47,6 @@ private:
 // equal under any mix of its white-space and case options.
 bool loosely_equal(std::string_view a, std::string_view b);
 
-// A run of lines that both sides share: `count` lines from `left` and `right`.
-struct CommonRun {
-    int32_t left;
-    int32_t right;
-    int32_t count;
-};
 
 // The shared runs of the lines `a` and `b` of a stretch, whose first `equal`
 // lines are known to be the same, in order and closed by an empty run at the

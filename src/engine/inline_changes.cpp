@@ -1,6 +1,9 @@
 #include "inline_changes.h"
 
+#include "myers.h"
+
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -16,64 +19,18 @@ struct Hunk {
     int32_t a0, a1, b0, b1;
 };
 
-// Myers' O(ND) difference of a[0, n) and b[0, m), giving the hunks, or false
-// when more than max_edits insertions and deletions are needed. The furthest
-// points of each round are kept (the diagonals -d..d only), about max_edits
-// squared integers at worst, to walk the path back.
+// The hunks between a[0, n) and b[0, m), by Myers' search (myers.h), or
+// false when more than max_edits insertions and deletions are needed.
 bool myers_hunks(const char* a, int32_t n, const char* b, int32_t m, int32_t max_edits,
                  std::vector<Hunk>& hunks) {
-    const int32_t limit = std::min(n + m, max_edits);
-    const int32_t offset = limit + 1;
-    std::vector<int32_t> v(static_cast<size_t>(2 * limit + 3), 0);
-    // Round d's diagonals -d..d, one after another: round d starts at d * d.
-    std::vector<int32_t> rounds;
-    int32_t edits = -1;
-    for (int32_t d = 0; d <= limit && edits < 0; ++d) {
-        for (int32_t k = -d; k <= d; k += 2) {
-            int32_t x;
-            if (k == -d || (k != d && v[static_cast<size_t>(offset + k - 1)] < v[static_cast<size_t>(offset + k + 1)]))
-                x = v[static_cast<size_t>(offset + k + 1)];
-            else
-                x = v[static_cast<size_t>(offset + k - 1)] + 1;
-            int32_t y = x - k;
-            while (x < n && y < m && a[x] == b[y]) ++x, ++y;
-            v[static_cast<size_t>(offset + k)] = x;
-            if (x >= n && y >= m) {
-                edits = d;
-                break;
-            }
-        }
-        rounds.insert(rounds.end(), v.begin() + (offset - d), v.begin() + (offset + d + 1));
-    }
-    if (edits < 0) return false;
-
-    // Walk back from the end, collecting the runs of equal bytes (snakes).
-    struct Snake {
-        int32_t x, y, len;
-    };
-    std::vector<Snake> snakes;
-    int32_t x = n, y = m;
-    for (int32_t d = edits; d > 0; --d) {
-        const int32_t* prev = rounds.data() + static_cast<size_t>(d - 1) * static_cast<size_t>(d - 1);
-        auto at = [&](int32_t k) { return prev[k + d - 1]; };
-        int32_t k = x - y;
-        bool down = k == -d || (k != d && at(k - 1) < at(k + 1));
-        int32_t prev_k = down ? k + 1 : k - 1;
-        int32_t prev_x = at(prev_k);
-        int32_t mid_x = down ? prev_x : prev_x + 1;
-        int32_t mid_y = mid_x - k;
-        if (x > mid_x) snakes.push_back({mid_x, mid_y, x - mid_x});
-        x = prev_x;
-        y = prev_x - prev_k;
-    }
-    if (x > 0) snakes.push_back({0, 0, x});
-    std::reverse(snakes.begin(), snakes.end());
-
+    std::vector<CommonRun> runs;
+    if (!myers_runs(n, m, max_edits, LLONG_MAX, [a, b](int32_t x, int32_t y) { return a[x] == b[y]; }, runs))
+        return false;
     int32_t px = 0, py = 0;
-    for (const Snake& s : snakes) {
-        if (s.x > px || s.y > py) hunks.push_back({px, s.x, py, s.y});
-        px = s.x + s.len;
-        py = s.y + s.len;
+    for (const CommonRun& run : runs) {
+        if (run.left > px || run.right > py) hunks.push_back({px, run.left, py, run.right});
+        px = run.left + run.count;
+        py = run.right + run.count;
     }
     if (px < n || py < m) hunks.push_back({px, n, py, m});
     return true;

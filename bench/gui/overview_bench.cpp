@@ -185,8 +185,8 @@ int main(int argc, char** argv) {
         int blocks = 0;
         for (Block* b = c.diff->first; b; b = b->next) ++blocks;
         std::printf("%-6s %9d %9d %14s %14s %14s %14s %10d\n", c.label, c.diff->nrows, blocks,
-                    milliseconds(median(c.click)).c_str(), milliseconds(median(c.strip)).c_str(),
-                    milliseconds(median(c.jump)).c_str(), milliseconds(mean(c.jump)).c_str(),
+                    in_milliseconds(median(c.click)).c_str(), in_milliseconds(median(c.strip)).c_str(),
+                    in_milliseconds(median(c.jump)).c_str(), in_milliseconds(mean(c.jump)).c_str(),
                     c.jumps_per_pass);
     }
     const Comparison& small = comparisons[0];

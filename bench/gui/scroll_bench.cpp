@@ -171,8 +171,8 @@ int main(int argc, char** argv) {
     const double row_pixels = 2.0 * width * line_height;   // one row band in both panes
     for (const Comparison& c : comparisons)
         std::printf("%-6s %10d %16s %16s %16s %22.2f %22.2f\n", c.label, c.diff->nrows,
-                    milliseconds(median(c.page)).c_str(), milliseconds(median(c.row)).c_str(),
-                    milliseconds(median(c.end)).c_str(),
+                    in_milliseconds(median(c.page)).c_str(), in_milliseconds(median(c.row)).c_str(),
+                    in_milliseconds(median(c.end)).c_str(),
                     c.page_pixels / row_pixels / std::max(1, c.page_steps),
                     c.row_pixels / row_pixels / std::max(1, c.row_steps));
     const Comparison& small = comparisons[0];

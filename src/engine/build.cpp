@@ -149,7 +149,7 @@ std::unique_ptr<DiffInfo> finish_build(std::unique_ptr<DiffInfo> info, BlockBuil
     if (!any_command && !info->errors.empty()) {
         // Only complaints and no comparison (for example diff's "Binary files
         // ... differ", which exits with 1): there is nothing to show or to
-        // merge, so the load counts as failed.
+        // merge, so the comparison counts as failed.
         return failed_build(std::move(info->errors));
     }
     builder.trailing_stretch();

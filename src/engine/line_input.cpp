@@ -90,7 +90,7 @@ long long count_file_lines(int fd, int& error) {
 }
 
 
-size_t DiffOutput::read(char* buffer, size_t room) {
+size_t DiffOutput::read_some(char* buffer, size_t room) {
     for (;;) {
         if (ended_ && left_in_pipe_ == 0) return 0;
         Clock::time_point now = Clock::now();
@@ -154,7 +154,7 @@ void LineStream::make_room() {
 void LineStream::refill() {
     make_room();
     if (diff_) {
-        size_t n = diff_->read(buffer_.get() + end_, capacity_ - end_);
+        size_t n = diff_->read_some(buffer_.get() + end_, capacity_ - end_);
         if (n == 0) at_end_ = true;
         end_ += n;
         return;

@@ -81,7 +81,7 @@ public:
         : proc_(proc), waiting_(waiting), next_call_(Clock::now() + period) {}
 
     // Up to `room` bytes into `buffer`; 0 at the end of diff's output.
-    size_t read(char* buffer, size_t room);
+    size_t read_some(char* buffer, size_t room);
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -20,15 +20,15 @@ static_assert(std::atomic<TempFile*>::is_always_lock_free, "a signal handler rea
 
 void register_temp_file(const std::string& path) {
     auto* file = new TempFile{path};
-    file->next.store(temp_files.load());
-    temp_files.store(file);
+    file->next = static_cast<TempFile*>(temp_files);
+    temp_files = file;
 }
 
 void forget_temp_file(const std::string& path) {
-    for (std::atomic<TempFile*>* link = &temp_files; TempFile* file = link->load();
+    for (std::atomic<TempFile*>* link = &temp_files; TempFile* file = *link;
          link = &file->next) {
         if (file->name == path) {
-            link->store(file->next.load());
+            *link = static_cast<TempFile*>(file->next);
             delete file;
             return;
         }
@@ -36,6 +36,6 @@ void forget_temp_file(const std::string& path) {
 }
 
 void remove_temp_files() {
-    for (TempFile* file = temp_files.load(); file; file = file->next.load())
+    for (TempFile* file = temp_files; file; file = file->next)
         unlink(file->name.c_str());
 }

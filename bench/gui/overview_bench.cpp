@@ -9,10 +9,13 @@
 //     jump, each until the server has drawn the panes at the new position.
 //
 //   bench_overview [ROUNDS]
-#include "externs.h"
+#include "app_shell.h"
+#include "main_window.h"
+#include "resources.h"
+#include "session.h"
 #include "genpair.h"
 #include "overview.h"
-#include "parlox_app.h"
+#include "startup.h"
 #include "view_bench.h"
 #include "rundiff.h"
 #include "view.h"
@@ -178,7 +181,7 @@ int main(int argc, char** argv) {
     std::printf("\n%d rounds: %d clicks (choose and clear) per comparison, %d strip repaints, "
                 "next-difference from top to end with %d context lines; pane %dx%d, strip %d "
                 "pixels high\n",
-                rounds, 2 * clicks, clicks, lines_of_context, width, height, strip_height);
+                rounds, 2 * clicks, clicks, app_resources.lines_of_context, width, height, strip_height);
     std::printf("%-6s %9s %9s %14s %14s %14s %14s %10s\n", "pair", "rows", "Blocks",
                 "choice click", "strip repaint", "jump median", "jump mean", "jumps/pass");
     for (const Comparison& c : comparisons) {

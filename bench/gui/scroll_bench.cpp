@@ -9,9 +9,12 @@
 // measures both under the same conditions. Besides times it prints how many
 // pane rows each kind of step repaints, to show that a one-row step draws one
 // row band and that a page step costs the same whatever the file's length.
-#include "externs.h"
+#include "app_shell.h"
+#include "main_window.h"
+#include "resources.h"
+#include "session.h"
 #include "genpair.h"
-#include "parlox_app.h"
+#include "startup.h"
 #include "view_bench.h"
 #include "rundiff.h"
 #include "view.h"

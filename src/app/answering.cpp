@@ -1,7 +1,10 @@
 // Keeping the main window answering while a reload's comparison runs.
 #include "answering.h"
 
-#include "externs.h"
+#include "app_shell.h"
+#include "main_window.h"
+#include "resources.h"
+#include "session.h"
 
 #include <Xm/MenuShell.h>
 

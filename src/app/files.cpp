@@ -7,13 +7,14 @@
 // their widgets until then.
 #include "files.h"
 
-#include "externs.h"
-#include "inputcheck.h"
-#include "load.h"
-#include "menus.h"
+#include "app_shell.h"
+#include "misc.h"
+#include "error_dialog.h"
+#include "file_check.h"
 #include "merge.h"
-#include "misc_x.h"
 #include "modal.h"
+#include "session.h"
+#include "x_util.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,31 +28,11 @@
 
 namespace {
 
-// A compound string released when it goes out of scope.
-class CompoundString {
-public:
-    explicit CompoundString(XmString s = nullptr) : s_(s) {}
-    CompoundString(const CompoundString&) = delete;
-    CompoundString& operator=(const CompoundString&) = delete;
-    ~CompoundString() {
-        if (s_) XmStringFree(s_);
-    }
-    XmString get() const { return s_; }
-    explicit operator bool() const { return s_ != nullptr; }
-
-private:
-    XmString s_;
-};
-
-XmString plain_compound(const std::string& text) {
-    return XmStringCreate(const_cast<char*>(text.c_str()), S(XmFONTLIST_DEFAULT_TAG));
-}
-
 // The text of a compound string from a callback, or nothing when the
 // toolkit cannot convert it.
 std::optional<std::string> text_of(XmString value) {
     char* text = nullptr;
-    if (!value || !XmStringGetLtoR(value, S(XmFONTLIST_DEFAULT_TAG), &text) || !text)
+    if (!value || !XmStringGetLtoR(value, xt_text(XmFONTLIST_DEFAULT_TAG), &text) || !text)
         return std::nullopt;
     std::string result(text);
     XtFree(text);
@@ -65,148 +46,6 @@ XmString starting_directory(const char* path) {
     return dir ? plain_compound(*dir) : nullptr;
 }
 
-// ---- Error dialogs ----
-
-// How many characters a line, and how many lines, a message may have before
-// it is certainly too large for any screen; below that, its measured size
-// decides. (A compound string's extent is 16 bits wide, so a longer line
-// could measure small.)
-constexpr size_t longest_measured_line = 2000;
-constexpr size_t most_measured_lines = 500;
-// Room that the dialog needs around its message: the symbol, margins, the
-// OK button's row and the window manager's frame.
-constexpr int room_beside_message = 160;
-constexpr int room_below_message = 160;
-// The scrolled text of a message too large for the screen.
-constexpr short scrolled_columns = 80;
-constexpr short most_scrolled_rows = 24;
-
-bool too_large_to_measure(const std::string& text) {
-    size_t lines = 1, line_length = 0;
-    for (char c : text) {
-        if (c == '\n') {
-            ++lines;
-            line_length = 0;
-        } else if (++line_length > longest_measured_line) {
-            return true;
-        }
-    }
-    return lines > most_measured_lines;
-}
-
-bool fits_screen(Widget dialog, XmString message) {
-    XmRenderTable fonts = nullptr;
-    XtVaGetValues(XmMessageBoxGetChild(dialog, XmDIALOG_MESSAGE_LABEL), XmNrenderTable, &fonts,
-                  nullptr);
-    if (!fonts) return false;
-    Dimension width = 0, height = 0;
-    XmStringExtent(fonts, message, &width, &height);
-    Screen* screen = XtScreen(dialog);
-    return width <= WidthOfScreen(screen) - room_beside_message &&
-           height <= HeightOfScreen(screen) - room_below_message;
-}
-
-// One row a line, up to `most`.
-short rows_for(const std::string& text, short most) {
-    long lines = 1 + static_cast<long>(std::count(text.begin(), text.end(), '\n'));
-    return static_cast<short>(std::min<long>(lines, most));
-}
-
-// A message too large for the screen goes into a read-only text inside the
-// dialog, scrolled both ways, so that the dialog and its OK button stay on
-// the screen and all of the message can still be read. (Wrapping a line of
-// some hundred thousand characters would keep the text busy for seconds.)
-void add_scrolled_message(Widget dialog, const std::string& text) {
-    short columns = scrolled_columns;
-    short rows = rows_for(text, most_scrolled_rows);
-    Arg args[9];
-    Cardinal n = 0;
-    XtSetArg(args[n], XmNeditMode, XmMULTI_LINE_EDIT);
-    ++n;
-    XtSetArg(args[n], XmNeditable, False);
-    ++n;
-    XtSetArg(args[n], XmNcursorPositionVisible, False);
-    ++n;
-    XtSetArg(args[n], XmNwordWrap, False);
-    ++n;
-    XtSetArg(args[n], XmNscrollHorizontal, True);
-    ++n;
-    XtSetArg(args[n], XmNscrollVertical, True);
-    ++n;
-    XtSetArg(args[n], XmNcolumns, columns);
-    ++n;
-    XtSetArg(args[n], XmNrows, rows);
-    ++n;
-    XtSetArg(args[n], XmNvalue, text.c_str());
-    ++n;
-    Widget message = XmCreateScrolledText(dialog, S("errortext"), args, n);
-    XtManageChild(message);
-
-    // A small screen or a large font: fewer columns and rows until it fits.
-    Screen* screen = XtScreen(dialog);
-    for (int tries = 0; tries < 8; ++tries) {
-        XtWidgetGeometry preferred{};
-        XtQueryGeometry(dialog, nullptr, &preferred);
-        bool too_wide = preferred.width > WidthOfScreen(screen) - room_beside_message / 4;
-        bool too_tall = preferred.height > HeightOfScreen(screen) - room_below_message / 4;
-        if (!too_wide && !too_tall) break;
-        if (too_wide) columns = static_cast<short>(std::max(10, columns * 3 / 4));
-        if (too_tall) rows = static_cast<short>(std::max(1, rows * 3 / 4));
-        XtVaSetValues(message, XmNcolumns, columns, XmNrows, rows, nullptr);
-    }
-}
-
-// Reports asked for before the main window is on the screen wait here: shown
-// then, they would come up beneath it once it maps, and its modal grab would
-// not hold.
-std::vector<std::function<void()>> waiting_reports;
-
-bool main_window_shown() {
-    return toplevel && XtIsRealized(toplevel);
-}
-
-// Error dialogs are not kept: once dismissed (OK or the window manager's
-// close, both of which pop the shell down) the dialog goes away.
-void show_error(Widget parent, const char* name, const char* title, bool modal,
-                const std::string& text, const std::function<XmString()>& compound) {
-    Arg args[1];
-    Cardinal n = 0;
-    if (modal) {
-        XtSetArg(args[n], XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL);
-        ++n;
-    }
-    Widget dialog = XmCreateErrorDialog(parent, const_cast<char*>(name), args, n);
-    bool shown = false;
-    if (!too_large_to_measure(text)) {
-        CompoundString message(compound());
-        if (fits_screen(dialog, message.get())) {
-            XtVaSetValues(dialog, XmNmessageString, message.get(), nullptr);
-            shown = true;
-        }
-    }
-    if (!shown) add_scrolled_message(dialog, text);
-    Widget shell = XtParent(dialog);
-    if (title) XtVaSetValues(shell, XtNtitle, title, nullptr);
-    XtUnmanageChild(XmMessageBoxGetChild(dialog, XmDIALOG_CANCEL_BUTTON));
-    XtUnmanageChild(XmMessageBoxGetChild(dialog, XmDIALOG_HELP_BUTTON));
-    destroy_when_dismissed(shell);
-    XtManageChild(dialog);
-}
-
-void report_error(Widget parent, const char* name, const char* title, bool modal,
-                  std::string text, std::function<XmString()> compound) {
-    if (main_window_shown()) {
-        show_error(parent, name, title, modal, text, compound);
-        return;
-    }
-    std::optional<std::string> kept_title;
-    if (title) kept_title = title;
-    waiting_reports.push_back([=] {
-        show_error(parent, name, kept_title ? kept_title->c_str() : nullptr, modal, text,
-                   compound);
-    });
-}
-
 void set_selection_label(Widget box, const char* label) {
     XtVaSetValues(XmFileSelectionBoxGetChild(box, XmDIALOG_SELECTION_LABEL), XtVaTypedArg,
                   XmNlabelString, XmRString, label, static_cast<int>(std::strlen(label) + 1),
@@ -216,6 +55,16 @@ void set_selection_label(Widget box, const char* label) {
 void help_insensitive(Widget box) {
     XtSetSensitive(XmFileSelectionBoxGetChild(box, XmDIALOG_HELP_BUTTON), False);
 }
+
+// What the opener of a dialog wants done when it closes.
+void (*closed_hook)() = nullptr;
+
+void open_dialog_closed() {
+    if (closed_hook) closed_hook();
+}
+
+void save_ok(Widget box, XtPointer, XtPointer call_data);
+void save_cancel(Widget w, XtPointer, XtPointer);
 
 // ---- The two-box dialog ----
 
@@ -229,14 +78,14 @@ void clear_pending() {
 
 void both_close(Widget shell) {
     XtPopdown(shell);
-    set_open_all_sensitive(true);
+    open_dialog_closed();
     // The dialog leaves the screen before the comparison starts.
     XFlush(XtDisplay(toplevel));
 }
 
 void both_cancel(Widget, XtPointer shell_ptr, XtPointer) {
     Widget shell = static_cast<Widget>(shell_ptr);
-    set_open_all_sensitive(true);
+    open_dialog_closed();
     XFlush(XtDisplay(toplevel));
     XtPopdown(shell);
     clear_pending();
@@ -289,7 +138,7 @@ Widget make_box(Widget frame, const char* name, const char* path, XtCallbackProc
 void one_cancel(Widget, XtPointer target, XtPointer) {
     // The shell goes with the dialog, whichever of the two was handed in.
     XtPopdown(find_wm_shell(static_cast<Widget>(target)));
-    set_open_all_sensitive(true);
+    open_dialog_closed();
 }
 
 void one_choice(void (*load)(const char*, const char*), Widget box, XtPointer dialog,
@@ -332,7 +181,7 @@ Widget make_file_dialog(Widget parent, const char* name, const char* path, bool 
     }
     Widget dialog = XmCreateFileSelectionDialog(parent, const_cast<char*>(name), args, n);
     Widget shell = XtParent(dialog);
-    XtAddCallback(shell, XtNpopupCallback, popup_busy_off, parent);
+    busy_off_when_shown(shell, parent);
     destroy_when_dismissed(shell);
     help_insensitive(dialog);
     return dialog;
@@ -353,71 +202,17 @@ Widget shell_asking = nullptr;
 
 }  // namespace
 
-// ---- File checks and error dialogs ----
-
-bool check_input_file(Widget parent, const char* name) {
-    std::optional<std::string> problem = input_file_problem(name, InputFileOptions{false, allow_empty != False});
-    if (!problem) return true;
-    error_dialog(parent, "Parlox Error", name, problem->c_str());
-    return false;
-}
-
-void error_dialog(Widget parent, const char* title, const char* subject, const char* reason) {
-    std::string text = std::string(subject) + ": " + reason;
-    report_error(parent, "werror", title, true, text, [text] {
-        return XmStringCreateLtoR(const_cast<char*>(text.c_str()), S(XmFONTLIST_DEFAULT_TAG));
-    });
-}
-
-void error_dialog_lines(Widget parent, const char* title, const std::vector<std::string>& lines) {
-    std::string text;
-    for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + lines[i];
-    report_error(parent, "werror", title, true, text, [lines] {
-        CompoundString separator(XmStringSeparatorCreate());
-        XmString message = nullptr;
-        for (size_t i = 0; i < lines.size(); ++i) {
-            XmString line = plain_compound(lines[i]);
-            if (!message) {
-                message = line;
-            } else {
-                XmString joined = XmStringConcat(message, line);
-                XmStringFree(message);
-                XmStringFree(line);
-                message = joined;
-            }
-            if (i + 1 < lines.size()) {
-                XmString joined = XmStringConcat(message, separator.get());
-                XmStringFree(message);
-                message = joined;
-            }
-        }
-        return message ? message : plain_compound("");
-    });
-}
-
-void error_text_dialog(Widget parent, const char* name, const std::string& text) {
-    report_error(parent, name, nullptr, false, text, [text] {
-        return XmStringCreateLtoR(const_cast<char*>(text.c_str()), S(XmFONTLIST_DEFAULT_TAG));
-    });
-}
-
-void show_waiting_error_dialogs() {
-    std::vector<std::function<void()>> reports;
-    reports.swap(waiting_reports);
-    for (const std::function<void()>& show : reports) show();
-}
-
 // ---- Open dialogs ----
 
-void popup_busy_off(Widget, XtPointer opener, XtPointer) {
-    busy_cursor_off(static_cast<Widget>(opener));
+void when_open_dialog_closes(void (*closed)()) {
+    closed_hook = closed;
 }
 
 void open_both_dialog(Widget parent, const char* left, const char* right) {
     Widget shell = XtVaCreatePopupShell("openfiles", xmDialogShellWidgetClass, parent,
                                         XtNallowShellResize, True, XmNdeleteResponse,
                                         XmDO_NOTHING, nullptr);
-    XtAddCallback(shell, XtNpopupCallback, popup_busy_off, parent);
+    busy_off_when_shown(shell, parent);
     destroy_when_dismissed(shell);
 
     Widget form = XtVaCreateWidget("form2b", xmFormWidgetClass, shell, nullptr);
@@ -453,20 +248,23 @@ void open_right_dialog(Widget parent, const char* right) {
 
 // ---- Saving ----
 
-void save_dialog(Widget parent, Block* first, const char* left) {
+void save_dialog(Widget parent, const char* left) {
     Widget dialog = make_file_dialog(parent, "savefile", left, true);
-    XtAddCallback(dialog, XmNokCallback, save_ok, first);
+    XtAddCallback(dialog, XmNokCallback, save_ok, nullptr);
     XtAddCallback(dialog, XmNcancelCallback, save_cancel, nullptr);
     on_window_close(XtParent(dialog), save_cancel, nullptr);
     XtManageChild(dialog);
 }
 
-void save_ok(Widget box, XtPointer first_block, XtPointer call_data) {
+namespace {
+
+// The comparison is taken when OK is pressed: whatever was on display when
+// the dialog opened may have been replaced since.
+void save_ok(Widget box, XtPointer, XtPointer call_data) {
     Widget shell = find_wm_shell(box);
     auto* cbs = static_cast<XmFileSelectionBoxCallbackStruct*>(call_data);
     std::optional<std::string> name = text_of(cbs ? cbs->value : nullptr);
     if (!name) return;
-    const Block* first = static_cast<const Block*>(first_block);
 
     int access_error = access(name->c_str(), W_OK) == 0 ? 0 : errno;
     if (access_error == 0) {
@@ -487,7 +285,7 @@ void save_ok(Widget box, XtPointer first_block, XtPointer call_data) {
     }
 
     busy_cursor_on(shell);
-    int result = write_merged(name->c_str(), first);
+    int result = write_merged(name->c_str(), current_diff ? current_diff->first : nullptr);
     busy_cursor_off(shell);
     if (result == 0)
         XtPopdown(shell);
@@ -499,3 +297,5 @@ void save_cancel(Widget w, XtPointer, XtPointer) {
     Widget shell = find_wm_shell(w);
     if (shell != shell_asking) XtPopdown(shell);
 }
+
+}  // namespace

@@ -2,8 +2,11 @@
 // draws that kind with, read from the view's own graphics contexts.
 #include "legend.h"
 
-#include "externs.h"
-#include "misc_x.h"
+#include "app_shell.h"
+#include "main_window.h"
+#include "resources.h"
+#include "session.h"
+#include "x_util.h"
 #include "view.h"
 
 namespace {

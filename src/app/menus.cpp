@@ -2,13 +2,18 @@
 // tables, the five menus and what their items do, and the about box.
 #include "menus.h"
 
-#include "externs.h"
+#include "app_shell.h"
+#include "misc.h"
+#include "main_window.h"
+#include "resources.h"
+#include "session.h"
+#include "error_dialog.h"
 #include "files.h"
 #include "icon.h"
 #include "legend.h"
 #include "manual.h"
 #include "mergeout.h"
-#include "misc_x.h"
+#include "x_util.h"
 #include "overview.h"
 #include "patchlevel.h"
 #include "view.h"
@@ -19,7 +24,19 @@
 #include <vector>
 
 Dimension menubar_preferred_width;
-MainWidgets w;
+
+namespace {
+
+// The Options menu's live state, started from the resources.
+Options options;
+// Whether the menus were last set for no pair of files.
+bool menus_show_no_files = false;
+
+}  // namespace
+
+const Options& current_options() {
+    return options;
+}
 
 namespace {
 
@@ -68,13 +85,13 @@ const char* const text_table =
     "<Key>osfEndData: Scroll(EndData)";
 
 XtActionsRec action_table[] = {
-    {S("DoNothing"), DoNothing},
-    {S("configure_rowcol"), configure_rowcol},
+    {xt_text("DoNothing"), DoNothing},
+    {xt_text("configure_rowcol"), configure_rowcol},
 };
 
 XtActionsRec view_action_table[] = {
-    {S("Scroll"), Scroll},
-    {S("Select"), Select},
+    {xt_text("Scroll"), Scroll},
+    {xt_text("Select"), Select},
 };
 
 Widget menu_item(Widget menu, const char* name) {
@@ -100,7 +117,7 @@ void set_drag_callbacks(bool on) {
 }
 
 void attach_frame2_right() {
-    if (overview)
+    if (options.overview)
         XtVaSetValues(w.frame2, XmNrightAttachment, XmATTACH_WIDGET, XmNrightWidget, w.frame1,
                       nullptr);
     else
@@ -108,7 +125,7 @@ void attach_frame2_right() {
 }
 
 void attach_form2_bottom() {
-    if (horz_scrollbar)
+    if (options.horz_scrollbar)
         XtVaSetValues(w.form2, XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, w.sbh,
                       nullptr);
     else
@@ -143,43 +160,44 @@ int bar_maximum(int count) { return count > 0 ? count : 1; }
 void build_menus() {
     // Labels and mnemonics come only from resources, so none is given here.
     w.menubar = XmVaCreateSimpleMenuBar(
-        w.mainw, S("menubar"), XmVaCASCADEBUTTON, nullptr, 0, XmVaCASCADEBUTTON, nullptr, 0,
+        w.mainw, xt_text("menubar"), XmVaCASCADEBUTTON, nullptr, 0, XmVaCASCADEBUTTON, nullptr, 0,
         XmVaCASCADEBUTTON, nullptr, 0, XmVaCASCADEBUTTON, nullptr, 0, XmVaCASCADEBUTTON, nullptr,
         0, nullptr);
     // Measured before the pull-downs exist: the shell's minimum size rests on it.
     menubar_preferred_width = preferred_width(w.menubar);
 
     w.file_menu = XmVaCreateSimplePulldownMenu(
-        w.menubar, S("file_menu"), 0, file_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
+        w.menubar, xt_text("file_menu"), 0, file_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
         XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
         XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaSEPARATOR, XmVaPUSHBUTTON, nullptr, 0,
         nullptr, nullptr, nullptr);
+    menus_show_no_files = no_files;
     if (no_files) {
         set_open_sensitive(false);
         set_save_sensitive(false);
     }
     w.view_menu = XmVaCreateSimplePulldownMenu(
-        w.menubar, S("view_menu"), 1, view_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
+        w.menubar, xt_text("view_menu"), 1, view_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
         XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
         nullptr);
     w.select_menu = XmVaCreateSimplePulldownMenu(
-        w.menubar, S("select_menu"), 2, select_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr,
+        w.menubar, xt_text("select_menu"), 2, select_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr,
         nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaSEPARATOR, XmVaPUSHBUTTON,
         nullptr, 0, nullptr, nullptr, nullptr);
     w.options_menu = XmVaCreateSimplePulldownMenu(
-        w.menubar, S("options_menu"), 3, options_menu_cb, XmVaCHECKBUTTON, nullptr, 0, nullptr,
+        w.menubar, xt_text("options_menu"), 3, options_menu_cb, XmVaCHECKBUTTON, nullptr, 0, nullptr,
         nullptr, XmVaCHECKBUTTON, nullptr, 0, nullptr, nullptr, XmVaCHECKBUTTON, nullptr, 0,
         nullptr, nullptr, nullptr);
     w.help_menu = XmVaCreateSimplePulldownMenu(
-        w.menubar, S("help_menu"), 4, help_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
+        w.menubar, xt_text("help_menu"), 4, help_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
         XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
         nullptr);
 
     XtVaSetValues(w.menubar, XmNmenuHelpWidget, XtNameToWidget(w.menubar, "button_4"), nullptr);
     // Set without notifying: the variables already hold these states.
-    XmToggleButtonSetState(menu_item(w.options_menu, "button_0"), overview, False);
-    XmToggleButtonSetState(menu_item(w.options_menu, "button_1"), horz_scrollbar, False);
-    XmToggleButtonSetState(menu_item(w.options_menu, "button_2"), drag_scroll, False);
+    XmToggleButtonSetState(menu_item(w.options_menu, "button_0"), options.overview, False);
+    XmToggleButtonSetState(menu_item(w.options_menu, "button_1"), options.horz_scrollbar, False);
+    XmToggleButtonSetState(menu_item(w.options_menu, "button_2"), options.drag_scroll, False);
     XtManageChild(w.menubar);
 }
 
@@ -189,7 +207,7 @@ void build_overview_strip(XtTranslations side_bar_translations,
                                 XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
                                 XmNrightAttachment, XmATTACH_FORM, XmNleftAttachment,
                                 XmATTACH_NONE, nullptr);
-    if (overview) XtManageChild(w.frame1);
+    if (options.overview) XtManageChild(w.frame1);
     w.form3 = XtVaCreateManagedWidget("form3", xmFormWidgetClass, w.frame1, XmNhorizontalSpacing,
                                       0, nullptr);
     XtOverrideTranslations(w.form3, strip_translations);
@@ -215,7 +233,7 @@ void build_overview_strip(XtTranslations side_bar_translations,
         XtAddCallback(bar, XmNpageIncrementCallback, next_difference, nullptr);
         XtAddCallback(bar, XmNpageDecrementCallback, previous_difference, nullptr);
         XtAddCallback(bar, XmNvalueChangedCallback, side_bar_moved, nullptr);
-        if (drag_scroll) XtAddCallback(bar, XmNdragCallback, side_bar_moved, nullptr);
+        if (options.drag_scroll) XtAddCallback(bar, XmNdragCallback, side_bar_moved, nullptr);
     }
 }
 
@@ -285,21 +303,21 @@ void build_comparison_frame() {
     w.frame2 = XtVaCreateManagedWidget(
         "frame2", xmFrameWidgetClass, w.form1, XmNleftAttachment, XmATTACH_FORM,
         XmNbottomAttachment, XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM, XmNrightAttachment,
-        overview ? XmATTACH_WIDGET : XmATTACH_FORM, XmNrightWidget, w.frame1, nullptr);
+        options.overview ? XmATTACH_WIDGET : XmATTACH_FORM, XmNrightWidget, w.frame1, nullptr);
     w.form4 = XtVaCreateManagedWidget("form4", xmFormWidgetClass, w.frame2, nullptr);
     w.form2 = XtVaCreateManagedWidget(
         "form2", xmFormWidgetClass, w.form4, XmNhorizontalSpacing, 1, XmNverticalSpacing, 1,
         XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNtopAttachment,
-        XmATTACH_FORM, XmNbottomAttachment, horz_scrollbar ? XmATTACH_WIDGET : XmATTACH_FORM,
+        XmATTACH_FORM, XmNbottomAttachment, options.horz_scrollbar ? XmATTACH_WIDGET : XmATTACH_FORM,
         nullptr);
     w.sbh = XtVaCreateWidget(
         "sbh", xmScrollBarWidgetClass, w.form4, XmNmaximum, bar_maximum(current_diff->maxcols),
         XmNsliderSize, 1, XmNorientation, XmHORIZONTAL, XmNleftAttachment, XmATTACH_FORM,
         XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, XmNtopAttachment,
         XmATTACH_NONE, XmNheight, 20, nullptr);
-    if (horz_scrollbar) XtManageChild(w.sbh);
+    if (options.horz_scrollbar) XtManageChild(w.sbh);
     XtAddCallback(w.sbh, XmNvalueChangedCallback, horizontal_scrolled, nullptr);
-    if (drag_scroll) XtAddCallback(w.sbh, XmNdragCallback, horizontal_scrolled, nullptr);
+    if (options.drag_scroll) XtAddCallback(w.sbh, XmNdragCallback, horizontal_scrolled, nullptr);
 
     w.sb = XtVaCreateManagedWidget(
         "sb", xmScrollBarWidgetClass, w.form2, XmNmaximum, bar_maximum(current_diff->nrows),
@@ -311,9 +329,9 @@ void build_comparison_frame() {
           XmNpageIncrementCallback, XmNpageDecrementCallback, XmNtoTopCallback,
           XmNtoBottomCallback})
         XtAddCallback(w.sb, reason, vertical_scrolled, nullptr);
-    if (drag_scroll) XtAddCallback(w.sb, XmNdragCallback, vertical_scrolled, nullptr);
+    if (options.drag_scroll) XtAddCallback(w.sb, XmNdragCallback, vertical_scrolled, nullptr);
 
-    linenum_width = digit_count(imax(current_diff->llines, current_diff->rlines));
+    linenum_width = digit_count(std::max(current_diff->llines, current_diff->rlines));
     // The left header hangs from the form's left edge to the bar, the right
     // one from the bar to the form's right edge.
     make_header({"form21", "frame3", "fnamel", "frame31", "linenuml"}, left_name, XmATTACH_FORM,
@@ -341,6 +359,9 @@ void wire_attachments() {
 }  // namespace
 
 void build_main_window() {
+    when_open_dialog_closes([] { set_open_all_sensitive(true); });
+    options = Options{app_resources.overview != False, app_resources.horz_scrollbar != False,
+                      app_resources.drag_scroll != False};
     w.mainw = XtVaCreateManagedWidget("mainw", xmMainWindowWidgetClass, toplevel, nullptr);
     build_menus();
     w.form1 = XtVaCreateManagedWidget("form1", xmFormWidgetClass, w.mainw, XmNhorizontalSpacing,
@@ -383,8 +404,7 @@ void file_menu_cb(Widget widget, XtPointer item, XtPointer) {
             save_into_output_file(toplevel, current_diff ? current_diff->first : nullptr);
         } else if (all_chosen()) {
             busy_cursor_on(toplevel);
-            save_dialog(toplevel, current_diff ? current_diff->first : nullptr,
-                        path_or_null(left_path));
+            save_dialog(toplevel, path_or_null(left_path));
         } else {
             error_dialog(toplevel, "Save Error", "Save", "there are unselected text blocks");
         }
@@ -419,8 +439,8 @@ void options_menu_cb(Widget, XtPointer item, XtPointer) {
     // The variables, not the toggles, are the truth: each activation flips one.
     switch (item_number(item)) {
     case 0:
-        overview = !overview;
-        if (overview) {
+        options.overview = !options.overview;
+        if (options.overview) {
             XtManageChild(w.frame1);
             attach_frame2_right();
         } else {
@@ -429,8 +449,8 @@ void options_menu_cb(Widget, XtPointer item, XtPointer) {
         }
         break;
     case 1:
-        horz_scrollbar = !horz_scrollbar;
-        if (horz_scrollbar) {
+        options.horz_scrollbar = !options.horz_scrollbar;
+        if (options.horz_scrollbar) {
             XtManageChild(w.sbh);
             attach_form2_bottom();
         } else {
@@ -439,8 +459,8 @@ void options_menu_cb(Widget, XtPointer item, XtPointer) {
         }
         break;
     case 2:
-        drag_scroll = !drag_scroll;
-        set_drag_callbacks(drag_scroll);
+        options.drag_scroll = !options.drag_scroll;
+        set_drag_callbacks(options.drag_scroll);
         break;
     default:
         PARLOX_ASSERT(!"unknown Options menu item");
@@ -454,6 +474,19 @@ void help_menu_cb(Widget, XtPointer item, XtPointer) {
     case 2: show_legend(toplevel); break;
     default: PARLOX_ASSERT(!"unknown Help menu item");
     }
+}
+
+void menus_follow_comparison() {
+    // A pair that failed leaves nothing to reload or save; the first pair
+    // that loads gives both back.
+    if (no_files) {
+        set_open_sensitive(false);
+        set_save_sensitive(false);
+    } else if (menus_show_no_files) {
+        set_open_sensitive(true);
+        set_save_sensitive(true);
+    }
+    menus_show_no_files = no_files;
 }
 
 void set_open_sensitive(bool sensitive) {
@@ -474,7 +507,7 @@ void set_save_sensitive(bool sensitive) {
 
 void show_about_box(Widget parent) {
     if (!about_box) {
-        about_box = XmCreateInformationDialog(parent, S("version"), nullptr, 0);
+        about_box = XmCreateInformationDialog(parent, xt_text("version"), nullptr, 0);
         XtUnmanageChild(XmMessageBoxGetChild(about_box, XmDIALOG_CANCEL_BUTTON));
         XtUnmanageChild(XmMessageBoxGetChild(about_box, XmDIALOG_HELP_BUTTON));
 

@@ -3,7 +3,17 @@
 
 #include "xheaders.h"
 
+// The Options menu's state: which parts show and whether dragging scrolls.
+struct Options {
+    bool overview;
+    bool horz_scrollbar;
+    bool drag_scroll;
+};
+const Options& current_options();
+
 void build_main_window();
+// Sets the File menu for the comparison the session has just put on display.
+void menus_follow_comparison();
 void register_actions(XtAppContext context);
 void file_menu_cb(Widget, XtPointer item, XtPointer);
 void view_menu_cb(Widget, XtPointer item, XtPointer);

@@ -1,8 +1,11 @@
 // A blocking yes-or-no question: the one nested event loop of the program.
 #include "modal.h"
 
-#include "externs.h"
-#include "misc_x.h"
+#include "app_shell.h"
+#include "main_window.h"
+#include "resources.h"
+#include "session.h"
+#include "x_util.h"
 
 #include <cstring>
 #include <memory>
@@ -55,7 +58,7 @@ bool ask_question(Widget parent, const char* title, const char* message) {
 
     Arg args[1];
     XtSetArg(args[0], XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL);
-    Widget dialog = XmCreateQuestionDialog(parent, S("question"), args, 1);
+    Widget dialog = XmCreateQuestionDialog(parent, xt_text("question"), args, 1);
     XtAddCallback(dialog, XmNokCallback, answer_ok, held);
     XtAddCallback(dialog, XmNcancelCallback, answer_no, held);
     XtAddCallback(dialog, XtNdestroyCallback, question_destroyed, held);

@@ -3,7 +3,11 @@
 // choosing which side of each difference goes into the merged file.
 #include "overview.h"
 
-#include "externs.h"
+#include "app_shell.h"
+#include "misc.h"
+#include "main_window.h"
+#include "resources.h"
+#include "session.h"
 #include "view.h"
 
 #include <algorithm>
@@ -35,7 +39,7 @@ bool strip_of(Widget form, Strip& strip) {
     XtVaGetValues(form, XmNchildren, &children, XmNnumChildren, &count, nullptr);
     if (count != 3) {
         XtAppWarning(XtWidgetToApplicationContext(form),
-                     S("configure_rowcol used on a widget that is not the overview form"));
+                     xt_text("configure_rowcol used on a widget that is not the overview form"));
         return false;
     }
     strip = {children[0], children[1], children[2]};
@@ -239,7 +243,7 @@ void show_top_line_on(Widget bar) {
 
 void jump_forward(bool unchosen_only) {
     if (!view.first_block) return;
-    const long long context = lines_of_context;
+    const long long context = app_resources.lines_of_context;
     const long long in_view = view.top_row + context;
     for (const Block* b = view.first_block->next; b; b = b->next) {
         if (!is_difference(b) || b->firstrow <= in_view) continue;
@@ -251,7 +255,7 @@ void jump_forward(bool unchosen_only) {
 
 void jump_backward() {
     if (!view.first_block) return;
-    const long long context = lines_of_context;
+    const long long context = app_resources.lines_of_context;
     const long long in_view = view.top_row + context;
     for (const Block* b = view.first_block->prev; b; b = b->prev) {
         if (!is_difference(b) || b->firstrow > in_view) continue;
@@ -287,16 +291,25 @@ void set_every_choice(Side side) {
     redraw_overview();
 }
 
-}  // namespace
-
-// --- The strip -------------------------------------------------------------------
-
-void configure_rowcol(Widget form, XEvent*, String*, Cardinal*) {
+// Fits the side bars to the strip's height and draws the map.
+void lay_out_strip(Widget form) {
     make_kind_gcs();
     Strip strip;
     if (!strip_of(form, strip)) return;
     set_side_bar_heights(strip);
     draw_overview(strip);
+}
+
+}  // namespace
+
+// --- The strip -------------------------------------------------------------------
+
+void configure_rowcol(Widget form, XEvent*, String*, Cardinal*) {
+    lay_out_strip(form);
+}
+
+void overview_follow_comparison() {
+    lay_out_strip(w.form3);
 }
 
 void DoNothing(Widget, XEvent*, String*, Cardinal*) {}
@@ -361,7 +374,7 @@ void Select(Widget pane, XEvent* event, String*, Cardinal*) {
     if (!event || event->type != ButtonPress) return;
     if (pane != w.left_text && pane != w.right_text) {
         XtAppWarning(XtWidgetToApplicationContext(pane),
-                     S("Select used on a widget that is not a text pane"));
+                     xt_text("Select used on a widget that is not a text pane"));
         return;
     }
     const Side clicked = pane == w.left_text ? LEFT : RIGHT;

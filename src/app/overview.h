@@ -5,6 +5,8 @@
 #include "xheaders.h"
 
 void configure_rowcol(Widget, XEvent*, String*, Cardinal*);
+// Lays the strip out anew for the comparison the session has just put on display.
+void overview_follow_comparison();
 void DoNothing(Widget, XEvent*, String*, Cardinal*);
 void redraw_overview();
 void side_bar_moved(Widget bar, XtPointer, XtPointer call_data);

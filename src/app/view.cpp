@@ -2,8 +2,11 @@
 // them from the Blocks, and scrolling both panes together.
 #include "view.h"
 
-#include "externs.h"
-#include "overview.h"
+#include "app_shell.h"
+#include "misc.h"
+#include "main_window.h"
+#include "resources.h"
+#include "session.h"
 
 #include <algorithm>
 #include <climits>
@@ -74,7 +77,7 @@ const char* const last_resort_font = "fixed";
 // name the server lacks to an X error that ends the program.
 std::string font_name() {
     String name = nullptr;
-    XtResource resource = {S("font"), S("Font"), S(XtRString), sizeof(String), 0, S(XtRString),
+    XtResource resource = {xt_text("font"), xt_text("Font"), xt_text(XtRString), sizeof(String), 0, xt_text(XtRString),
                            const_cast<char*>(default_font)};
     XtGetApplicationResources(toplevel, &name, &resource, 1, nullptr, 0);
     return name ? name : default_font;
@@ -86,7 +89,7 @@ XFontStruct* the_view_font() {
         view_font = load_font_or_fallback(toplevel, {font_name(), default_font, last_resort_font});
         if (!view_font)
             XtAppError(app_context,
-                       S("no font for the text panes: not even \"fixed\" can be loaded"));
+                       xt_text("no font for the text panes: not even \"fixed\" can be loaded"));
     }
     return view_font;
 }
@@ -146,8 +149,8 @@ void measure_longest_width() {
 void measure_font(Widget pane) {
     the_view_font();
     descent = view_font->descent;
-    line_height = imax(1, view_font->ascent + view_font->descent);
-    char_width = imax(1, view_font->max_bounds.width);
+    line_height = std::max(1, view_font->ascent + view_font->descent);
+    char_width = std::max<int>(1, view_font->max_bounds.width);
     fixed_width = !view_font->per_char ||
                   view_font->min_bounds.width == view_font->max_bounds.width;
     measure_longest_width();
@@ -385,10 +388,10 @@ void make_kind_gcs() {
     for (int kind = 0; kind < NUM_COLOUR_KINDS; ++kind) {
         const KindResources& names = kind_resources[kind];
         XtResource resources[2] = {
-            {S(names.foreground_name), S(names.foreground_class), S(XtRPixel), sizeof(Pixel),
-             offsetof(XGCValues, foreground), S(XtRString), S(names.foreground_default)},
-            {S(names.background_name), S(names.background_class), S(XtRPixel), sizeof(Pixel),
-             offsetof(XGCValues, background), S(XtRString), S(names.background_default)},
+            {xt_text(names.foreground_name), xt_text(names.foreground_class), xt_text(XtRPixel), sizeof(Pixel),
+             offsetof(XGCValues, foreground), xt_text(XtRString), xt_text(names.foreground_default)},
+            {xt_text(names.background_name), xt_text(names.background_class), xt_text(XtRPixel), sizeof(Pixel),
+             offsetof(XGCValues, background), xt_text(XtRString), xt_text(names.background_default)},
         };
         XGCValues values{};
         XtGetApplicationResources(toplevel, &values, resources, XtNumber(resources), nullptr, 0);
@@ -413,14 +416,14 @@ void pane_resized(Widget pane, XtPointer, XtPointer) {
     if (fixed_width) {
         int maximum = 1, minimum = 0;
         XtVaGetValues(w.sbh, XmNmaximum, &maximum, XmNminimum, &minimum, nullptr);
-        int columns = imax(1, imin(width / char_width, maximum - minimum));
-        h_value = imax(minimum, imin(h_value, maximum - columns));
+        int columns = std::max(1, std::min(width / char_width, maximum - minimum));
+        h_value = std::max(minimum, std::min(h_value, maximum - columns));
         XtVaSetValues(w.sbh, XmNvalue, h_value, XmNsliderSize, columns, XmNpageIncrement, columns,
                       nullptr);
     } else {
-        int maximum = imax(1, longest_width);
-        int slider = imax(1, imin(width, maximum));
-        h_value = imax(0, imin(h_value, maximum - slider));
+        int maximum = std::max(1, longest_width);
+        int slider = std::max(1, std::min(width, maximum));
+        h_value = std::max(0, std::min(h_value, maximum - slider));
         XtVaSetValues(w.sbh, XmNmaximum, maximum, XmNincrement, char_width, XmNvalue, h_value,
                       XmNsliderSize, slider, XmNpageIncrement, slider, nullptr);
     }
@@ -434,13 +437,13 @@ void pane_resized(Widget pane, XtPointer, XtPointer) {
 
     int total = current_diff->nrows;
     if (total <= rows) {
-        int all = imax(1, total);
+        int all = std::max(1, total);
         XtVaSetValues(w.sb, XmNmaximum, all, XmNvalue, 0, XmNsliderSize, all, XmNpageIncrement,
                       all, nullptr);
     } else {
         int maximum = 1, value = 0;
         XtVaGetValues(w.sb, XmNmaximum, &maximum, XmNvalue, &value, nullptr);
-        int visible = imax(1, rows);
+        int visible = std::max(1, rows);
         if (value > maximum - visible) value = maximum - visible;
         XtVaSetValues(w.sb, XmNvalue, value, XmNsliderSize, visible, XmNpageIncrement, visible,
                       nullptr);
@@ -692,7 +695,7 @@ void sync_side_positions() {
     const Widget bars[2] = {w.sbl, w.sbr};
     for (int side : {LEFT, RIGHT}) {
         const Chunk& c = *chunks[side];
-        int line = c.firstline + imin(view.block_offset, c.nlines);
+        int line = c.firstline + std::min(view.block_offset, c.nlines);
         if (line < counts[side]) XtVaSetValues(bars[side], XmNvalue, line, nullptr);
         view.top_line[side] = line;
     }
@@ -706,7 +709,7 @@ void Scroll(Widget pane, XEvent* event, String* params, Cardinal* count) {
     }
     for (const ScrollCommand& command : scroll_commands) {
         if (std::strcmp(params[0], command.parameter) != 0) continue;
-        String argument[1] = {S(command.argument)};
+        String argument[1] = {xt_text(command.argument)};
         XtCallActionProc(command.vertical ? w.sb : w.sbh, command.action, event,
                          command.argument ? argument : nullptr, command.argument ? 1 : 0);
         return;
@@ -715,19 +718,21 @@ void Scroll(Widget pane, XEvent* event, String* params, Cardinal* count) {
                              "\")");
 }
 
-void reset_view() {
+void view_show_comparison() {
     view = View{};
     view.first_block = current_diff ? current_diff->first : nullptr;
     prev_view = view;
+    // Before the main window is built there is only the position to set.
+    if (!w.left_text) return;
     const DiffInfo empty;
     const DiffInfo& diff = current_diff ? *current_diff : empty;
 
-    XtVaSetValues(w.sbl, XmNmaximum, imax(1, diff.llines), XmNpageIncrement, 1, XmNvalue, 0,
+    XtVaSetValues(w.sbl, XmNmaximum, std::max(1, diff.llines), XmNpageIncrement, 1, XmNvalue, 0,
                   nullptr);
-    XtVaSetValues(w.sbr, XmNmaximum, imax(1, diff.rlines), XmNpageIncrement, 1, XmNvalue, 0,
+    XtVaSetValues(w.sbr, XmNmaximum, std::max(1, diff.rlines), XmNpageIncrement, 1, XmNvalue, 0,
                   nullptr);
-    set_bar(w.sbh, imax(1, diff.maxcols), 1, 0);
-    set_bar(w.sb, imax(1, diff.nrows), 1, 0);
+    set_bar(w.sbh, std::max(1, diff.maxcols), 1, 0);
+    set_bar(w.sb, std::max(1, diff.nrows), 1, 0);
 
     // Made here rather than by the toolkit's converter: each converted value
     // would stay registered with the label until it is destroyed, so every
@@ -738,7 +743,7 @@ void reset_view() {
         XmStringFree(text);
     }
 
-    linenum_width = digit_count(imax(diff.llines, diff.rlines));
+    linenum_width = digit_count(std::max(diff.llines, diff.rlines));
     XtVaSetValues(w.linenuml, XmNcolumns, static_cast<short>(linenum_width), nullptr);
     XtVaSetValues(w.linenumr, XmNcolumns, static_cast<short>(linenum_width), nullptr);
     show_top_lines(1, 1);
@@ -748,13 +753,6 @@ void reset_view() {
     pane_resized(w.right_text, nullptr, nullptr);
     redraw_pane(w.left_text);
     redraw_pane(w.right_text);
-
-    Cardinal no_params = 0;
-    configure_rowcol(w.form3, nullptr, nullptr, &no_params);
-}
-
-void set_initial_view() {
-    view = View{};
-    view.first_block = current_diff ? current_diff->first : nullptr;
-    prev_view = view;
+    fit_file_label(w.fnamel);
+    fit_file_label(w.fnamer);
 }

@@ -56,6 +56,7 @@ void horizontal_scrolled(Widget bar, XtPointer, XtPointer call_data);
 void move_view(int reason, int value);
 void sync_side_positions();
 void Scroll(Widget pane, XEvent* event, String* params, Cardinal* count);
-void reset_view();
-// Puts the view on the first row of the current comparison (before any window).
-void set_initial_view();
+// Shows the session's comparison from its first row: the position, the
+// scroll bars, the file names and line numbers, and both panes. Before the
+// main window exists it sets the position only.
+void view_show_comparison();

@@ -3,7 +3,9 @@
 #include "dialogs_support.h"
 
 #include "files.h"
-#include "misc_x.h"
+#include "error_dialog.h"
+#include "file_check.h"
+#include "x_util.h"
 
 #include <Xm/PushBG.h>
 #include <Xm/Separator.h>

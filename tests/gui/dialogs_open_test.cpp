@@ -4,7 +4,9 @@
 #include "dialogs_support.h"
 
 #include "files.h"
-#include "load.h"
+#include "error_dialog.h"
+#include "file_check.h"
+#include "session.h"
 #include "menus.h"
 
 #include <climits>

@@ -3,7 +3,7 @@
 // the window manager's close) answers.
 #include "dialogs_support.h"
 
-#include "load.h"
+#include "session.h"
 #include "view.h"
 
 #include <X11/extensions/XTest.h>
@@ -36,7 +36,7 @@ void start_once() {
 
 // The pair every case starts from: loaded, different, savable.
 void load_good_pair() {
-    diff_command = const_cast<String>(original_diff);
+    app_resources.diff_command = const_cast<String>(original_diff);
     harness::load_pair("a\nb\n", "a\nc\n");
     ASSERT_FALSE(no_files);
     ASSERT_EQ(current_diff->status, 1);
@@ -58,7 +58,7 @@ TEST(ReloadTrouble, AnyEndOfDiffButSameOrDifferentLoadsNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         load_good_pair();
-        diff_command = const_cast<String>(strdup(script("trouble", c.body).c_str()));
+        app_resources.diff_command = const_cast<String>(strdup(script("trouble", c.body).c_str()));
         std::string left = harness::write_file("left.txt", "a\nb\n");
         std::string right = harness::write_file("right.txt", "a\nc\n");
         load_both_files(left.c_str(), left.c_str(), right.c_str(), right.c_str());
@@ -75,7 +75,7 @@ TEST(ReloadTrouble, AnyEndOfDiffButSameOrDifferentLoadsNothing) {
         EXPECT_NE(report, nullptr);
         if (report) dialogs::click(XmMessageBoxGetChild(dialogs::dialog_box(report), XmDIALOG_OK_BUTTON));
     }
-    diff_command = const_cast<String>(original_diff);
+    app_resources.diff_command = const_cast<String>(original_diff);
 }
 
 // What the test sees and does while the reload's diff waits for it.
@@ -139,7 +139,7 @@ TEST(ReloadTrouble, WhileTheDiffRunsOnlyLeavingAnswers) {
     std::string slow = script("slow-diff", "n=0\nwhile [ ! -e '" + during.go +
                                                "' ] && [ $n -lt 400 ]; do sleep 0.05; n=$((n+1)); done\n"
                                                "exec diff \"$@\"\n");
-    diff_command = const_cast<String>(strdup(slow.c_str()));
+    app_resources.diff_command = const_cast<String>(strdup(slow.c_str()));
     std::string left = harness::write_file("new-left.txt", "a\nb\nc\n");
     std::string right = harness::write_file("new-right.txt", "a\nB\nc\n");
     XtAppAddTimeOut(app_context, 300, first_look, &during);
@@ -164,7 +164,7 @@ TEST(ReloadTrouble, WhileTheDiffRunsOnlyLeavingAnswers) {
     harness::click(w.left_text, 20, line_height + line_height / 2);
     ASSERT_NE(current_diff->first->next, nullptr);
     EXPECT_EQ(current_diff->first->next->selected, LEFT);
-    diff_command = const_cast<String>(original_diff);
+    app_resources.diff_command = const_cast<String>(original_diff);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // built-in labels, every other item named by its widget name.
 #include "view_support.h"
 
-#include "parlox_app.h"
+#include "startup.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ void start_without_defaults() {
 
 TEST(Fallback, OnlyFileAndExitAreLabelled) {
     start_without_defaults();
-    EXPECT_EQ(app_defaults_version, 0);
+    EXPECT_EQ(app_resources.app_defaults_version, 0);
     struct Case {
         Widget menu;
         const char* item;

@@ -29,9 +29,9 @@ void start() {
 
 TEST(Options, ResourcesSwitchedOffShapeTheFirstWindow) {
     start();
-    EXPECT_FALSE(overview);
-    EXPECT_FALSE(horz_scrollbar);
-    EXPECT_FALSE(drag_scroll);
+    EXPECT_FALSE(current_options().overview);
+    EXPECT_FALSE(current_options().horz_scrollbar);
+    EXPECT_FALSE(current_options().drag_scroll);
     for (const char* name : {"button_0", "button_1", "button_2"})
         EXPECT_FALSE(XmToggleButtonGetState(XtNameToWidget(w.options_menu, name))) << name;
 
@@ -70,9 +70,9 @@ TEST(Options, SwitchingOnBringsBackStripBarAndDragging) {
         options_menu_cb(nullptr, reinterpret_cast<XtPointer>(static_cast<intptr_t>(option)),
                         nullptr);
     harness::settle();
-    EXPECT_TRUE(overview);
-    EXPECT_TRUE(horz_scrollbar);
-    EXPECT_TRUE(drag_scroll);
+    EXPECT_TRUE(current_options().overview);
+    EXPECT_TRUE(current_options().horz_scrollbar);
+    EXPECT_TRUE(current_options().drag_scroll);
     ASSERT_TRUE(XtIsManaged(w.frame1));
     const Edges form1 = edges(w.form1);
     EXPECT_GE(edges(w.frame1).right, form1.right - form1.left - 1);

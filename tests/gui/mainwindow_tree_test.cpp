@@ -291,9 +291,9 @@ TEST(MainWindow, MenusTakeTheirLabelsFromResources) {
     // The help cascade sits at the right end of the bar.
     EXPECT_GT(geometry(help).x, geometry(item(w.menubar, "button_3")).right());
 
-    for (auto [name, state] : {std::pair{"button_0", overview},
-                               std::pair{"button_1", horz_scrollbar},
-                               std::pair{"button_2", drag_scroll}})
+    for (auto [name, state] : {std::pair{"button_0", current_options().overview},
+                               std::pair{"button_1", current_options().horz_scrollbar},
+                               std::pair{"button_2", current_options().drag_scroll}})
         EXPECT_EQ(XmToggleButtonGetState(item(w.options_menu, name)), state) << name;
 }
 
@@ -346,16 +346,16 @@ TEST(MainWindow, OptionsRearrangeTheWindow) {
     const int form1_width = geometry(w.form1).width;
 
     // Overview strip off: the comparison frame reaches the right edge.
-    ASSERT_TRUE(overview);
+    ASSERT_TRUE(current_options().overview);
     options_menu_cb(nullptr, reinterpret_cast<XtPointer>(0), nullptr);
     harness::settle();
-    EXPECT_FALSE(overview);
+    EXPECT_FALSE(current_options().overview);
     EXPECT_FALSE(XtIsManaged(w.frame1));
     EXPECT_GE(geometry(w.frame2).right(), form1_width - 1);
     // And on again: the strip is back at the right edge, the frame beside it.
     options_menu_cb(nullptr, reinterpret_cast<XtPointer>(0), nullptr);
     harness::settle();
-    EXPECT_TRUE(overview);
+    EXPECT_TRUE(current_options().overview);
     EXPECT_TRUE(XtIsManaged(w.frame1));
     EXPECT_GE(geometry(w.frame1).right(), form1_width - 1);
     EXPECT_LE(geometry(w.frame2).right(), geometry(w.frame1).x);
@@ -365,7 +365,7 @@ TEST(MainWindow, OptionsRearrangeTheWindow) {
     const int pane_bottom_with_bar = geometry(w.left_text).bottom();
     options_menu_cb(nullptr, reinterpret_cast<XtPointer>(1), nullptr);
     harness::settle();
-    EXPECT_FALSE(horz_scrollbar);
+    EXPECT_FALSE(current_options().horz_scrollbar);
     EXPECT_FALSE(XtIsManaged(w.sbh));
     EXPECT_GE(geometry(w.form2).bottom(), form4_height - 1);
     for (Widget pane : {w.left_text, w.right_text}) {
@@ -381,7 +381,7 @@ TEST(MainWindow, OptionsRearrangeTheWindow) {
 
     // Scrolling while dragging off: exactly the four drag callbacks go.
     options_menu_cb(nullptr, reinterpret_cast<XtPointer>(2), nullptr);
-    EXPECT_FALSE(drag_scroll);
+    EXPECT_FALSE(current_options().drag_scroll);
     for (Widget bar : {w.sbl, w.sbr, w.sbh, w.sb}) {
         EXPECT_EQ(XtHasCallbacks(bar, XmNdragCallback), XtCallbackHasNone) << XtName(bar);
         EXPECT_EQ(XtHasCallbacks(bar, XmNvalueChangedCallback), XtCallbackHasSome);
@@ -393,7 +393,7 @@ TEST(MainWindow, OptionsRearrangeTheWindow) {
     view_test::move_bar(w.sb, 5);
     EXPECT_EQ(view.top_row, 5);
     options_menu_cb(nullptr, reinterpret_cast<XtPointer>(2), nullptr);
-    EXPECT_TRUE(drag_scroll);
+    EXPECT_TRUE(current_options().drag_scroll);
     for (Widget bar : {w.sbl, w.sbr, w.sbh, w.sb})
         EXPECT_EQ(XtHasCallbacks(bar, XmNdragCallback), XtCallbackHasSome) << XtName(bar);
     drag.value = 9;
@@ -472,11 +472,11 @@ TEST(MainWindow, MenuItemsReachTheirOperations) {
         harness::settle();
     };
     menu(view_menu_cb, 1);   // next difference, with three rows of context above it
-    EXPECT_EQ(view.top_row, 20 - lines_of_context);
+    EXPECT_EQ(view.top_row, 20 - app_resources.lines_of_context);
     menu(view_menu_cb, 1);
-    EXPECT_EQ(view.top_row, 60 - lines_of_context);
+    EXPECT_EQ(view.top_row, 60 - app_resources.lines_of_context);
     menu(view_menu_cb, 0);   // previous difference
-    EXPECT_EQ(view.top_row, 20 - lines_of_context);
+    EXPECT_EQ(view.top_row, 20 - app_resources.lines_of_context);
 
     // Save with a difference left unchosen: refused with the error dialog.
     menu(file_menu_cb, 3);
@@ -497,7 +497,7 @@ TEST(MainWindow, MenuItemsReachTheirOperations) {
         }
     }
     menu(view_menu_cb, 2);   // no unchosen difference left: nothing moves
-    EXPECT_EQ(view.top_row, 20 - lines_of_context);
+    EXPECT_EQ(view.top_row, 20 - app_resources.lines_of_context);
     menu(select_menu_cb, 2);
     for (Block* b = current_diff->first; b; b = b->next) EXPECT_EQ(b->selected, NEITHER);
     menu(select_menu_cb, 1);

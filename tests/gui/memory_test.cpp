@@ -2,7 +2,7 @@
 // keep the heap flat once the toolkit's own caches are warm.
 #include "harness.h"
 
-#include "load.h"
+#include "session.h"
 #include "overview.h"
 #include "view.h"
 
@@ -63,7 +63,7 @@ TEST_F(Memory, ScrollingKeepsTheHeapFlat) {
             // TopOrBottom takes its direction from the key of the event.
             const bool to_end = std::string(step).find("End") != std::string::npos;
             event.xkey.keycode = XKeysymToKeycode(XtDisplay(w.left_text), to_end ? XK_End : XK_Home);
-            XtCallActionProc(w.left_text, S("Scroll"), &event, params, 1);
+            XtCallActionProc(w.left_text, xt_text("Scroll"), &event, params, 1);
         }
         next_difference(nullptr);
         harness::settle();

@@ -39,16 +39,16 @@ protected:
         std::string right = harness::write_file("start_right.txt", "a\nc\n");
         harness::start_parlox({"-xrm", "*linesOfContext: 0", left, right});
     }
-    void SetUp() override { saved_context = lines_of_context; }
+    void SetUp() override { saved_context = app_resources.lines_of_context; }
     void TearDown() override {
-        lines_of_context = saved_context;
+        app_resources.lines_of_context = saved_context;
         clear_choices();
     }
     int saved_context = 0;
 };
 
 TEST_F(Navigation, ContextComesFromTheResourceAndZeroJumpsOntoTheDifference) {
-    EXPECT_EQ(lines_of_context, 0);
+    EXPECT_EQ(app_resources.lines_of_context, 0);
     load_jump_fixture();
     ASSERT_EQ(view.top_row, 0);
     next_difference(nullptr);
@@ -103,7 +103,7 @@ TEST_F(Navigation, JumpsLeaveTheContextRowsAboveTheDifference) {
                 if (b->firstrow == row && b->left.kind != SAME) b->selected = LEFT;
         put_top_row(resolve(c.from));
         ASSERT_EQ(view.top_row, resolve(c.from));
-        lines_of_context = c.context;
+        app_resources.lines_of_context = c.context;
         switch (c.jump) {
         case Jump::next: next_difference(nullptr); break;
         case Jump::previous: previous_difference(nullptr); break;
@@ -153,7 +153,7 @@ TEST_F(Navigation, SideBarPageStepsJumpAndTheBarKeepsShowingTheTopLine) {
     for (const PageCase& c : cases) {
         SCOPED_TRACE(c.what);
         put_top_row(resolve(c.from));
-        lines_of_context = c.context;
+        app_resources.lines_of_context = c.context;
         page_step(*c.bar, c.action);
         EXPECT_EQ(view.top_row, resolve(c.expected));
         EXPECT_EQ(harness::int_resource(w.sbl, XmNvalue), view.top_line[LEFT]);
@@ -226,7 +226,7 @@ TEST_F(Navigation, ALineThatCannotComeToTheTopTakesTheViewToTheEnd) {
 
 TEST_F(Navigation, PlainAndCtrlClicksOnASideBarDoNothing) {
     load_jump_fixture();
-    lines_of_context = 3;
+    app_resources.lines_of_context = 3;
     put_top_row(0);
     const int bar_height = harness::height_of(w.sbl);
     ASSERT_GT(bar_height, 200);
@@ -269,7 +269,7 @@ TEST_F(Navigation, AMiddleClickInASideBarScrollsToThatLineNotToADifference) {
 TEST_F(Navigation, EverythingFitsSoEveryJumpStaysAtTheTop) {
     load_stretches({same(2), change(1, 2), same(3), right_only(1), same(2)});
     ASSERT_EQ(last_top_row(), 0);
-    lines_of_context = 0;
+    app_resources.lines_of_context = 0;
     next_difference(nullptr);
     next_unchosen_difference();
     previous_difference(nullptr);

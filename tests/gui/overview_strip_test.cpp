@@ -325,7 +325,7 @@ TEST_F(Strip, EmptyFilesKeepEveryPartOfTheStripAtLeastOnePixel) {
 
 // The strip is repainted while hidden and laid out again when shown.
 TEST_F(Strip, HiddenStripFollowsChoicesAndComesBackLaidOut) {
-    ASSERT_TRUE(overview);
+    ASSERT_TRUE(current_options().overview);
     options_menu_cb(nullptr, reinterpret_cast<XtPointer>(0), nullptr);
     harness::settle();
     ASSERT_FALSE(XtIsManaged(w.frame1));

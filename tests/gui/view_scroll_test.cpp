@@ -481,7 +481,7 @@ TEST(Scroll, WideningOrHidingTheStripAtTheRightEndLeavesAFullRedraw) {
         expect_view_consistent();
         expect_panes_match_full_redraw(c.what);
     }
-    ASSERT_TRUE(overview);
+    ASSERT_TRUE(current_options().overview);
 }
 
 TEST(Scroll, BothPanesAlwaysHaveTheSameSize) {
@@ -504,5 +504,5 @@ TEST(Scroll, BothPanesAlwaysHaveTheSameSize) {
         toggle_strip();
         harness::settle();
     }
-    ASSERT_TRUE(overview);
+    ASSERT_TRUE(current_options().overview);
 }

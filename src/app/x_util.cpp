@@ -1,9 +1,7 @@
 // Window helpers shared by the dialogs and the main window.
-#include "misc_x.h"
+#include "x_util.h"
 
-#include "files.h"
-
-#include "externs.h"
+#include "app_shell.h"
 
 namespace {
 
@@ -24,7 +22,19 @@ void destroy_popped_down(Widget shell, XtPointer, XtPointer) {
     XtDestroyWidget(shell);
 }
 
+void popup_busy_off(Widget, XtPointer opener, XtPointer) {
+    busy_cursor_off(static_cast<Widget>(opener));
+}
+
 }  // namespace
+
+void busy_off_when_shown(Widget shell, Widget opener) {
+    XtAddCallback(shell, XtNpopupCallback, popup_busy_off, opener);
+}
+
+XmString plain_compound(const std::string& text) {
+    return XmStringCreate(const_cast<char*>(text.c_str()), xt_text(XmFONTLIST_DEFAULT_TAG));
+}
 
 void busy_cursor_on(Widget w) {
     Widget holder = windowed(w);
@@ -56,8 +66,8 @@ void sashes_no_traversal(Widget paned) {
 
 void on_window_close(Widget shell, XtCallbackProc proc, XtPointer data) {
     Display* display = XtDisplay(shell);
-    Atom protocols = XmInternAtom(display, S("WM_PROTOCOLS"), False);
-    Atom delete_window = XmInternAtom(display, S("WM_DELETE_WINDOW"), False);
+    Atom protocols = XmInternAtom(display, xt_text("WM_PROTOCOLS"), False);
+    Atom delete_window = XmInternAtom(display, xt_text("WM_DELETE_WINDOW"), False);
     XmAddProtocolCallback(shell, protocols, delete_window, proc, data);
 }
 
@@ -70,7 +80,7 @@ Widget make_help_window(Widget parent, const char* name, unsigned char delete_re
     Widget form = XmCreateFormDialog(parent, const_cast<char*>(name), nullptr, 0);
     Widget shell = XtParent(form);
     XtVaSetValues(shell, XmNdeleteResponse, delete_response, nullptr);
-    XtAddCallback(shell, XtNpopupCallback, popup_busy_off, parent);
+    busy_off_when_shown(shell, parent);
     Widget pane = XtVaCreateWidget(
         "pane", xmPanedWindowWidgetClass, form, XmNleftAttachment, XmATTACH_FORM,
         XmNrightAttachment, XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment,

@@ -3,6 +3,8 @@
 
 #include "xheaders.h"
 
+#include <string>
+
 // Shows the watch cursor over the widget's window and repaints what is pending.
 void busy_cursor_on(Widget w);
 // Removes it again; one call ends any number of busy_cursor_on calls.
@@ -30,3 +32,27 @@ Widget make_help_window(Widget parent, const char* name, unsigned char delete_re
 // cell calling `activate`. The row keeps exactly the button's height, and the
 // pane's sashes are kept out of keyboard traversal.
 Widget add_ok_row(Widget pane, int cells, XtCallbackProc activate);
+
+// Takes the busy cursor off `opener` when `shell` pops up: the dialog that
+// an action opened is there, and the wait is over.
+void busy_off_when_shown(Widget shell, Widget opener);
+
+// A compound string released when it goes out of scope.
+class CompoundString {
+public:
+    explicit CompoundString(XmString s = nullptr) : s_(s) {}
+    CompoundString(const CompoundString&) = delete;
+    CompoundString& operator=(const CompoundString&) = delete;
+    ~CompoundString() {
+        if (s_) XmStringFree(s_);
+    }
+    XmString get() const { return s_; }
+    explicit operator bool() const { return s_ != nullptr; }
+
+private:
+    XmString s_;
+};
+
+// A compound string of the text as it is, in the default font.
+XmString plain_compound(const std::string& text);
+

@@ -62,15 +62,15 @@ double mean(const std::vector<double>& values) {
 
 void move_to_row(int row) {
     int slider = 1, page = 1;
-    XtVaGetValues(w.sb, XmNsliderSize, &slider, XmNpageIncrement, &page, nullptr);
-    XmScrollBarSetValues(w.sb, row, slider, 1, page, True);
+    XtVaGetValues(main_widgets().sb, XmNsliderSize, &slider, XmNpageIncrement, &page, nullptr);
+    XmScrollBarSetValues(main_widgets().sb, row, slider, 1, page, True);
     process_pending();
 }
 
 void point_at_left_pane(int y) {
     Window child;
     int x, root_y;
-    XTranslateCoordinates(display(), XtWindow(w.left_text), DefaultRootWindow(display()), 40, y,
+    XTranslateCoordinates(display(), XtWindow(main_widgets().left_text), DefaultRootWindow(display()), 40, y,
                           &x, &root_y, &child);
     XTestFakeMotionEvent(display(), -1, x, root_y, CurrentTime);
     process_pending();
@@ -176,8 +176,8 @@ int main(int argc, char** argv) {
             measure(comparisons[(k + round) % comparisons.size()], clicks, true);
 
     Dimension width = 0, height = 0, strip_height = 0;
-    XtVaGetValues(w.left_text, XmNwidth, &width, XmNheight, &height, nullptr);
-    XtVaGetValues(w.dam, XmNheight, &strip_height, nullptr);
+    XtVaGetValues(main_widgets().left_text, XmNwidth, &width, XmNheight, &height, nullptr);
+    XtVaGetValues(main_widgets().dam, XmNheight, &strip_height, nullptr);
     std::printf("\n%d rounds: %d clicks (choose and clear) per comparison, %d strip repaints, "
                 "next-difference from top to end with %d context lines; pane %dx%d, strip %d "
                 "pixels high\n",
@@ -188,8 +188,8 @@ int main(int argc, char** argv) {
         int blocks = 0;
         for (Block* b = c.diff->first; b; b = b->next) ++blocks;
         std::printf("%-6s %9d %9d %14s %14s %14s %14s %10d\n", c.label, c.diff->nrows, blocks,
-                    milliseconds(median(c.click)).c_str(), milliseconds(median(c.strip)).c_str(),
-                    milliseconds(median(c.jump)).c_str(), milliseconds(mean(c.jump)).c_str(),
+                    as_milliseconds(median(c.click)).c_str(), as_milliseconds(median(c.strip)).c_str(),
+                    as_milliseconds(median(c.jump)).c_str(), as_milliseconds(mean(c.jump)).c_str(),
                     c.jumps_per_pass);
     }
     const Comparison& small = comparisons[0];

@@ -95,15 +95,15 @@ void show(Comparison& c) { lend_to_view(*c.pair); }
 
 void move_to_row(int row) {
     int slider = 1, page = 1;
-    XtVaGetValues(w.sb, XmNsliderSize, &slider, XmNpageIncrement, &page, nullptr);
-    XmScrollBarSetValues(w.sb, row, slider, 1, page, True);
+    XtVaGetValues(main_widgets().sb, XmNsliderSize, &slider, XmNpageIncrement, &page, nullptr);
+    XmScrollBarSetValues(main_widgets().sb, row, slider, 1, page, True);
     process_pending();
 }
 
 void point_at_left_pane() {
     Window child;
     int x, y;
-    XTranslateCoordinates(display(), XtWindow(w.left_text), DefaultRootWindow(display()), 20, 20,
+    XTranslateCoordinates(display(), XtWindow(main_widgets().left_text), DefaultRootWindow(display()), 20, 20,
                           &x, &y, &child);
     XTestFakeMotionEvent(display(), -1, x, y, CurrentTime);
     process_pending();
@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
 
     std::vector<Comparison> comparisons;
     for (BenchPair& pair : pairs) comparisons.push_back(Comparison{pair.label.c_str(), &pair, pair.diff, {}, {}, {}});
-    for (Widget pane : {w.left_text, w.right_text})
+    for (Widget pane : {main_widgets().left_text, main_widgets().right_text})
         XtAddCallback(pane, XmNexposeCallback, count_exposure, nullptr);
     point_at_left_pane();
 
@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
             measure(comparisons[(k + round) % comparisons.size()], steps, true);
 
     Dimension width = 0, height = 0;
-    XtVaGetValues(w.left_text, XmNwidth, &width, XmNheight, &height, nullptr);
+    XtVaGetValues(main_widgets().left_text, XmNwidth, &width, XmNheight, &height, nullptr);
     const int visible_rows = height / line_height;
     std::printf("\n%d rounds of %d page steps down and up, %d row steps down and up, 3 jumps to "
                 "the end; pane %dx%d pixels, %d rows\n",
@@ -174,8 +174,8 @@ int main(int argc, char** argv) {
     const double row_pixels = 2.0 * width * line_height;   // one row band in both panes
     for (const Comparison& c : comparisons)
         std::printf("%-6s %10d %16s %16s %16s %22.2f %22.2f\n", c.label, c.diff->nrows,
-                    milliseconds(median(c.page)).c_str(), milliseconds(median(c.row)).c_str(),
-                    milliseconds(median(c.end)).c_str(),
+                    as_milliseconds(median(c.page)).c_str(), as_milliseconds(median(c.row)).c_str(),
+                    as_milliseconds(median(c.end)).c_str(),
                     c.page_pixels / row_pixels / std::max(1, c.page_steps),
                     c.row_pixels / row_pixels / std::max(1, c.row_steps));
     const Comparison& small = comparisons[0];

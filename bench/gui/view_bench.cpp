@@ -18,7 +18,7 @@ void process_pending() {
     while (XtAppPending(app_context)) XtAppProcessEvent(app_context, XtIMAll);
 }
 
-std::string milliseconds(double seconds) {
+std::string as_milliseconds(double seconds) {
     char text[32];
     std::snprintf(text, sizeof text, "%.3f ms", seconds * 1e3);
     return text;

@@ -123,8 +123,8 @@ void show_error(Widget parent, const char* name, const char* title, bool modal,
     bool shown = false;
     if (!too_large_to_measure(text)) {
         CompoundString message(compound());
-        if (fits_screen(dialog, message.get())) {
-            XtVaSetValues(dialog, XmNmessageString, message.get(), nullptr);
+        if (fits_screen(dialog, message.xm())) {
+            XtVaSetValues(dialog, XmNmessageString, message.xm(), nullptr);
             shown = true;
         }
     }
@@ -178,7 +178,7 @@ void error_dialog_lines(Widget parent, const char* title, const std::vector<std:
                 message = joined;
             }
             if (i + 1 < lines.size()) {
-                XmString joined = XmStringConcat(message, separator.get());
+                XmString joined = XmStringConcat(message, separator.xm());
                 XmStringFree(message);
                 message = joined;
             }

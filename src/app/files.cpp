@@ -64,7 +64,7 @@ void open_dialog_closed() {
 }
 
 void save_ok(Widget box, XtPointer, XtPointer call_data);
-void save_cancel(Widget w, XtPointer, XtPointer);
+void save_cancel(Widget widget, XtPointer, XtPointer);
 
 // ---- The two-box dialog ----
 
@@ -122,7 +122,7 @@ Widget make_box(Widget frame, const char* name, const char* path, XtCallbackProc
     Arg args[1];
     Cardinal n = 0;
     if (dir) {
-        XtSetArg(args[n], XmNdirectory, dir.get());
+        XtSetArg(args[n], XmNdirectory, dir.xm());
         ++n;
     }
     Widget box = XmCreateFileSelectionBox(frame, const_cast<char*>(name), args, n);
@@ -176,7 +176,7 @@ Widget make_file_dialog(Widget parent, const char* name, const char* path, bool 
     XtSetArg(args[n], XmNautoUnmanage, False);
     ++n;
     if (dir) {
-        XtSetArg(args[n], XmNdirectory, dir.get());
+        XtSetArg(args[n], XmNdirectory, dir.xm());
         ++n;
     }
     Widget dialog = XmCreateFileSelectionDialog(parent, const_cast<char*>(name), args, n);
@@ -293,8 +293,8 @@ void save_ok(Widget box, XtPointer, XtPointer call_data) {
         error_dialog(box, "Parlox Save Error", name->c_str(), std::strerror(result));
 }
 
-void save_cancel(Widget w, XtPointer, XtPointer) {
-    Widget shell = find_wm_shell(w);
+void save_cancel(Widget widget, XtPointer, XtPointer) {
+    Widget shell = find_wm_shell(widget);
     if (shell != shell_asking) XtPopdown(shell);
 }
 

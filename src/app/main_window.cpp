@@ -1,3 +1,15 @@
 #include "main_window.h"
 
-MainWidgets w;
+namespace {
+
+MainWidgets widgets;
+
+}  // namespace
+
+const MainWidgets& main_widgets() {
+    return widgets;
+}
+
+MainWidgets& main_widgets_to_build() {
+    return widgets;
+}

@@ -12,5 +12,7 @@ struct MainWidgets {
     Widget form22, frame4, fnamer, frame41, linenumr;
     Widget left_text, right_text;
 };
-// Filled in by build_main_window.
-extern MainWidgets w;
+// The main window's widgets, once build_main_window has made them.
+const MainWidgets& main_widgets();
+// The record that build_main_window fills in; nothing else writes to it.
+MainWidgets& main_widgets_to_build();

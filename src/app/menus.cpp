@@ -27,15 +27,17 @@ Dimension menubar_preferred_width;
 
 namespace {
 
+MainWidgets& widgets = main_widgets_to_build();
+
 // The Options menu's live state, started from the resources.
-Options options;
+Options option_state;
 // Whether the menus were last set for no pair of files.
 bool menus_show_no_files = false;
 
 }  // namespace
 
 const Options& current_options() {
-    return options;
+    return option_state;
 }
 
 namespace {
@@ -99,7 +101,7 @@ Widget menu_item(Widget menu, const char* name) {
 }
 
 void set_item_sensitive(const char* name, bool sensitive) {
-    if (Widget item = menu_item(w.file_menu, name)) XtSetSensitive(item, sensitive);
+    if (Widget item = menu_item(widgets.file_menu, name)) XtSetSensitive(item, sensitive);
 }
 
 int item_number(XtPointer client_data) {
@@ -110,44 +112,44 @@ int item_number(XtPointer client_data) {
 // and removes exactly these four.
 void set_drag_callbacks(bool on) {
     auto apply = on ? XtAddCallback : XtRemoveCallback;
-    apply(w.sbl, XmNdragCallback, side_bar_moved, nullptr);
-    apply(w.sbr, XmNdragCallback, side_bar_moved, nullptr);
-    apply(w.sbh, XmNdragCallback, horizontal_scrolled, nullptr);
-    apply(w.sb, XmNdragCallback, vertical_scrolled, nullptr);
+    apply(widgets.sbl, XmNdragCallback, side_bar_moved, nullptr);
+    apply(widgets.sbr, XmNdragCallback, side_bar_moved, nullptr);
+    apply(widgets.sbh, XmNdragCallback, horizontal_scrolled, nullptr);
+    apply(widgets.sb, XmNdragCallback, vertical_scrolled, nullptr);
 }
 
 void attach_frame2_right() {
-    if (options.overview)
-        XtVaSetValues(w.frame2, XmNrightAttachment, XmATTACH_WIDGET, XmNrightWidget, w.frame1,
+    if (option_state.overview)
+        XtVaSetValues(widgets.frame2, XmNrightAttachment, XmATTACH_WIDGET, XmNrightWidget, widgets.frame1,
                       nullptr);
     else
-        XtVaSetValues(w.frame2, XmNrightAttachment, XmATTACH_FORM, nullptr);
+        XtVaSetValues(widgets.frame2, XmNrightAttachment, XmATTACH_FORM, nullptr);
 }
 
 void attach_form2_bottom() {
-    if (options.horz_scrollbar)
-        XtVaSetValues(w.form2, XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, w.sbh,
+    if (option_state.horz_scrollbar)
+        XtVaSetValues(widgets.form2, XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, widgets.sbh,
                       nullptr);
     else
-        XtVaSetValues(w.form2, XmNbottomAttachment, XmATTACH_FORM, nullptr);
+        XtVaSetValues(widgets.form2, XmNbottomAttachment, XmATTACH_FORM, nullptr);
 }
 
 // The form places the bar between the panes at the middle of its width,
 // rounded, so a window of one parity would leave one pane a pixel wider
 // than the other. That pane gives up the pixel at its outer edge.
 void even_out_panes() {
-    if (!w.left_text || !w.right_text) return;
+    if (!widgets.left_text || !widgets.right_text) return;
     Dimension left = 0, right = 0;
     int left_offset = 0, right_offset = 0;
-    XtVaGetValues(w.left_text, XmNwidth, &left, XmNleftOffset, &left_offset, nullptr);
-    XtVaGetValues(w.right_text, XmNwidth, &right, XmNrightOffset, &right_offset, nullptr);
+    XtVaGetValues(widgets.left_text, XmNwidth, &left, XmNleftOffset, &left_offset, nullptr);
+    XtVaGetValues(widgets.right_text, XmNwidth, &right, XmNrightOffset, &right_offset, nullptr);
     // The difference the form's own layout would give, without these offsets.
     int difference = (right + right_offset) - (left + left_offset);
     int wanted_left = difference < 0 ? -difference : 0;
     int wanted_right = difference > 0 ? difference : 0;
-    if (wanted_left != left_offset) XtVaSetValues(w.left_text, XmNleftOffset, wanted_left, nullptr);
+    if (wanted_left != left_offset) XtVaSetValues(widgets.left_text, XmNleftOffset, wanted_left, nullptr);
     if (wanted_right != right_offset)
-        XtVaSetValues(w.right_text, XmNrightOffset, wanted_right, nullptr);
+        XtVaSetValues(widgets.right_text, XmNrightOffset, wanted_right, nullptr);
 }
 
 void comparison_form_event(Widget, XtPointer, XEvent* event, Boolean*) {
@@ -159,15 +161,15 @@ int bar_maximum(int count) { return count > 0 ? count : 1; }
 
 void build_menus() {
     // Labels and mnemonics come only from resources, so none is given here.
-    w.menubar = XmVaCreateSimpleMenuBar(
-        w.mainw, xt_text("menubar"), XmVaCASCADEBUTTON, nullptr, 0, XmVaCASCADEBUTTON, nullptr, 0,
+    widgets.menubar = XmVaCreateSimpleMenuBar(
+        widgets.mainw, xt_text("menubar"), XmVaCASCADEBUTTON, nullptr, 0, XmVaCASCADEBUTTON, nullptr, 0,
         XmVaCASCADEBUTTON, nullptr, 0, XmVaCASCADEBUTTON, nullptr, 0, XmVaCASCADEBUTTON, nullptr,
         0, nullptr);
     // Measured before the pull-downs exist: the shell's minimum size rests on it.
-    menubar_preferred_width = preferred_width(w.menubar);
+    menubar_preferred_width = preferred_width(widgets.menubar);
 
-    w.file_menu = XmVaCreateSimplePulldownMenu(
-        w.menubar, xt_text("file_menu"), 0, file_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
+    widgets.file_menu = XmVaCreateSimplePulldownMenu(
+        widgets.menubar, xt_text("file_menu"), 0, file_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
         XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
         XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaSEPARATOR, XmVaPUSHBUTTON, nullptr, 0,
         nullptr, nullptr, nullptr);
@@ -176,64 +178,64 @@ void build_menus() {
         set_open_sensitive(false);
         set_save_sensitive(false);
     }
-    w.view_menu = XmVaCreateSimplePulldownMenu(
-        w.menubar, xt_text("view_menu"), 1, view_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
+    widgets.view_menu = XmVaCreateSimplePulldownMenu(
+        widgets.menubar, xt_text("view_menu"), 1, view_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
         XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
         nullptr);
-    w.select_menu = XmVaCreateSimplePulldownMenu(
-        w.menubar, xt_text("select_menu"), 2, select_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr,
+    widgets.select_menu = XmVaCreateSimplePulldownMenu(
+        widgets.menubar, xt_text("select_menu"), 2, select_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr,
         nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaSEPARATOR, XmVaPUSHBUTTON,
         nullptr, 0, nullptr, nullptr, nullptr);
-    w.options_menu = XmVaCreateSimplePulldownMenu(
-        w.menubar, xt_text("options_menu"), 3, options_menu_cb, XmVaCHECKBUTTON, nullptr, 0, nullptr,
+    widgets.options_menu = XmVaCreateSimplePulldownMenu(
+        widgets.menubar, xt_text("options_menu"), 3, options_menu_cb, XmVaCHECKBUTTON, nullptr, 0, nullptr,
         nullptr, XmVaCHECKBUTTON, nullptr, 0, nullptr, nullptr, XmVaCHECKBUTTON, nullptr, 0,
         nullptr, nullptr, nullptr);
-    w.help_menu = XmVaCreateSimplePulldownMenu(
-        w.menubar, xt_text("help_menu"), 4, help_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
+    widgets.help_menu = XmVaCreateSimplePulldownMenu(
+        widgets.menubar, xt_text("help_menu"), 4, help_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
         XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
         nullptr);
 
-    XtVaSetValues(w.menubar, XmNmenuHelpWidget, XtNameToWidget(w.menubar, "button_4"), nullptr);
+    XtVaSetValues(widgets.menubar, XmNmenuHelpWidget, XtNameToWidget(widgets.menubar, "button_4"), nullptr);
     // Set without notifying: the variables already hold these states.
-    XmToggleButtonSetState(menu_item(w.options_menu, "button_0"), options.overview, False);
-    XmToggleButtonSetState(menu_item(w.options_menu, "button_1"), options.horz_scrollbar, False);
-    XmToggleButtonSetState(menu_item(w.options_menu, "button_2"), options.drag_scroll, False);
-    XtManageChild(w.menubar);
+    XmToggleButtonSetState(menu_item(widgets.options_menu, "button_0"), option_state.overview, False);
+    XmToggleButtonSetState(menu_item(widgets.options_menu, "button_1"), option_state.horz_scrollbar, False);
+    XmToggleButtonSetState(menu_item(widgets.options_menu, "button_2"), option_state.drag_scroll, False);
+    XtManageChild(widgets.menubar);
 }
 
 void build_overview_strip(XtTranslations side_bar_translations,
                           XtTranslations strip_translations) {
-    w.frame1 = XtVaCreateWidget("frame1", xmFrameWidgetClass, w.form1, XmNtopAttachment,
+    widgets.frame1 = XtVaCreateWidget("frame1", xmFrameWidgetClass, widgets.form1, XmNtopAttachment,
                                 XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
                                 XmNrightAttachment, XmATTACH_FORM, XmNleftAttachment,
                                 XmATTACH_NONE, nullptr);
-    if (options.overview) XtManageChild(w.frame1);
-    w.form3 = XtVaCreateManagedWidget("form3", xmFormWidgetClass, w.frame1, XmNhorizontalSpacing,
+    if (option_state.overview) XtManageChild(widgets.frame1);
+    widgets.form3 = XtVaCreateManagedWidget("form3", xmFormWidgetClass, widgets.frame1, XmNhorizontalSpacing,
                                       0, nullptr);
-    XtOverrideTranslations(w.form3, strip_translations);
+    XtOverrideTranslations(widgets.form3, strip_translations);
 
-    w.sbl = XtVaCreateManagedWidget(
-        "sbl", xmScrollBarWidgetClass, w.form3, XmNmaximum, bar_maximum(current_diff->llines),
+    widgets.sbl = XtVaCreateManagedWidget(
+        "sbl", xmScrollBarWidgetClass, widgets.form3, XmNmaximum, bar_maximum(current_diff->llines),
         XmNpageIncrement, 1, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
         XmATTACH_WIDGET, XmNbottomAttachment, XmATTACH_NONE, XmNtopAttachment, XmATTACH_FORM,
         XmNshowArrows, False, XmNsliderSize, 1, XmNshadowThickness, 0, nullptr);
-    XtOverrideTranslations(w.sbl, side_bar_translations);
-    w.dam = XtVaCreateManagedWidget("dam", xmDrawingAreaWidgetClass, w.form3, XmNtraversalOn,
+    XtOverrideTranslations(widgets.sbl, side_bar_translations);
+    widgets.dam = XtVaCreateManagedWidget("dam", xmDrawingAreaWidgetClass, widgets.form3, XmNtraversalOn,
                                     False, XmNleftAttachment, XmATTACH_NONE, XmNrightAttachment,
                                     XmATTACH_WIDGET, XmNbottomAttachment, XmATTACH_FORM,
                                     XmNtopAttachment, XmATTACH_FORM, nullptr);
-    w.sbr = XtVaCreateManagedWidget(
-        "sbr", xmScrollBarWidgetClass, w.form3, XmNmaximum, bar_maximum(current_diff->rlines),
+    widgets.sbr = XtVaCreateManagedWidget(
+        "sbr", xmScrollBarWidgetClass, widgets.form3, XmNmaximum, bar_maximum(current_diff->rlines),
         XmNpageIncrement, 1, XmNleftAttachment, XmATTACH_NONE, XmNrightAttachment,
         XmATTACH_FORM, XmNbottomAttachment, XmATTACH_NONE, XmNtopAttachment, XmATTACH_FORM,
         XmNshowArrows, False, XmNsliderSize, 1, XmNshadowThickness, 0, nullptr);
-    XtOverrideTranslations(w.sbr, side_bar_translations);
+    XtOverrideTranslations(widgets.sbr, side_bar_translations);
 
-    for (Widget bar : {w.sbl, w.sbr}) {
+    for (Widget bar : {widgets.sbl, widgets.sbr}) {
         XtAddCallback(bar, XmNpageIncrementCallback, next_difference, nullptr);
         XtAddCallback(bar, XmNpageDecrementCallback, previous_difference, nullptr);
         XtAddCallback(bar, XmNvalueChangedCallback, side_bar_moved, nullptr);
-        if (options.drag_scroll) XtAddCallback(bar, XmNdragCallback, side_bar_moved, nullptr);
+        if (option_state.drag_scroll) XtAddCallback(bar, XmNdragCallback, side_bar_moved, nullptr);
     }
 }
 
@@ -266,7 +268,7 @@ struct HeaderNames {
 void make_header(const HeaderNames& names, const std::string& file, unsigned char left_side,
                  unsigned char right_side, Widget& form, Widget& frame, Widget& label,
                  Widget& field_frame, Widget& field) {
-    form = XtVaCreateManagedWidget(names.form, xmFormWidgetClass, w.form2, XmNleftAttachment,
+    form = XtVaCreateManagedWidget(names.form, xmFormWidgetClass, widgets.form2, XmNleftAttachment,
                                    left_side, XmNrightAttachment, right_side,
                                    XmNbottomAttachment, XmATTACH_NONE, XmNtopAttachment,
                                    XmATTACH_FORM, nullptr);
@@ -285,7 +287,7 @@ void make_header(const HeaderNames& names, const std::string& file, unsigned cha
 
 Widget make_pane(Widget top, bool left) {
     Widget pane = XtVaCreateManagedWidget(
-        "text", xmDrawingAreaWidgetClass, w.form2, XmNtraversalOn, False, XmNleftAttachment,
+        "text", xmDrawingAreaWidgetClass, widgets.form2, XmNtraversalOn, False, XmNleftAttachment,
         left ? XmATTACH_FORM : XmATTACH_WIDGET, XmNrightAttachment,
         left ? XmATTACH_WIDGET : XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
         XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, top, nullptr);
@@ -300,27 +302,27 @@ Widget make_pane(Widget top, bool left) {
 }
 
 void build_comparison_frame() {
-    w.frame2 = XtVaCreateManagedWidget(
-        "frame2", xmFrameWidgetClass, w.form1, XmNleftAttachment, XmATTACH_FORM,
+    widgets.frame2 = XtVaCreateManagedWidget(
+        "frame2", xmFrameWidgetClass, widgets.form1, XmNleftAttachment, XmATTACH_FORM,
         XmNbottomAttachment, XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM, XmNrightAttachment,
-        options.overview ? XmATTACH_WIDGET : XmATTACH_FORM, XmNrightWidget, w.frame1, nullptr);
-    w.form4 = XtVaCreateManagedWidget("form4", xmFormWidgetClass, w.frame2, nullptr);
-    w.form2 = XtVaCreateManagedWidget(
-        "form2", xmFormWidgetClass, w.form4, XmNhorizontalSpacing, 1, XmNverticalSpacing, 1,
+        option_state.overview ? XmATTACH_WIDGET : XmATTACH_FORM, XmNrightWidget, widgets.frame1, nullptr);
+    widgets.form4 = XtVaCreateManagedWidget("form4", xmFormWidgetClass, widgets.frame2, nullptr);
+    widgets.form2 = XtVaCreateManagedWidget(
+        "form2", xmFormWidgetClass, widgets.form4, XmNhorizontalSpacing, 1, XmNverticalSpacing, 1,
         XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNtopAttachment,
-        XmATTACH_FORM, XmNbottomAttachment, options.horz_scrollbar ? XmATTACH_WIDGET : XmATTACH_FORM,
+        XmATTACH_FORM, XmNbottomAttachment, option_state.horz_scrollbar ? XmATTACH_WIDGET : XmATTACH_FORM,
         nullptr);
-    w.sbh = XtVaCreateWidget(
-        "sbh", xmScrollBarWidgetClass, w.form4, XmNmaximum, bar_maximum(current_diff->maxcols),
+    widgets.sbh = XtVaCreateWidget(
+        "sbh", xmScrollBarWidgetClass, widgets.form4, XmNmaximum, bar_maximum(current_diff->maxcols),
         XmNsliderSize, 1, XmNorientation, XmHORIZONTAL, XmNleftAttachment, XmATTACH_FORM,
         XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, XmNtopAttachment,
         XmATTACH_NONE, XmNheight, 20, nullptr);
-    if (options.horz_scrollbar) XtManageChild(w.sbh);
-    XtAddCallback(w.sbh, XmNvalueChangedCallback, horizontal_scrolled, nullptr);
-    if (options.drag_scroll) XtAddCallback(w.sbh, XmNdragCallback, horizontal_scrolled, nullptr);
+    if (option_state.horz_scrollbar) XtManageChild(widgets.sbh);
+    XtAddCallback(widgets.sbh, XmNvalueChangedCallback, horizontal_scrolled, nullptr);
+    if (option_state.drag_scroll) XtAddCallback(widgets.sbh, XmNdragCallback, horizontal_scrolled, nullptr);
 
-    w.sb = XtVaCreateManagedWidget(
-        "sb", xmScrollBarWidgetClass, w.form2, XmNmaximum, bar_maximum(current_diff->nrows),
+    widgets.sb = XtVaCreateManagedWidget(
+        "sb", xmScrollBarWidgetClass, widgets.form2, XmNmaximum, bar_maximum(current_diff->nrows),
         XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 50, XmNleftOffset,
         static_cast<XtArgVal>(-10), XmNrightAttachment, XmATTACH_NONE, XmNbottomAttachment,
         XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM, XmNwidth, 20, nullptr);
@@ -328,31 +330,31 @@ void build_comparison_frame() {
          {XmNvalueChangedCallback, XmNincrementCallback, XmNdecrementCallback,
           XmNpageIncrementCallback, XmNpageDecrementCallback, XmNtoTopCallback,
           XmNtoBottomCallback})
-        XtAddCallback(w.sb, reason, vertical_scrolled, nullptr);
-    if (options.drag_scroll) XtAddCallback(w.sb, XmNdragCallback, vertical_scrolled, nullptr);
+        XtAddCallback(widgets.sb, reason, vertical_scrolled, nullptr);
+    if (option_state.drag_scroll) XtAddCallback(widgets.sb, XmNdragCallback, vertical_scrolled, nullptr);
 
     linenum_width = digit_count(std::max(current_diff->llines, current_diff->rlines));
     // The left header hangs from the form's left edge to the bar, the right
     // one from the bar to the form's right edge.
     make_header({"form21", "frame3", "fnamel", "frame31", "linenuml"}, left_name, XmATTACH_FORM,
-                XmATTACH_WIDGET, w.form21, w.frame3, w.fnamel, w.frame31, w.linenuml);
+                XmATTACH_WIDGET, widgets.form21, widgets.frame3, widgets.fnamel, widgets.frame31, widgets.linenuml);
     make_header({"form22", "frame4", "fnamer", "frame41", "linenumr"}, right_name, XmATTACH_WIDGET,
-                XmATTACH_FORM, w.form22, w.frame4, w.fnamer, w.frame41, w.linenumr);
+                XmATTACH_FORM, widgets.form22, widgets.frame4, widgets.fnamer, widgets.frame41, widgets.linenumr);
     show_top_lines(1, 1);
 
-    w.left_text = make_pane(w.form21, true);
-    w.right_text = make_pane(w.form22, false);
-    XtAddCallback(w.right_text, XmNresizeCallback, pane_resized, nullptr);
+    widgets.left_text = make_pane(widgets.form21, true);
+    widgets.right_text = make_pane(widgets.form22, false);
+    XtAddCallback(widgets.right_text, XmNresizeCallback, pane_resized, nullptr);
 }
 
 void wire_attachments() {
-    XtVaSetValues(w.sbl, XmNrightWidget, w.dam, nullptr);
-    XtVaSetValues(w.dam, XmNrightWidget, w.sbr, nullptr);
-    XtVaSetValues(w.form21, XmNrightWidget, w.sb, nullptr);
+    XtVaSetValues(widgets.sbl, XmNrightWidget, widgets.dam, nullptr);
+    XtVaSetValues(widgets.dam, XmNrightWidget, widgets.sbr, nullptr);
+    XtVaSetValues(widgets.form21, XmNrightWidget, widgets.sb, nullptr);
     attach_frame2_right();
-    XtVaSetValues(w.form22, XmNleftWidget, w.sb, nullptr);
-    XtVaSetValues(w.left_text, XmNtopWidget, w.form21, XmNrightWidget, w.sb, nullptr);
-    XtVaSetValues(w.right_text, XmNtopWidget, w.form22, XmNleftWidget, w.sb, nullptr);
+    XtVaSetValues(widgets.form22, XmNleftWidget, widgets.sb, nullptr);
+    XtVaSetValues(widgets.left_text, XmNtopWidget, widgets.form21, XmNrightWidget, widgets.sb, nullptr);
+    XtVaSetValues(widgets.right_text, XmNtopWidget, widgets.form22, XmNleftWidget, widgets.sb, nullptr);
     attach_form2_bottom();
 }
 
@@ -360,13 +362,13 @@ void wire_attachments() {
 
 void build_main_window() {
     when_open_dialog_closes([] { set_open_all_sensitive(true); });
-    options = Options{app_resources.overview != False, app_resources.horz_scrollbar != False,
+    option_state = Options{app_resources.overview != False, app_resources.horz_scrollbar != False,
                       app_resources.drag_scroll != False};
-    w.mainw = XtVaCreateManagedWidget("mainw", xmMainWindowWidgetClass, toplevel, nullptr);
+    widgets.mainw = XtVaCreateManagedWidget("mainw", xmMainWindowWidgetClass, toplevel, nullptr);
     build_menus();
-    w.form1 = XtVaCreateManagedWidget("form1", xmFormWidgetClass, w.mainw, XmNhorizontalSpacing,
+    widgets.form1 = XtVaCreateManagedWidget("form1", xmFormWidgetClass, widgets.mainw, XmNhorizontalSpacing,
                                       1, XmNverticalSpacing, 1, nullptr);
-    XtVaSetValues(w.mainw, XmNmenuBar, w.menubar, XmNworkWindow, w.form1, nullptr);
+    XtVaSetValues(widgets.mainw, XmNmenuBar, widgets.menubar, XmNworkWindow, widgets.form1, nullptr);
 
     XtTranslations side_bar_translations = XtParseTranslationTable(side_bar_table);
     XtTranslations strip_translations = XtParseTranslationTable(strip_table);
@@ -439,28 +441,28 @@ void options_menu_cb(Widget, XtPointer item, XtPointer) {
     // The variables, not the toggles, are the truth: each activation flips one.
     switch (item_number(item)) {
     case 0:
-        options.overview = !options.overview;
-        if (options.overview) {
-            XtManageChild(w.frame1);
+        option_state.overview = !option_state.overview;
+        if (option_state.overview) {
+            XtManageChild(widgets.frame1);
             attach_frame2_right();
         } else {
             attach_frame2_right();
-            XtUnmanageChild(w.frame1);
+            XtUnmanageChild(widgets.frame1);
         }
         break;
     case 1:
-        options.horz_scrollbar = !options.horz_scrollbar;
-        if (options.horz_scrollbar) {
-            XtManageChild(w.sbh);
+        option_state.horz_scrollbar = !option_state.horz_scrollbar;
+        if (option_state.horz_scrollbar) {
+            XtManageChild(widgets.sbh);
             attach_form2_bottom();
         } else {
             attach_form2_bottom();
-            XtUnmanageChild(w.sbh);
+            XtUnmanageChild(widgets.sbh);
         }
         break;
     case 2:
-        options.drag_scroll = !options.drag_scroll;
-        set_drag_callbacks(options.drag_scroll);
+        option_state.drag_scroll = !option_state.drag_scroll;
+        set_drag_callbacks(option_state.drag_scroll);
         break;
     default:
         PARLOX_ASSERT(!"unknown Options menu item");
@@ -543,11 +545,11 @@ Dimension preferred_width(Widget widget) {
 
 void add_view_event_handlers() {
     // Two registrations: the exposure one is dropped after the first exposure.
-    for (Widget label : {w.fnamel, w.fnamer}) {
+    for (Widget label : {widgets.fnamel, widgets.fnamer}) {
         XtAddEventHandler(label, StructureNotifyMask, False, file_label_event, nullptr);
         XtAddEventHandler(label, ExposureMask, False, file_label_event, nullptr);
     }
     // The panes' visibility handler is already in place (see make_pane).
-    XtAddEventHandler(w.form2, StructureNotifyMask, False, comparison_form_event, nullptr);
+    XtAddEventHandler(widgets.form2, StructureNotifyMask, False, comparison_form_event, nullptr);
     even_out_panes();
 }

@@ -21,20 +21,20 @@ constexpr int answered_no = 2;
 // callback nor the dialog's destruction can write to it after the call ended.
 using AnswerCell = std::shared_ptr<int>;
 
-void answer(Widget w, XtPointer cell, int value) {
-    int& a = *static_cast<AnswerCell*>(cell)->get();
-    if (a == unanswered) a = value;
+void answer(Widget widget, XtPointer cell, int value) {
+    int& answered = *static_cast<AnswerCell*>(cell)->get();
+    if (answered == unanswered) answered = value;
     // The dialog is destroyed right after its own callback has finished.
-    XtPopdown(find_wm_shell(w));
+    XtPopdown(find_wm_shell(widget));
 }
 
-void answer_ok(Widget w, XtPointer cell, XtPointer) {
-    answer(w, cell, answered_ok);
+void answer_ok(Widget widget, XtPointer cell, XtPointer) {
+    answer(widget, cell, answered_ok);
 }
 
 // Cancel, and the window manager's close of the question's shell.
-void answer_no(Widget w, XtPointer cell, XtPointer) {
-    answer(w, cell, answered_no);
+void answer_no(Widget widget, XtPointer cell, XtPointer) {
+    answer(widget, cell, answered_no);
 }
 
 // The question can also go with its parent: that ends the wait as a refusal.

@@ -211,24 +211,24 @@ bool is_difference(const Block* b) { return b->left.kind != SAME; }
 // The last row that can be at the top of the panes.
 long long last_top_row() {
     int maximum = 0, slider = 0;
-    XtVaGetValues(w.sb, XmNmaximum, &maximum, XmNsliderSize, &slider, nullptr);
+    XtVaGetValues(main_widgets().sb, XmNmaximum, &maximum, XmNsliderSize, &slider, nullptr);
     return std::max(0, maximum - slider);
 }
 
 // Moves the panes as the vertical scroll bar would if the user had put it there.
 void scroll_to_row(long long row) {
     const int target = static_cast<int>(row);
-    XtVaSetValues(w.sb, XmNvalue, target, nullptr);
+    XtVaSetValues(main_widgets().sb, XmNvalue, target, nullptr);
     XmScrollBarCallbackStruct report{};
     report.reason = XmCR_VALUE_CHANGED;
     report.event = nullptr;
     report.value = target;
-    XtCallCallbacks(w.sb, XmNvalueChangedCallback, &report);
+    XtCallCallbacks(main_widgets().sb, XmNvalueChangedCallback, &report);
 }
 
 Side side_of_bar(Widget bar) {
-    PARLOX_ASSERT(bar == w.sbl || bar == w.sbr);
-    return bar == w.sbl ? LEFT : RIGHT;
+    PARLOX_ASSERT(bar == main_widgets().sbl || bar == main_widgets().sbr);
+    return bar == main_widgets().sbl ? LEFT : RIGHT;
 }
 
 // Puts a side bar back on the line at the top of the panes, within its range
@@ -267,7 +267,7 @@ void jump_backward() {
 // A side bar's own page step has already moved its slider by one line; after
 // a jump, or when there was nowhere to go, it shows the top line again.
 void after_page_step(Widget bar) {
-    if (bar == w.sbl || bar == w.sbr) show_top_line_on(bar);
+    if (bar == main_widgets().sbl || bar == main_widgets().sbr) show_top_line_on(bar);
 }
 
 // --- Choosing ------------------------------------------------------------------
@@ -286,8 +286,8 @@ Side choice_after_click(Side present, Side clicked) {
 void set_every_choice(Side side) {
     for (Block* b = current_diff ? current_diff->first : nullptr; b; b = b->next)
         if (is_difference(b)) b->selected = side;
-    redraw_pane(w.left_text);
-    redraw_pane(w.right_text);
+    redraw_pane(main_widgets().left_text);
+    redraw_pane(main_widgets().right_text);
     redraw_overview();
 }
 
@@ -309,14 +309,14 @@ void configure_rowcol(Widget form, XEvent*, String*, Cardinal*) {
 }
 
 void overview_follow_comparison() {
-    lay_out_strip(w.form3);
+    lay_out_strip(main_widgets().form3);
 }
 
 void DoNothing(Widget, XEvent*, String*, Cardinal*) {}
 
 void redraw_overview() {
     Strip strip;
-    if (strip_of(w.form3, strip)) draw_overview(strip);
+    if (strip_of(main_widgets().form3, strip)) draw_overview(strip);
 }
 
 void side_bar_moved(Widget bar, XtPointer, XtPointer call_data) {
@@ -372,12 +372,12 @@ void next_unchosen_difference() {
 
 void Select(Widget pane, XEvent* event, String*, Cardinal*) {
     if (!event || event->type != ButtonPress) return;
-    if (pane != w.left_text && pane != w.right_text) {
+    if (pane != main_widgets().left_text && pane != main_widgets().right_text) {
         XtAppWarning(XtWidgetToApplicationContext(pane),
                      xt_text("Select used on a widget that is not a text pane"));
         return;
     }
-    const Side clicked = pane == w.left_text ? LEFT : RIGHT;
+    const Side clicked = pane == main_widgets().left_text ? LEFT : RIGHT;
     Dimension pane_height = 0;
     XtVaGetValues(pane, XmNheight, &pane_height, nullptr);
     const long long height = pane_height;
@@ -391,8 +391,8 @@ void Select(Widget pane, XEvent* event, String*, Cardinal*) {
         if (y <= pointer_y && pointer_y < y + h) {
             if (!is_difference(b)) return;
             b->selected = choice_after_click(b->selected, clicked);
-            redraw_rows(w.left_text, static_cast<int>(y), static_cast<int>(h));
-            redraw_rows(w.right_text, static_cast<int>(y), static_cast<int>(h));
+            redraw_rows(main_widgets().left_text, static_cast<int>(y), static_cast<int>(h));
+            redraw_rows(main_widgets().right_text, static_cast<int>(y), static_cast<int>(h));
             redraw_overview();
             return;
         }

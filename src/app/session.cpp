@@ -43,7 +43,7 @@ std::unique_ptr<DiffInfo> build_comparison() {
     return fresh;
 }
 
-void load(Reloaded which) {
+void replace_comparison(Reloaded which) {
     busy_cursor_on(toplevel);
     // The new comparison is complete before the old one goes.
     current_diff = build_comparison();
@@ -86,21 +86,21 @@ void load_both_files(const char* new_left_path, const char* new_left_name,
     left_name = new_left_name;
     right_path = new_right_path;
     right_name = new_right_name;
-    load(Reloaded::both);
+    replace_comparison(Reloaded::both);
 }
 
 void load_left_file(const char* path, const char* name) {
     if (building) return;
     left_path = path;
     left_name = name;
-    load(Reloaded::left);
+    replace_comparison(Reloaded::left);
 }
 
 void load_right_file(const char* path, const char* name) {
     if (building) return;
     right_path = path;
     right_name = name;
-    load(Reloaded::right);
+    replace_comparison(Reloaded::right);
 }
 
 void report_diff_errors(const DiffInfo* info) {

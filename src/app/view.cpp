@@ -95,8 +95,8 @@ XFontStruct* the_view_font() {
 }
 
 int pane_index(Widget pane) {
-    PARLOX_ASSERT(pane == w.left_text || pane == w.right_text);
-    return pane == w.left_text ? LEFT : RIGHT;
+    PARLOX_ASSERT(pane == main_widgets().left_text || pane == main_widgets().right_text);
+    return pane == main_widgets().left_text ? LEFT : RIGHT;
 }
 
 void pane_size(Widget pane, int& width, int& height) {
@@ -168,11 +168,11 @@ void measure_font(Widget pane) {
 
 struct Rect {
     long long x, y, width, height;
-    bool empty() const { return width <= 0 || height <= 0; }
+    bool has_no_area() const { return width <= 0 || height <= 0; }
 };
 
 bool meets(Region region, const Rect& r) {
-    if (r.empty()) return false;
+    if (r.has_no_area()) return false;
     return XRectInRegion(region, static_cast<int>(r.x), static_cast<int>(r.y),
                          static_cast<unsigned>(r.width), static_cast<unsigned>(r.height)) !=
            RectangleOut;
@@ -180,7 +180,7 @@ bool meets(Region region, const Rect& r) {
 
 // The bounding box of a rectangle's part inside the region.
 Rect clip_box(Region region, Region scratch, const Rect& r) {
-    if (r.empty()) return {0, 0, 0, 0};
+    if (r.has_no_area()) return {0, 0, 0, 0};
     XRectangle band = {static_cast<short>(r.x), static_cast<short>(r.y),
                        static_cast<unsigned short>(r.width),
                        static_cast<unsigned short>(r.height)};
@@ -296,7 +296,7 @@ void copy_scroll_horizontally(Widget pane) {
 
 template <typename CopyScroll>
 void repaint_after_move(CopyScroll copy_scroll) {
-    for (Widget pane : {w.left_text, w.right_text}) {
+    for (Widget pane : {main_widgets().left_text, main_widgets().right_text}) {
         if (!pane || !XtIsRealized(pane)) continue;
         switch (pane_visibility[pane_index(pane)]) {
         case VisibilityUnobscured:
@@ -412,44 +412,44 @@ void pane_resized(Widget pane, XtPointer, XtPointer) {
 
     // Growing the pane can push the horizontal value back inside its range:
     // the value is brought in here, with the new slider, and the view follows.
-    int h_value = scroll_bar_value(w.sbh);
+    int h_value = scroll_bar_value(main_widgets().sbh);
     if (fixed_width) {
         int maximum = 1, minimum = 0;
-        XtVaGetValues(w.sbh, XmNmaximum, &maximum, XmNminimum, &minimum, nullptr);
+        XtVaGetValues(main_widgets().sbh, XmNmaximum, &maximum, XmNminimum, &minimum, nullptr);
         int columns = std::max(1, std::min(width / char_width, maximum - minimum));
         h_value = std::max(minimum, std::min(h_value, maximum - columns));
-        XtVaSetValues(w.sbh, XmNvalue, h_value, XmNsliderSize, columns, XmNpageIncrement, columns,
+        XtVaSetValues(main_widgets().sbh, XmNvalue, h_value, XmNsliderSize, columns, XmNpageIncrement, columns,
                       nullptr);
     } else {
         int maximum = std::max(1, longest_width);
         int slider = std::max(1, std::min(width, maximum));
         h_value = std::max(0, std::min(h_value, maximum - slider));
-        XtVaSetValues(w.sbh, XmNmaximum, maximum, XmNincrement, char_width, XmNvalue, h_value,
+        XtVaSetValues(main_widgets().sbh, XmNmaximum, maximum, XmNincrement, char_width, XmNvalue, h_value,
                       XmNsliderSize, slider, XmNpageIncrement, slider, nullptr);
     }
     const bool was_following = following_resize;
     following_resize = true;
-    h_value = scroll_bar_value(w.sbh);
+    h_value = scroll_bar_value(main_widgets().sbh);
     if (h_value != view.h_offset) {
         XmScrollBarCallbackStruct report{XmCR_VALUE_CHANGED, nullptr, h_value, 0};
-        horizontal_scrolled(w.sbh, nullptr, &report);
+        horizontal_scrolled(main_widgets().sbh, nullptr, &report);
     }
 
     int total = current_diff->nrows;
     if (total <= rows) {
         int all = std::max(1, total);
-        XtVaSetValues(w.sb, XmNmaximum, all, XmNvalue, 0, XmNsliderSize, all, XmNpageIncrement,
+        XtVaSetValues(main_widgets().sb, XmNmaximum, all, XmNvalue, 0, XmNsliderSize, all, XmNpageIncrement,
                       all, nullptr);
     } else {
         int maximum = 1, value = 0;
-        XtVaGetValues(w.sb, XmNmaximum, &maximum, XmNvalue, &value, nullptr);
+        XtVaGetValues(main_widgets().sb, XmNmaximum, &maximum, XmNvalue, &value, nullptr);
         int visible = std::max(1, rows);
         if (value > maximum - visible) value = maximum - visible;
-        XtVaSetValues(w.sb, XmNvalue, value, XmNsliderSize, visible, XmNpageIncrement, visible,
+        XtVaSetValues(main_widgets().sb, XmNvalue, value, XmNsliderSize, visible, XmNpageIncrement, visible,
                       nullptr);
     }
-    XmScrollBarCallbackStruct report{XmCR_DRAG, nullptr, scroll_bar_value(w.sb), 0};
-    vertical_scrolled(w.sb, nullptr, &report);
+    XmScrollBarCallbackStruct report{XmCR_DRAG, nullptr, scroll_bar_value(main_widgets().sb), 0};
+    vertical_scrolled(main_widgets().sb, nullptr, &report);
     following_resize = was_following;
 }
 
@@ -531,7 +531,7 @@ void expose_pane(Widget pane, XtPointer, XtPointer call_data) {
         Rect band{0, y, width, h};
         if (meets(exposed, band)) {
             Rect box = clip_box(exposed, scratch, band);
-            if (!box.empty())
+            if (!box.has_no_area())
                 XFillRectangle(display, window, fill_gc[colour], static_cast<int>(box.x),
                                static_cast<int>(box.y), static_cast<unsigned>(box.width),
                                static_cast<unsigned>(box.height));
@@ -555,7 +555,7 @@ void expose_pane(Widget pane, XtPointer, XtPointer call_data) {
     }
     if (!b && y < height) {
         Rect rest = clip_box(exposed, scratch, Rect{0, y, width, height - y});
-        if (!rest.empty())
+        if (!rest.has_no_area())
             XClearArea(display, window, static_cast<int>(rest.x), static_cast<int>(rest.y),
                        static_cast<unsigned>(rest.width), static_cast<unsigned>(rest.height),
                        False);
@@ -592,9 +592,9 @@ void repaint_after_horizontal_move() {
 void show_top_lines(int left, int right) {
     char text[64];
     std::snprintf(text, sizeof text, "%*d", linenum_width, left);
-    XmTextFieldSetString(w.linenuml, text);
+    XmTextFieldSetString(main_widgets().linenuml, text);
     std::snprintf(text, sizeof text, "%*d", linenum_width, right);
-    XmTextFieldSetString(w.linenumr, text);
+    XmTextFieldSetString(main_widgets().linenumr, text);
 }
 
 // --- Scrolling -----------------------------------------------------------------
@@ -692,7 +692,7 @@ void sync_side_positions() {
     }
     const Chunk* chunks[2] = {&b->left, &b->right};
     const int counts[2] = {current_diff->llines, current_diff->rlines};
-    const Widget bars[2] = {w.sbl, w.sbr};
+    const Widget bars[2] = {main_widgets().sbl, main_widgets().sbr};
     for (int side : {LEFT, RIGHT}) {
         const Chunk& c = *chunks[side];
         int line = c.firstline + std::min(view.block_offset, c.nlines);
@@ -710,7 +710,7 @@ void Scroll(Widget pane, XEvent* event, String* params, Cardinal* count) {
     for (const ScrollCommand& command : scroll_commands) {
         if (std::strcmp(params[0], command.parameter) != 0) continue;
         String argument[1] = {xt_text(command.argument)};
-        XtCallActionProc(command.vertical ? w.sb : w.sbh, command.action, event,
+        XtCallActionProc(command.vertical ? main_widgets().sb : main_widgets().sbh, command.action, event,
                          command.argument ? argument : nullptr, command.argument ? 1 : 0);
         return;
     }
@@ -723,36 +723,36 @@ void view_show_comparison() {
     view.first_block = current_diff ? current_diff->first : nullptr;
     prev_view = view;
     // Before the main window is built there is only the position to set.
-    if (!w.left_text) return;
+    if (!main_widgets().left_text) return;
     const DiffInfo empty;
     const DiffInfo& diff = current_diff ? *current_diff : empty;
 
-    XtVaSetValues(w.sbl, XmNmaximum, std::max(1, diff.llines), XmNpageIncrement, 1, XmNvalue, 0,
+    XtVaSetValues(main_widgets().sbl, XmNmaximum, std::max(1, diff.llines), XmNpageIncrement, 1, XmNvalue, 0,
                   nullptr);
-    XtVaSetValues(w.sbr, XmNmaximum, std::max(1, diff.rlines), XmNpageIncrement, 1, XmNvalue, 0,
+    XtVaSetValues(main_widgets().sbr, XmNmaximum, std::max(1, diff.rlines), XmNpageIncrement, 1, XmNvalue, 0,
                   nullptr);
-    set_bar(w.sbh, std::max(1, diff.maxcols), 1, 0);
-    set_bar(w.sb, std::max(1, diff.nrows), 1, 0);
+    set_bar(main_widgets().sbh, std::max(1, diff.maxcols), 1, 0);
+    set_bar(main_widgets().sb, std::max(1, diff.nrows), 1, 0);
 
     // Made here rather than by the toolkit's converter: each converted value
     // would stay registered with the label until it is destroyed, so every
     // reload would leave a little more behind.
-    for (auto [label, name] : {std::pair{w.fnamel, &left_name}, std::pair{w.fnamer, &right_name}}) {
+    for (auto [label, name] : {std::pair{main_widgets().fnamel, &left_name}, std::pair{main_widgets().fnamer, &right_name}}) {
         XmString text = XmStringCreateLocalized(const_cast<char*>(name->c_str()));
         XtVaSetValues(label, XmNlabelString, text, nullptr);
         XmStringFree(text);
     }
 
     linenum_width = digit_count(std::max(diff.llines, diff.rlines));
-    XtVaSetValues(w.linenuml, XmNcolumns, static_cast<short>(linenum_width), nullptr);
-    XtVaSetValues(w.linenumr, XmNcolumns, static_cast<short>(linenum_width), nullptr);
+    XtVaSetValues(main_widgets().linenuml, XmNcolumns, static_cast<short>(linenum_width), nullptr);
+    XtVaSetValues(main_widgets().linenumr, XmNcolumns, static_cast<short>(linenum_width), nullptr);
     show_top_lines(1, 1);
 
     if (view_font) measure_longest_width();
-    pane_resized(w.left_text, nullptr, nullptr);
-    pane_resized(w.right_text, nullptr, nullptr);
-    redraw_pane(w.left_text);
-    redraw_pane(w.right_text);
-    fit_file_label(w.fnamel);
-    fit_file_label(w.fnamer);
+    pane_resized(main_widgets().left_text, nullptr, nullptr);
+    pane_resized(main_widgets().right_text, nullptr, nullptr);
+    redraw_pane(main_widgets().left_text);
+    redraw_pane(main_widgets().right_text);
+    fit_file_label(main_widgets().fnamel);
+    fit_file_label(main_widgets().fnamer);
 }

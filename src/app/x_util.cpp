@@ -11,8 +11,8 @@ Cursor watch_cursor = None;
 
 // The window a busy cursor goes on: gadgets and other objects have none of
 // their own, so their parent's is used.
-Widget windowed(Widget w) {
-    return XtIsWidget(w) ? w : XtParent(w);
+Widget windowed(Widget widget) {
+    return XtIsWidget(widget) ? widget : XtParent(widget);
 }
 
 // Inside an event dispatch the toolkit destroys only once the event has been
@@ -36,23 +36,23 @@ XmString plain_compound(const std::string& text) {
     return XmStringCreate(const_cast<char*>(text.c_str()), xt_text(XmFONTLIST_DEFAULT_TAG));
 }
 
-void busy_cursor_on(Widget w) {
-    Widget holder = windowed(w);
+void busy_cursor_on(Widget widget) {
+    Widget holder = windowed(widget);
     Display* display = XtDisplay(holder);
     if (watch_cursor == None) watch_cursor = XCreateFontCursor(display, XC_watch);
     XDefineCursor(display, XtWindow(holder), watch_cursor);
     XmUpdateDisplay(holder);
 }
 
-void busy_cursor_off(Widget w) {
-    Widget holder = windowed(w);
+void busy_cursor_off(Widget widget) {
+    Widget holder = windowed(widget);
     XUndefineCursor(XtDisplay(holder), XtWindow(holder));
     XmUpdateDisplay(holder);
 }
 
-Widget find_wm_shell(Widget w) {
-    for (; w; w = XtParent(w))
-        if (XtIsWMShell(w)) return w;
+Widget find_wm_shell(Widget widget) {
+    for (; widget; widget = XtParent(widget))
+        if (XtIsWMShell(widget)) return widget;
     return nullptr;
 }
 

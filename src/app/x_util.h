@@ -6,11 +6,11 @@
 #include <string>
 
 // Shows the watch cursor over the widget's window and repaints what is pending.
-void busy_cursor_on(Widget w);
+void busy_cursor_on(Widget widget);
 // Removes it again; one call ends any number of busy_cursor_on calls.
-void busy_cursor_off(Widget w);
+void busy_cursor_off(Widget widget);
 // The nearest window-manager shell at or above the widget, or null.
-Widget find_wm_shell(Widget w);
+Widget find_wm_shell(Widget widget);
 // Keeps keyboard traversal off the sashes of a paned window.
 void sashes_no_traversal(Widget paned);
 // Calls `proc` with `data` when the window manager asks to close the shell
@@ -46,7 +46,7 @@ public:
     ~CompoundString() {
         if (s_) XmStringFree(s_);
     }
-    XmString get() const { return s_; }
+    XmString xm() const { return s_; }
     explicit operator bool() const { return s_ != nullptr; }
 
 private:

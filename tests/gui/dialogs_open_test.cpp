@@ -29,7 +29,7 @@ enum FileItem { OPEN_BOTH = 0, OPEN_LEFT = 1, OPEN_RIGHT = 2, SAVE = 3 };
 
 Widget file_item(FileItem item) {
     std::string name = "button_" + std::to_string(item);
-    return w.file_menu ? XtNameToWidget(w.file_menu, name.c_str()) : nullptr;
+    return main_widgets().file_menu ? XtNameToWidget(main_widgets().file_menu, name.c_str()) : nullptr;
 }
 
 // Sensitivity of the three open items, in order.
@@ -103,7 +103,7 @@ struct Files {
 TEST(OpenBoth, WithNoFilesCancelAndWindowCloseRestoreOnlyTheOpenBothItem) {
     start_once();
     ASSERT_TRUE(no_files);
-    ASSERT_NE(w.file_menu, nullptr);
+    ASSERT_NE(main_widgets().file_menu, nullptr);
     Files f;
     ASSERT_EQ(open_items(), "+--");
 

@@ -217,13 +217,7 @@ long long last_top_row() {
 
 // Moves the panes as the vertical scroll bar would if the user had put it there.
 void scroll_to_row(long long row) {
-    const int target = static_cast<int>(row);
-    XtVaSetValues(main_widgets().sb, XmNvalue, target, nullptr);
-    XmScrollBarCallbackStruct report{};
-    report.reason = XmCR_VALUE_CHANGED;
-    report.event = nullptr;
-    report.value = target;
-    XtCallCallbacks(main_widgets().sb, XmNvalueChangedCallback, &report);
+    view_scroll_to_row(static_cast<int>(row));
 }
 
 Side side_of_bar(Widget bar) {
@@ -383,23 +377,14 @@ void Select(Widget pane, XEvent* event, String*, Cardinal*) {
     const long long height = pane_height;
     const long long pointer_y = event->xbutton.y;
 
-    long long y = 0;
-    int offset = view.block_offset;
-    for (Block* b = view.first_block; b; b = b->next) {
-        const long long h =
-            std::min(static_cast<long long>(b->nrows - offset) * line_height, height);
-        if (y <= pointer_y && pointer_y < y + h) {
-            if (!is_difference(b)) return;
-            b->selected = choice_after_click(b->selected, clicked);
-            redraw_rows(main_widgets().left_text, static_cast<int>(y), static_cast<int>(h));
-            redraw_rows(main_widgets().right_text, static_cast<int>(y), static_cast<int>(h));
-            redraw_overview();
-            return;
-        }
-        y += h;
-        offset = 0;
-        if (y > height) return;
-    }
+    const std::optional<RowBand> band = band_at(height, pointer_y);
+    if (!band || !is_difference(band->block)) return;
+    band->block->selected = choice_after_click(band->block->selected, clicked);
+    const int top = static_cast<int>(band->top);
+    const int rows_height = static_cast<int>(band->height);
+    redraw_rows(main_widgets().left_text, top, rows_height);
+    redraw_rows(main_widgets().right_text, top, rows_height);
+    redraw_overview();
 }
 
 void choose_all(Side side) {

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -233,65 +235,53 @@ void draw_row_text(Display* display, Window window, GC gc, const Chunk& chunk, i
     }
 }
 
-// Calls the pane's expose callbacks for one band, so that every repaint goes
-// through expose_pane.
-void expose_area(Widget pane, int x, int y, int width, int height) {
-    if (!XtIsRealized(pane) || width <= 0 || height <= 0) return;
-    XEvent event{};
-    event.xexpose.type = Expose;
-    event.xexpose.count = 0;
-    event.xexpose.display = XtDisplay(pane);
-    event.xexpose.window = XtWindow(pane);
-    event.xexpose.x = x;
-    event.xexpose.y = y;
-    event.xexpose.width = width;
-    event.xexpose.height = height;
-    XmDrawingAreaCallbackStruct data{XmCR_EXPOSE, &event, XtWindow(pane)};
-    XtCallCallbacks(pane, XmNexposeCallback, &data);
+void draw_area(Widget pane, const XRectangle& area);
+
+enum class Axis { vertical, horizontal };
+
+// Moves the picture of a pane by `moved_by` pixels along one axis (positive:
+// the view went down or right) and draws the band that the move uncovered.
+// A move of a whole pane or more draws all of it.
+void copy_scroll(Widget pane, Axis axis, long long moved_by) {
+    int width, height;
+    pane_size(pane, width, height);
+    const long long distance = std::llabs(moved_by);
+    if (distance == 0) return;
+    if (distance >= (axis == Axis::vertical ? height : width)) {
+        redraw_pane(pane);
+        return;
+    }
+    Display* display = XtDisplay(pane);
+    Window window = XtWindow(pane);
+    const int d = static_cast<int>(distance);
+    const auto u = [](int value) { return static_cast<unsigned short>(value); };
+    const auto at = [](int value) { return static_cast<short>(value); };
+    XRectangle uncovered;
+    if (axis == Axis::vertical && moved_by < 0) {
+        XCopyArea(display, window, window, copy_gc, 0, 0, width, height, 0, d);
+        uncovered = {0, 0, u(width), u(d)};
+    } else if (axis == Axis::vertical) {
+        XCopyArea(display, window, window, copy_gc, 0, d, width, height - d, 0, 0);
+        uncovered = {0, at(height - d), u(width), u(d)};
+    } else if (moved_by < 0) {
+        XCopyArea(display, window, window, copy_gc, 0, 0, width, height, d, 0);
+        uncovered = {0, 0, u(d), u(height)};
+    } else {
+        XCopyArea(display, window, window, copy_gc, d, 0, width - d, height, 0, 0);
+        uncovered = {at(width - d), 0, u(d), u(height)};
+    }
+    draw_area(pane, uncovered);
 }
 
 void copy_scroll_vertically(Widget pane) {
-    int width, height;
-    pane_size(pane, width, height);
-    long long distance = std::llabs(static_cast<long long>(view.top_row) - prev_view.top_row) *
-                         static_cast<long long>(line_height);
-    if (distance == 0) return;
-    Display* display = XtDisplay(pane);
-    Window window = XtWindow(pane);
-    if (distance >= height) {
-        redraw_pane(pane);
-        return;
-    }
-    int d = static_cast<int>(distance);
-    if (view.top_row < prev_view.top_row) {
-        XCopyArea(display, window, window, copy_gc, 0, 0, width, height, 0, d);
-        expose_area(pane, 0, 0, width, d);
-    } else {
-        XCopyArea(display, window, window, copy_gc, 0, d, width, height - d, 0, 0);
-        expose_area(pane, 0, height - d, width, d);
-    }
+    copy_scroll(pane, Axis::vertical,
+                (static_cast<long long>(view.top_row) - prev_view.top_row) * line_height);
 }
 
 void copy_scroll_horizontally(Widget pane) {
-    int width, height;
-    pane_size(pane, width, height);
-    long long distance = std::llabs(static_cast<long long>(view.h_offset) - prev_view.h_offset) *
-                         (fixed_width ? static_cast<long long>(char_width) : 1);
-    if (distance == 0) return;
-    Display* display = XtDisplay(pane);
-    Window window = XtWindow(pane);
-    if (distance >= width) {
-        redraw_pane(pane);
-        return;
-    }
-    int d = static_cast<int>(distance);
-    if (view.h_offset < prev_view.h_offset) {
-        XCopyArea(display, window, window, copy_gc, 0, 0, width, height, d, 0);
-        expose_area(pane, 0, 0, d, height);
-    } else {
-        XCopyArea(display, window, window, copy_gc, d, 0, width - d, height, 0, 0);
-        expose_area(pane, width - d, 0, d, height);
-    }
+    copy_scroll(pane, Axis::horizontal,
+                (static_cast<long long>(view.h_offset) - prev_view.h_offset) *
+                    (fixed_width ? static_cast<long long>(char_width) : 1));
 }
 
 template <typename CopyScroll>
@@ -356,6 +346,21 @@ const ScrollCommand scroll_commands[] = {
 // The whole text, however long the parameter that a resource file gave.
 void scroll_warning(Widget pane, const std::string& text) {
     XtAppWarning(XtWidgetToApplicationContext(pane), const_cast<String>(text.c_str()));
+}
+
+// Moves the view's top to `row` from wherever it is; true when it moved,
+// and then the side bars, the line numbers and both panes follow.
+bool move_top_to_row(int row) {
+    if (row < view.top_row)
+        move_view(XmCR_PAGE_DECREMENT, row);
+    else if (row > view.top_row)
+        move_view(XmCR_PAGE_INCREMENT, row);
+    else
+        return false;
+    sync_side_positions();
+    show_top_lines(view.top_line[LEFT] + 1, view.top_line[RIGHT] + 1);
+    repaint_after_vertical_move();
+    return true;
 }
 
 void set_bar(Widget bar, int maximum, int slider, int value) {
@@ -429,11 +434,7 @@ void pane_resized(Widget pane, XtPointer, XtPointer) {
     }
     const bool was_following = following_resize;
     following_resize = true;
-    h_value = scroll_bar_value(main_widgets().sbh);
-    if (h_value != view.h_offset) {
-        XmScrollBarCallbackStruct report{XmCR_VALUE_CHANGED, nullptr, h_value, 0};
-        horizontal_scrolled(main_widgets().sbh, nullptr, &report);
-    }
+    view_scroll_to_column(scroll_bar_value(main_widgets().sbh));
 
     int total = current_diff->nrows;
     if (total <= rows) {
@@ -448,8 +449,7 @@ void pane_resized(Widget pane, XtPointer, XtPointer) {
         XtVaSetValues(main_widgets().sb, XmNvalue, value, XmNsliderSize, visible, XmNpageIncrement, visible,
                       nullptr);
     }
-    XmScrollBarCallbackStruct report{XmCR_DRAG, nullptr, scroll_bar_value(main_widgets().sb), 0};
-    vertical_scrolled(main_widgets().sb, nullptr, &report);
+    move_top_to_row(scroll_bar_value(main_widgets().sb));
     following_resize = was_following;
 }
 
@@ -486,82 +486,130 @@ void fit_file_label(Widget label) {
 // --- Drawing -------------------------------------------------------------------
 
 void expose_pane(Widget pane, XtPointer, XtPointer call_data) {
-    const bool left = pane_index(pane) == LEFT;
     auto* data = static_cast<XmDrawingAreaCallbackStruct*>(call_data);
-    if (!data || !data->event || !XtIsRealized(pane)) return;
+    if (!data || !data->event) return;
     const XEvent& event = *data->event;
-    XRectangle area;
-    if (event.type == Expose) {
-        area = {static_cast<short>(event.xexpose.x), static_cast<short>(event.xexpose.y),
-                static_cast<unsigned short>(event.xexpose.width),
-                static_cast<unsigned short>(event.xexpose.height)};
-    } else if (event.type == GraphicsExpose) {
-        area = {static_cast<short>(event.xgraphicsexpose.x),
-                static_cast<short>(event.xgraphicsexpose.y),
-                static_cast<unsigned short>(event.xgraphicsexpose.width),
-                static_cast<unsigned short>(event.xgraphicsexpose.height)};
-    } else {
-        return;
+    if (event.type == Expose)
+        draw_area(pane, {static_cast<short>(event.xexpose.x), static_cast<short>(event.xexpose.y),
+                         static_cast<unsigned short>(event.xexpose.width),
+                         static_cast<unsigned short>(event.xexpose.height)});
+    else if (event.type == GraphicsExpose)
+        draw_area(pane, {static_cast<short>(event.xgraphicsexpose.x),
+                         static_cast<short>(event.xgraphicsexpose.y),
+                         static_cast<unsigned short>(event.xgraphicsexpose.width),
+                         static_cast<unsigned short>(event.xgraphicsexpose.height)});
+}
+
+namespace {
+
+// What drawing one exposed area of a pane needs, for the parts below.
+struct PaneDrawing {
+    Display* display;
+    Window window;
+    Region exposed;
+    Region scratch;     // working space of clip_box
+    int width, height;
+    Side side;
+    int ncols;
+    long long last_top; // no row starting at or below this is drawn
+};
+
+// The background of one Block's band, where it meets the exposed area.
+void fill_band(const PaneDrawing& d, const RowBand& band, int colour) {
+    const Rect area{0, band.top, d.width, band.height};
+    if (!meets(d.exposed, area)) return;
+    const Rect box = clip_box(d.exposed, d.scratch, area);
+    if (!box.has_no_area())
+        XFillRectangle(d.display, d.window, fill_gc[colour], static_cast<int>(box.x),
+                       static_cast<int>(box.y), static_cast<unsigned>(box.width),
+                       static_cast<unsigned>(box.height));
+}
+
+// The text rows of one Block's band. Rows below the pane or below the
+// exposed area are never drawn, so a Block of any length costs only its
+// visible rows.
+void draw_band_rows(const PaneDrawing& d, const RowBand& band, int colour) {
+    const Block* b = band.block;
+    const Chunk& mine = d.side == LEFT ? b->left : b->right;
+    const Chunk& opposite = d.side == LEFT ? b->right : b->left;
+    for (int i = band.first_index; i < mine.nlines; ++i) {
+        const long long bottom =
+            band.top + static_cast<long long>(i - band.first_index + 1) * line_height;
+        PARLOX_ASSERT(bottom >= 0);
+        if (bottom - line_height >= d.last_top) break;
+        if (!meets(d.exposed, Rect{0, bottom - line_height, d.width, line_height})) continue;
+        const Chunk& text = text_chunk(mine, opposite);
+        PARLOX_ASSERT(text.has_text());
+        draw_row_text(d.display, d.window, text_gc[colour], text, i, d.width, d.ncols,
+                      static_cast<int>(bottom - descent));
     }
+}
+
+// Clears the exposed part of the pane below the last Block.
+void clear_below(const PaneDrawing& d, long long top) {
+    if (top >= d.height) return;
+    const Rect rest = clip_box(d.exposed, d.scratch, Rect{0, top, d.width, d.height - top});
+    if (!rest.has_no_area())
+        XClearArea(d.display, d.window, static_cast<int>(rest.x), static_cast<int>(rest.y),
+                   static_cast<unsigned>(rest.width), static_cast<unsigned>(rest.height), False);
+}
+
+void draw_area(Widget pane, const XRectangle& area) {
+    if (!XtIsRealized(pane) || area.width == 0 || area.height == 0) return;
     // The contexts normally exist already (the overview's layout makes them),
     // but drawing must not depend on that having happened first.
     make_kind_gcs();
     if (!copy_gc) measure_font(pane);
 
-    int width, height;
-    pane_size(pane, width, height);
-    Display* display = XtDisplay(pane);
-    Window window = XtWindow(pane);
-    Region exposed = XCreateRegion();
-    Region scratch = XCreateRegion();
-    XUnionRectWithRegion(&area, exposed, exposed);
-    const long long exposed_bottom = static_cast<long long>(area.y) + area.height;
-    const Side side = left ? LEFT : RIGHT;
-    const int ncols = width / char_width + 1;
+    PaneDrawing d{};
+    pane_size(pane, d.width, d.height);
+    d.display = XtDisplay(pane);
+    d.window = XtWindow(pane);
+    d.exposed = XCreateRegion();
+    d.scratch = XCreateRegion();
+    XRectangle exposed_area = area;
+    XUnionRectWithRegion(&exposed_area, d.exposed, d.exposed);
+    d.side = pane_index(pane) == LEFT ? LEFT : RIGHT;
+    d.ncols = d.width / char_width + 1;
+    d.last_top = std::min(static_cast<long long>(d.height),
+                          static_cast<long long>(area.y) + area.height);
 
+    const long long end = walk_visible_bands(d.height, [&d](const RowBand& band) {
+        const Chunk& mine = d.side == LEFT ? band.block->left : band.block->right;
+        const int colour = band.block->selected == d.side ? SELECT : mine.kind;
+        fill_band(d, band, colour);
+        draw_band_rows(d, band, colour);
+        return true;
+    });
+    clear_below(d, end);
+    XDestroyRegion(d.scratch);
+    XDestroyRegion(d.exposed);
+}
+
+}  // namespace
+
+long long walk_visible_bands(long long pane_height,
+                             const std::function<bool(const RowBand&)>& visit) {
     long long y = 0;
     int offset = view.block_offset;
-    Block* b = view.first_block;
-    for (; b; b = b->next) {
-        const Chunk& mine = left ? b->left : b->right;
-        const Chunk& opposite = left ? b->right : b->left;
-        const int colour = b->selected == side ? SELECT : mine.kind;
-        const long long h = std::min(static_cast<long long>(b->nrows - offset) * line_height,
-                                     static_cast<long long>(height));
-        Rect band{0, y, width, h};
-        if (meets(exposed, band)) {
-            Rect box = clip_box(exposed, scratch, band);
-            if (!box.has_no_area())
-                XFillRectangle(display, window, fill_gc[colour], static_cast<int>(box.x),
-                               static_cast<int>(box.y), static_cast<unsigned>(box.width),
-                               static_cast<unsigned>(box.height));
-        }
-        // Rows below the pane or below the exposed area are never drawn, so a
-        // Block of any length costs only its visible rows.
-        const long long last_top = std::min(static_cast<long long>(height), exposed_bottom);
-        for (int i = offset; i < mine.nlines; ++i) {
-            long long bottom = y + static_cast<long long>(i - offset + 1) * line_height;
-            PARLOX_ASSERT(bottom >= 0);
-            if (bottom - line_height >= last_top) break;
-            if (!meets(exposed, Rect{0, bottom - line_height, width, line_height})) continue;
-            const Chunk& text = text_chunk(mine, opposite);
-            PARLOX_ASSERT(text.has_text());
-            draw_row_text(display, window, text_gc[colour], text, i, width, ncols,
-                          static_cast<int>(bottom - descent));
-        }
+    for (Block* b = view.first_block; b; b = b->next) {
+        const long long h =
+            std::min(static_cast<long long>(b->nrows - offset) * line_height, pane_height);
+        if (!visit(RowBand{b, y, h, offset})) return pane_height;
         y += h;
         offset = 0;
-        if (y > height) break;
+        if (y > pane_height) return pane_height;
     }
-    if (!b && y < height) {
-        Rect rest = clip_box(exposed, scratch, Rect{0, y, width, height - y});
-        if (!rest.has_no_area())
-            XClearArea(display, window, static_cast<int>(rest.x), static_cast<int>(rest.y),
-                       static_cast<unsigned>(rest.width), static_cast<unsigned>(rest.height),
-                       False);
-    }
-    XDestroyRegion(scratch);
-    XDestroyRegion(exposed);
+    return y;
+}
+
+std::optional<RowBand> band_at(long long pane_height, long long y) {
+    std::optional<RowBand> found;
+    walk_visible_bands(pane_height, [&found, y](const RowBand& band) {
+        if (band.top <= y && y < band.top + band.height) found = band;
+        return !found;
+    });
+    return found;
 }
 
 void visibility_changed(Widget pane, XtPointer, XEvent* event, Boolean*) {
@@ -572,13 +620,15 @@ void visibility_changed(Widget pane, XtPointer, XEvent* event, Boolean*) {
 void redraw_pane(Widget pane) {
     int width, height;
     pane_size(pane, width, height);
-    expose_area(pane, 0, 0, width, height);
+    redraw_rows(pane, 0, height);
 }
 
 void redraw_rows(Widget pane, int y, int height) {
     int width, pane_height;
     pane_size(pane, width, pane_height);
-    expose_area(pane, 0, y, width, height);
+    if (width <= 0 || height <= 0) return;
+    draw_area(pane, {0, static_cast<short>(y), static_cast<unsigned short>(width),
+                     static_cast<unsigned short>(height)});
 }
 
 void repaint_after_vertical_move() {
@@ -609,32 +659,36 @@ void vertical_scrolled(Widget, XtPointer, XtPointer call_data) {
     case XmCR_TO_TOP:
     case XmCR_TO_BOTTOM:
         move_view(report->reason, report->value);
+        sync_side_positions();
+        show_top_lines(view.top_line[LEFT] + 1, view.top_line[RIGHT] + 1);
+        repaint_after_vertical_move();
         break;
     case XmCR_VALUE_CHANGED:
+        if (!move_top_to_row(report->value))
+            show_top_lines(view.top_line[LEFT] + 1, view.top_line[RIGHT] + 1);
+        break;
     case XmCR_DRAG:
-        if (report->value < view.top_row) {
-            move_view(XmCR_PAGE_DECREMENT, report->value);
-        } else if (report->value > view.top_row) {
-            move_view(XmCR_PAGE_INCREMENT, report->value);
-        } else {
-            if (report->reason == XmCR_VALUE_CHANGED)
-                show_top_lines(view.top_line[LEFT] + 1, view.top_line[RIGHT] + 1);
-            return;
-        }
+        move_top_to_row(report->value);
         break;
     default:
         PARLOX_ASSERT(!"unexpected vertical scroll reason");
     }
-    sync_side_positions();
-    show_top_lines(view.top_line[LEFT] + 1, view.top_line[RIGHT] + 1);
-    repaint_after_vertical_move();
 }
 
 void horizontal_scrolled(Widget, XtPointer, XtPointer call_data) {
-    auto* report = static_cast<XmScrollBarCallbackStruct*>(call_data);
-    if (report->value == view.h_offset) return;
+    view_scroll_to_column(static_cast<XmScrollBarCallbackStruct*>(call_data)->value);
+}
+
+void view_scroll_to_row(int row) {
+    XtVaSetValues(main_widgets().sb, XmNvalue, row, nullptr);
+    if (!move_top_to_row(row))
+        show_top_lines(view.top_line[LEFT] + 1, view.top_line[RIGHT] + 1);
+}
+
+void view_scroll_to_column(int offset) {
+    if (offset == view.h_offset) return;
     prev_view = view;
-    view.h_offset = report->value;
+    view.h_offset = offset;
     repaint_after_horizontal_move();
 }
 

@@ -5,6 +5,8 @@
 #include "comparison.h"
 #include "xheaders.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,7 +43,25 @@ void pane_resized(Widget pane, XtPointer, XtPointer);
 void file_label_event(Widget label, XtPointer, XEvent* event, Boolean*);
 void fit_file_label(Widget label);
 
+// The band of rows that one Block fills on the panes: `height` pixels from
+// `top` (cut at the pane's height), starting at the Block's row `first_index`.
+struct RowBand {
+    Block* block;
+    long long top;
+    long long height;
+    int first_index;
+};
+// Visits the Blocks on display from the top of the view down, one band each,
+// until a pane of `pane_height` pixels is full or `visit` returns false.
+// Returns where the bands end when the Blocks ran out inside the pane, else
+// pane_height.
+long long walk_visible_bands(long long pane_height,
+                             const std::function<bool(const RowBand&)>& visit);
+// The band holding pixel row `y` of a pane, if any.
+std::optional<RowBand> band_at(long long pane_height, long long y);
+
 // Drawing.
+// The panes' expose callback; the view's own repaints draw the same way.
 void expose_pane(Widget pane, XtPointer, XtPointer call_data);
 void visibility_changed(Widget pane, XtPointer, XEvent* event, Boolean*);
 void redraw_pane(Widget pane);
@@ -54,6 +74,11 @@ void show_top_lines(int left, int right);
 void vertical_scrolled(Widget bar, XtPointer, XtPointer call_data);
 void horizontal_scrolled(Widget bar, XtPointer, XtPointer call_data);
 void move_view(int reason, int value);
+// Puts `row` at the top of both panes, with the vertical bar, the side bars
+// and the line numbers following; the navigation and the strip move this way.
+void view_scroll_to_row(int row);
+// Shows the text from `offset` (columns with a fixed-width font, else pixels).
+void view_scroll_to_column(int offset);
 void sync_side_positions();
 void Scroll(Widget pane, XEvent* event, String* params, Cardinal* count);
 // Shows the session's comparison from its first row: the position, the

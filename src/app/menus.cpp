@@ -104,8 +104,20 @@ void set_item_sensitive(const char* name, bool sensitive) {
     if (Widget item = menu_item(widgets.file_menu, name)) XtSetSensitive(item, sensitive);
 }
 
-int item_number(XtPointer client_data) {
-    return static_cast<int>(reinterpret_cast<intptr_t>(client_data));
+// The item of a menu that a simple menu's callback reports by its position.
+template <typename Item>
+Item item_of(XtPointer client_data) {
+    return static_cast<Item>(reinterpret_cast<intptr_t>(client_data));
+}
+
+// The toolkit's name of a simple menu's item.
+template <typename Item>
+std::string item_name(Item item) {
+    return "button_" + std::to_string(static_cast<int>(item));
+}
+
+void set_file_item_sensitive(FileItem item, bool sensitive) {
+    set_item_sensitive(item_name(item).c_str(), sensitive);
 }
 
 // The drag callbacks exist only while dragScroll is on; the Options menu adds
@@ -197,9 +209,9 @@ void build_menus() {
 
     XtVaSetValues(widgets.menubar, XmNmenuHelpWidget, XtNameToWidget(widgets.menubar, "button_4"), nullptr);
     // Set without notifying: the variables already hold these states.
-    XmToggleButtonSetState(menu_item(widgets.options_menu, "button_0"), option_state.overview, False);
-    XmToggleButtonSetState(menu_item(widgets.options_menu, "button_1"), option_state.horz_scrollbar, False);
-    XmToggleButtonSetState(menu_item(widgets.options_menu, "button_2"), option_state.drag_scroll, False);
+    XmToggleButtonSetState(menu_item(widgets.options_menu, item_name(OptionsItem::overview).c_str()), option_state.overview, False);
+    XmToggleButtonSetState(menu_item(widgets.options_menu, item_name(OptionsItem::horz_scrollbar).c_str()), option_state.horz_scrollbar, False);
+    XmToggleButtonSetState(menu_item(widgets.options_menu, item_name(OptionsItem::drag_scroll).c_str()), option_state.drag_scroll, False);
     XtManageChild(widgets.menubar);
 }
 
@@ -385,23 +397,23 @@ void register_actions(XtAppContext context) {
 }
 
 void file_menu_cb(Widget widget, XtPointer item, XtPointer) {
-    switch (item_number(item)) {
-    case 0:
+    switch (item_of<FileItem>(item)) {
+    case FileItem::open_both:
         set_open_all_sensitive(false);
         busy_cursor_on(toplevel);
         open_both_dialog(toplevel, path_or_null(left_path), path_or_null(right_path));
         break;
-    case 1:
+    case FileItem::open_left:
         set_open_all_sensitive(false);
         busy_cursor_on(toplevel);
         open_left_dialog(toplevel, path_or_null(left_path));
         break;
-    case 2:
+    case FileItem::open_right:
         set_open_all_sensitive(false);
         busy_cursor_on(toplevel);
         open_right_dialog(toplevel, path_or_null(right_path));
         break;
-    case 3:
+    case FileItem::save:
         if (all_chosen() && merging_into_output_file()) {
             save_into_output_file(toplevel, current_diff ? current_diff->first : nullptr);
         } else if (all_chosen()) {
@@ -411,36 +423,32 @@ void file_menu_cb(Widget widget, XtPointer item, XtPointer) {
             error_dialog(toplevel, "Save Error", "Save", "there are unselected text blocks");
         }
         break;
-    case 4:
+    case FileItem::exit:
         quit_cb(widget, nullptr, nullptr);
         break;
-    default:
-        PARLOX_ASSERT(!"unknown File menu item");
     }
 }
 
 void view_menu_cb(Widget, XtPointer item, XtPointer) {
-    switch (item_number(item)) {
-    case 0: previous_difference(nullptr); break;
-    case 1: next_difference(nullptr); break;
-    case 2: next_unchosen_difference(); break;
-    default: PARLOX_ASSERT(!"unknown View menu item");
+    switch (item_of<ViewItem>(item)) {
+    case ViewItem::previous_difference: previous_difference(nullptr); break;
+    case ViewItem::next_difference: next_difference(nullptr); break;
+    case ViewItem::next_unchosen: next_unchosen_difference(); break;
     }
 }
 
 void select_menu_cb(Widget, XtPointer item, XtPointer) {
-    switch (item_number(item)) {
-    case 0: choose_all(LEFT); break;
-    case 1: choose_all(RIGHT); break;
-    case 2: clear_choices(); break;
-    default: PARLOX_ASSERT(!"unknown Select menu item");
+    switch (item_of<SelectItem>(item)) {
+    case SelectItem::all_left: choose_all(LEFT); break;
+    case SelectItem::all_right: choose_all(RIGHT); break;
+    case SelectItem::clear: clear_choices(); break;
     }
 }
 
 void options_menu_cb(Widget, XtPointer item, XtPointer) {
     // The variables, not the toggles, are the truth: each activation flips one.
-    switch (item_number(item)) {
-    case 0:
+    switch (item_of<OptionsItem>(item)) {
+    case OptionsItem::overview:
         option_state.overview = !option_state.overview;
         if (option_state.overview) {
             XtManageChild(widgets.frame1);
@@ -450,7 +458,7 @@ void options_menu_cb(Widget, XtPointer item, XtPointer) {
             XtUnmanageChild(widgets.frame1);
         }
         break;
-    case 1:
+    case OptionsItem::horz_scrollbar:
         option_state.horz_scrollbar = !option_state.horz_scrollbar;
         if (option_state.horz_scrollbar) {
             XtManageChild(widgets.sbh);
@@ -460,21 +468,18 @@ void options_menu_cb(Widget, XtPointer item, XtPointer) {
             XtUnmanageChild(widgets.sbh);
         }
         break;
-    case 2:
+    case OptionsItem::drag_scroll:
         option_state.drag_scroll = !option_state.drag_scroll;
         set_drag_callbacks(option_state.drag_scroll);
         break;
-    default:
-        PARLOX_ASSERT(!"unknown Options menu item");
     }
 }
 
 void help_menu_cb(Widget, XtPointer item, XtPointer) {
-    switch (item_number(item)) {
-    case 0: show_about_box(toplevel); break;
-    case 1: show_manual(toplevel); break;
-    case 2: show_legend(toplevel); break;
-    default: PARLOX_ASSERT(!"unknown Help menu item");
+    switch (item_of<HelpItem>(item)) {
+    case HelpItem::about: show_about_box(toplevel); break;
+    case HelpItem::manual: show_manual(toplevel); break;
+    case HelpItem::legend: show_legend(toplevel); break;
     }
 }
 
@@ -494,17 +499,17 @@ void menus_follow_comparison() {
 void set_open_sensitive(bool sensitive) {
     // Single-side reloads need a loaded pair.
     if (sensitive && no_files) return;
-    set_item_sensitive("button_1", sensitive);
-    set_item_sensitive("button_2", sensitive);
+    set_file_item_sensitive(FileItem::open_left, sensitive);
+    set_file_item_sensitive(FileItem::open_right, sensitive);
 }
 
 void set_open_all_sensitive(bool sensitive) {
-    set_item_sensitive("button_0", sensitive);
+    set_file_item_sensitive(FileItem::open_both, sensitive);
     set_open_sensitive(sensitive);
 }
 
 void set_save_sensitive(bool sensitive) {
-    set_item_sensitive("button_3", sensitive);
+    set_file_item_sensitive(FileItem::save, sensitive);
 }
 
 void show_about_box(Widget parent) {

@@ -16,3 +16,25 @@ struct MainWidgets {
 const MainWidgets& main_widgets();
 // The record that build_main_window fills in; nothing else writes to it.
 MainWidgets& main_widgets_to_build();
+
+// Which parts of the main window show and whether dragging a bar scrolls;
+// the Options menu holds the live state.
+struct Options {
+    bool overview;
+    bool horz_scrollbar;
+    bool drag_scroll;
+};
+
+// Builds the main window under the top-level shell, showing what `shown`
+// says; `make_menu_bar` makes the menu bar inside `mainw` first.
+void build_main_window(const Options& shown, void (*make_menu_bar)(Widget mainw));
+void register_actions(XtAppContext context);
+// Adds the event handlers of the file-name labels and panes (after realising).
+void add_view_event_handlers();
+
+// What the Options menu changes.
+void show_overview_strip(bool shown);
+void show_horizontal_bar(bool shown);
+void set_drag_scrolling(bool on);
+
+Dimension preferred_width(Widget widget);

@@ -4,6 +4,7 @@
 #include "view_support.h"
 
 #include "icon.h"
+#include "about.h"
 #include "menus.h"
 
 #include <X11/CoreP.h>

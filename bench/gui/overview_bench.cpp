@@ -14,6 +14,8 @@
 #include "resources.h"
 #include "session.h"
 #include "genpair.h"
+#include "choosing.h"
+#include "navigation.h"
 #include "overview.h"
 #include "startup.h"
 #include "view_bench.h"

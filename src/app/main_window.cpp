@@ -6,6 +6,8 @@
 
 #include "app_shell.h"
 #include "misc.h"
+#include "choosing.h"
+#include "navigation.h"
 #include "overview.h"
 #include "session.h"
 #include "view.h"

@@ -14,6 +14,8 @@
 #include "manual.h"
 #include "mergeout.h"
 #include "x_util.h"
+#include "choosing.h"
+#include "navigation.h"
 #include "overview.h"
 #include "view.h"
 

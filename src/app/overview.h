@@ -1,4 +1,4 @@
-// The overview strip, difference navigation and choosing sides.
+// The overview strip beside the panes.
 #pragma once
 
 #include "comparison.h"
@@ -9,12 +9,3 @@ void configure_rowcol(Widget, XEvent*, String*, Cardinal*);
 void overview_follow_comparison();
 void DoNothing(Widget, XEvent*, String*, Cardinal*);
 void redraw_overview();
-void side_bar_moved(Widget bar, XtPointer, XtPointer call_data);
-void next_difference(Widget bar, XtPointer = nullptr, XtPointer = nullptr);
-void previous_difference(Widget bar = nullptr, XtPointer = nullptr, XtPointer = nullptr);
-void next_unchosen_difference();
-
-void Select(Widget pane, XEvent* event, String*, Cardinal*);
-void choose_all(Side side);
-void clear_choices();
-bool all_chosen();

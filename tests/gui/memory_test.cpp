@@ -3,6 +3,8 @@
 #include "harness.h"
 
 #include "session.h"
+#include "choosing.h"
+#include "navigation.h"
 #include "overview.h"
 #include "view.h"
 

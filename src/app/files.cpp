@@ -12,7 +12,7 @@
 #include "error_dialog.h"
 #include "file_check.h"
 #include "merge.h"
-#include "modal.h"
+#include "question.h"
 #include "session.h"
 #include "x_util.h"
 

@@ -6,6 +6,7 @@
 #include "main_window.h"
 #include "resources.h"
 #include "session.h"
+#include "help_window.h"
 #include "x_util.h"
 #include "view.h"
 

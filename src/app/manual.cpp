@@ -7,6 +7,7 @@
 #include "resources.h"
 #include "session.h"
 #include "error_dialog.h"
+#include "help_window.h"
 #include "x_util.h"
 #include "spawn.h"
 

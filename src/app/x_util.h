@@ -20,18 +20,6 @@ void on_window_close(Widget shell, XtCallbackProc proc, XtPointer data);
 // are made anew for every use and not kept.
 void destroy_when_dismissed(Widget shell);
 
-// Makes the form dialog of a help window (`name` under `parent`), with the
-// given window-manager close behaviour and the busy cursor over `parent`
-// taken away when it shows, and the paned window `pane` filling it (managed
-// or not). Returns the pane; its form is its parent.
-Widget make_help_window(Widget parent, const char* name, unsigned char delete_response,
-                        bool pane_managed);
-
-// Adds the button row under the content of a help window's paned window: a
-// form `form2a` divided into `cells`, with the push button `OK` in its middle
-// cell calling `activate`. The row keeps exactly the button's height, and the
-// pane's sashes are kept out of keyboard traversal.
-Widget add_ok_row(Widget pane, int cells, XtCallbackProc activate);
 
 // Takes the busy cursor off `opener` when `shell` pops up: the dialog that
 // an action opened is there, and the wait is over.

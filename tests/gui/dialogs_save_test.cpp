@@ -6,7 +6,7 @@
 #include "error_dialog.h"
 #include "file_check.h"
 #include "x_util.h"
-#include "modal.h"
+#include "question.h"
 
 #include <memory>
 #include <string>

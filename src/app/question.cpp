@@ -1,5 +1,5 @@
 // A blocking yes-or-no question: the one nested event loop of the program.
-#include "modal.h"
+#include "question.h"
 
 #include "app_shell.h"
 #include "main_window.h"

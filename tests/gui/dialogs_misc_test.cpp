@@ -2,7 +2,8 @@
 // dialogs and the input-file check, on one started program.
 #include "dialogs_support.h"
 
-#include "files.h"
+#include "open_dialogs.h"
+#include "save_dialog.h"
 #include "error_dialog.h"
 #include "file_check.h"
 #include "x_util.h"

@@ -3,7 +3,8 @@
 // the one-box dialogs on a loaded comparison.
 #include "dialogs_support.h"
 
-#include "files.h"
+#include "open_dialogs.h"
+#include "save_dialog.h"
 #include "error_dialog.h"
 #include "file_check.h"
 #include "session.h"

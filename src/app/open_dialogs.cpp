@@ -1,18 +1,17 @@
-// File checks, error dialogs, the open dialogs and the save dialog.
+// The open dialogs: both files at once, or one side.
 //
 // Every dialog here is made anew for each use and destroyed when it goes, so
 // no widget of an earlier use can be reached by a later one. Dialogs are
 // closed by popping them down; they are destroyed once the event that closed
 // them has been handled, as the toolkit code that called us may still use
 // their widgets until then.
-#include "files.h"
+#include "open_dialogs.h"
 
 #include "app_shell.h"
 #include "misc.h"
 #include "error_dialog.h"
 #include "file_check.h"
-#include "merge.h"
-#include "question.h"
+#include "file_dialog.h"
 #include "session.h"
 #include "x_util.h"
 
@@ -28,43 +27,12 @@
 
 namespace {
 
-// The text of a compound string from a callback, or nothing when the
-// toolkit cannot convert it.
-std::optional<std::string> text_of(XmString value) {
-    char* text = nullptr;
-    if (!value || !XmStringGetLtoR(value, xt_text(XmFONTLIST_DEFAULT_TAG), &text) || !text)
-        return std::nullopt;
-    std::string result(text);
-    XtFree(text);
-    return result;
-}
-
-// The starting directory of a file dialog for `path`, or none to leave the
-// toolkit's default.
-XmString starting_directory(const char* path) {
-    std::optional<std::string> dir = directory_of(path);
-    return dir ? plain_compound(*dir) : nullptr;
-}
-
-void set_selection_label(Widget box, const char* label) {
-    XtVaSetValues(XmFileSelectionBoxGetChild(box, XmDIALOG_SELECTION_LABEL), XtVaTypedArg,
-                  XmNlabelString, XmRString, label, static_cast<int>(std::strlen(label) + 1),
-                  nullptr);
-}
-
-void help_insensitive(Widget box) {
-    XtSetSensitive(XmFileSelectionBoxGetChild(box, XmDIALOG_HELP_BUTTON), False);
-}
-
 // What the opener of a dialog wants done when it closes.
 void (*closed_hook)() = nullptr;
 
 void open_dialog_closed() {
     if (closed_hook) closed_hook();
 }
-
-void save_ok(Widget box, XtPointer, XtPointer call_data);
-void save_cancel(Widget widget, XtPointer, XtPointer);
 
 // ---- The two-box dialog ----
 
@@ -160,33 +128,6 @@ void one_right_ok(Widget box, XtPointer dialog, XtPointer call_data) {
     one_choice(load_right_file, box, dialog, call_data);
 }
 
-// A file selection dialog that starts in the directory of `path`, stays up
-// after a refused choice (under its error dialog), takes the busy cursor off
-// its opener when it shows and goes away once dismissed.
-Widget make_file_dialog(Widget parent, const char* name, const char* path, bool modal) {
-    CompoundString dir(starting_directory(path));
-    Arg args[4];
-    Cardinal n = 0;
-    if (modal) {
-        XtSetArg(args[n], XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL);
-        ++n;
-    }
-    XtSetArg(args[n], XmNdeleteResponse, XmDO_NOTHING);
-    ++n;
-    XtSetArg(args[n], XmNautoUnmanage, False);
-    ++n;
-    if (dir) {
-        XtSetArg(args[n], XmNdirectory, dir.xm());
-        ++n;
-    }
-    Widget dialog = XmCreateFileSelectionDialog(parent, const_cast<char*>(name), args, n);
-    Widget shell = XtParent(dialog);
-    busy_off_when_shown(shell, parent);
-    destroy_when_dismissed(shell);
-    help_insensitive(dialog);
-    return dialog;
-}
-
 void open_one_dialog(Widget parent, const char* path, const char* label, XtCallbackProc ok) {
     Widget dialog = make_file_dialog(parent, "openfile", path, false);
     Widget shell = XtParent(dialog);
@@ -196,9 +137,6 @@ void open_one_dialog(Widget parent, const char* path, const char* label, XtCallb
     on_window_close(shell, one_cancel, shell);
     XtManageChild(dialog);
 }
-
-// The save dialog whose overwrite question is up, if any.
-Widget shell_asking = nullptr;
 
 }  // namespace
 
@@ -246,56 +184,3 @@ void open_right_dialog(Widget parent, const char* right) {
     open_one_dialog(parent, right, "Right Selection", one_right_ok);
 }
 
-// ---- Saving ----
-
-void save_dialog(Widget parent, const char* left) {
-    Widget dialog = make_file_dialog(parent, "savefile", left, true);
-    XtAddCallback(dialog, XmNokCallback, save_ok, nullptr);
-    XtAddCallback(dialog, XmNcancelCallback, save_cancel, nullptr);
-    on_window_close(XtParent(dialog), save_cancel, nullptr);
-    XtManageChild(dialog);
-}
-
-namespace {
-
-// The comparison is taken when OK is pressed: whatever was on display when
-// the dialog opened may have been replaced since.
-void save_ok(Widget box, XtPointer, XtPointer call_data) {
-    Widget shell = find_wm_shell(box);
-    auto* cbs = static_cast<XmFileSelectionBoxCallbackStruct*>(call_data);
-    std::optional<std::string> name = text_of(cbs ? cbs->value : nullptr);
-    if (!name) return;
-
-    int access_error = access(name->c_str(), W_OK) == 0 ? 0 : errno;
-    if (access_error == 0) {
-        std::string question = "Overwrite \"" + *name + "\"?";
-        // The question runs its own event loop inside this callback; the save
-        // dialog must outlive it, so a window-manager close of the dialog is
-        // refused until the question is answered.
-        shell_asking = shell;
-        bool overwrite = ask_question(box, "Parlox Save Question", question.c_str());
-        shell_asking = nullptr;
-        if (!overwrite) {
-            XtPopdown(shell);
-            return;
-        }
-    } else if (access_error != ENOENT) {
-        error_dialog(box, "Parlox Save Error", name->c_str(), std::strerror(access_error));
-        return;
-    }
-
-    busy_cursor_on(shell);
-    int result = write_merged(name->c_str(), current_diff ? current_diff->first : nullptr);
-    busy_cursor_off(shell);
-    if (result == 0)
-        XtPopdown(shell);
-    else
-        error_dialog(box, "Parlox Save Error", name->c_str(), std::strerror(result));
-}
-
-void save_cancel(Widget widget, XtPointer, XtPointer) {
-    Widget shell = find_wm_shell(widget);
-    if (shell != shell_asking) XtPopdown(shell);
-}
-
-}  // namespace

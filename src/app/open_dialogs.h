@@ -1,4 +1,4 @@
-// File checks, error dialogs, the open dialogs and the save dialog.
+// The dialogs that open a new pair of files or a new side.
 #pragma once
 
 #include "xheaders.h"
@@ -13,6 +13,3 @@ void open_both_dialog(Widget parent, const char* left_path, const char* right_pa
 void open_left_dialog(Widget parent, const char* left_path);
 void open_right_dialog(Widget parent, const char* right_path);
 
-// Saves the merged text of the comparison on display, as it is when OK is
-// pressed, into the chosen file.
-void save_dialog(Widget parent, const char* left_path);

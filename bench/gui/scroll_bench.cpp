@@ -36,15 +36,6 @@ using Clock = std::chrono::steady_clock;
 
 Display* display() { return XtDisplay(toplevel); }
 
-// Every exposure the panes receive, synthetic or from the server, in pixels.
-long long exposed_pixels = 0;
-
-void count_exposure(Widget, XtPointer, XtPointer call_data) {
-    auto* data = static_cast<XmDrawingAreaCallbackStruct*>(call_data);
-    if (data && data->event && data->event->type == Expose)
-        exposed_pixels += static_cast<long long>(data->event->xexpose.width) *
-                          data->event->xexpose.height;
-}
 
 struct Step {
     const char* name;
@@ -130,11 +121,11 @@ void measure(Comparison& c, int steps, bool record) {
                 {row_up, c.row, &c.row_pixels, &c.row_steps}};
     for (const Run& run : runs)
         for (int i = 0; i < steps; ++i) {
-            exposed_pixels = 0;
+            pane_pixels_drawn = 0;
             double seconds = timed_key(run.step);
             if (!record) continue;
             run.times.push_back(seconds);
-            *run.pixels += exposed_pixels;
+            *run.pixels += pane_pixels_drawn;
             *run.count += 1;
         }
     for (int i = 0; i < 3; ++i) {
@@ -154,8 +145,6 @@ int main(int argc, char** argv) {
 
     std::vector<Comparison> comparisons;
     for (BenchPair& pair : pairs) comparisons.push_back(Comparison{pair.label.c_str(), &pair, pair.diff, {}, {}, {}});
-    for (Widget pane : {main_widgets().left_text, main_widgets().right_text})
-        XtAddCallback(pane, XmNexposeCallback, count_exposure, nullptr);
     point_at_left_pane();
 
     for (Comparison& c : comparisons) measure(c, 3, false);   // warm-up

@@ -60,6 +60,10 @@ long long walk_visible_bands(long long pane_height,
 // The band holding pixel row `y` of a pane, if any.
 std::optional<RowBand> band_at(long long pane_height, long long y);
 
+// Pixels of the panes drawn so far, from exposures and from the view's own
+// repaints alike: what the benchmarks count to see how much a move redraws.
+extern long long pane_pixels_drawn;
+
 // Drawing.
 // The panes' expose callback; the view's own repaints draw the same way.
 void expose_pane(Widget pane, XtPointer, XtPointer call_data);

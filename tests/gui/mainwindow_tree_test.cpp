@@ -1,4 +1,4 @@
-// The main window as built: widget names, classes, attachments, callbacks,
+// The main window as built: widget names, classes, its laid-out geometry, callbacks,
 // menus and their labels, File sensitivity, the Options toggles, the about
 // box and Exit.
 #include "view_support.h"
@@ -112,68 +112,63 @@ TEST(MainWindow, WidgetTreeHasItsNamesClassesAndParents) {
     EXPECT_EQ(work, main_widgets().form1);
 }
 
-TEST(MainWindow, FormAttachmentsAndSettings) {
-    view_test::ensure_started();
-    const Widget form = nullptr;
-    struct Side {
-        const char* attachment;
-        const char* widget;
-    };
-    const Side left{XmNleftAttachment, XmNleftWidget}, right{XmNrightAttachment, XmNrightWidget},
-        top{XmNtopAttachment, XmNtopWidget}, bottom{XmNbottomAttachment, XmNbottomWidget};
-    struct Case {
-        Widget widget;
-        Side side;
-        unsigned char attachment;
-        Widget to;
-    } cases[] = {
-        {main_widgets().frame1, top, XmATTACH_FORM, form},      {main_widgets().frame1, bottom, XmATTACH_FORM, form},
-        {main_widgets().frame1, right, XmATTACH_FORM, form},    {main_widgets().frame1, left, XmATTACH_NONE, form},
-        {main_widgets().sbl, left, XmATTACH_FORM, form},        {main_widgets().sbl, right, XmATTACH_WIDGET, main_widgets().dam},
-        {main_widgets().sbl, bottom, XmATTACH_NONE, form},      {main_widgets().sbl, top, XmATTACH_FORM, form},
-        {main_widgets().dam, left, XmATTACH_NONE, form},        {main_widgets().dam, right, XmATTACH_WIDGET, main_widgets().sbr},
-        {main_widgets().dam, bottom, XmATTACH_FORM, form},      {main_widgets().dam, top, XmATTACH_FORM, form},
-        {main_widgets().sbr, left, XmATTACH_NONE, form},        {main_widgets().sbr, right, XmATTACH_FORM, form},
-        {main_widgets().sbr, bottom, XmATTACH_NONE, form},      {main_widgets().sbr, top, XmATTACH_FORM, form},
-        {main_widgets().frame2, left, XmATTACH_FORM, form},     {main_widgets().frame2, bottom, XmATTACH_FORM, form},
-        {main_widgets().frame2, top, XmATTACH_FORM, form},      {main_widgets().frame2, right, XmATTACH_WIDGET, main_widgets().frame1},
-        {main_widgets().form2, left, XmATTACH_FORM, form},      {main_widgets().form2, right, XmATTACH_FORM, form},
-        {main_widgets().form2, top, XmATTACH_FORM, form},       {main_widgets().form2, bottom, XmATTACH_WIDGET, main_widgets().sbh},
-        {main_widgets().sbh, left, XmATTACH_FORM, form},        {main_widgets().sbh, right, XmATTACH_FORM, form},
-        {main_widgets().sbh, bottom, XmATTACH_FORM, form},      {main_widgets().sbh, top, XmATTACH_NONE, form},
-        {main_widgets().sb, left, XmATTACH_POSITION, form},     {main_widgets().sb, right, XmATTACH_NONE, form},
-        {main_widgets().sb, bottom, XmATTACH_FORM, form},       {main_widgets().sb, top, XmATTACH_FORM, form},
-        {main_widgets().form21, left, XmATTACH_FORM, form},     {main_widgets().form21, right, XmATTACH_WIDGET, main_widgets().sb},
-        {main_widgets().form21, bottom, XmATTACH_NONE, form},   {main_widgets().form21, top, XmATTACH_FORM, form},
-        {main_widgets().frame3, left, XmATTACH_FORM, form},     {main_widgets().frame3, right, XmATTACH_WIDGET, main_widgets().frame31},
-        {main_widgets().frame3, bottom, XmATTACH_FORM, form},   {main_widgets().frame3, top, XmATTACH_FORM, form},
-        {main_widgets().frame31, left, XmATTACH_NONE, form},    {main_widgets().frame31, right, XmATTACH_FORM, form},
-        {main_widgets().frame31, bottom, XmATTACH_FORM, form},  {main_widgets().frame31, top, XmATTACH_FORM, form},
-        {main_widgets().form22, left, XmATTACH_WIDGET, main_widgets().sb},   {main_widgets().form22, right, XmATTACH_FORM, form},
-        {main_widgets().form22, bottom, XmATTACH_NONE, form},   {main_widgets().form22, top, XmATTACH_FORM, form},
-        {main_widgets().frame4, left, XmATTACH_FORM, form},     {main_widgets().frame4, right, XmATTACH_WIDGET, main_widgets().frame41},
-        {main_widgets().frame4, bottom, XmATTACH_FORM, form},   {main_widgets().frame4, top, XmATTACH_FORM, form},
-        {main_widgets().frame41, left, XmATTACH_NONE, form},    {main_widgets().frame41, right, XmATTACH_FORM, form},
-        {main_widgets().frame41, bottom, XmATTACH_FORM, form},  {main_widgets().frame41, top, XmATTACH_FORM, form},
-        {main_widgets().left_text, left, XmATTACH_FORM, form},  {main_widgets().left_text, right, XmATTACH_WIDGET, main_widgets().sb},
-        {main_widgets().left_text, bottom, XmATTACH_FORM, form},
-        {main_widgets().left_text, top, XmATTACH_WIDGET, main_widgets().form21},
-        {main_widgets().right_text, left, XmATTACH_WIDGET, main_widgets().sb},
-        {main_widgets().right_text, right, XmATTACH_FORM, form},
-        {main_widgets().right_text, bottom, XmATTACH_FORM, form},
-        {main_widgets().right_text, top, XmATTACH_WIDGET, main_widgets().form22},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(XtName(c.widget)) + " " + c.side.attachment);
-        unsigned char attachment = 0;
-        Widget to = nullptr;
-        XtVaGetValues(c.widget, c.side.attachment, &attachment, c.side.widget, &to, nullptr);
-        EXPECT_EQ(attachment, c.attachment);
-        if (c.attachment == XmATTACH_WIDGET) {
-            EXPECT_EQ(to, c.to);
-        }
-    }
+// Where a widget lies on the screen.
+struct Box {
+    int left, top, right, bottom;   // right and bottom are one past the last pixel
+    int width() const { return right - left; }
+};
 
+Box box_of(Widget widget) {
+    Position x = 0, y = 0;
+    XtTranslateCoords(widget, 0, 0, &x, &y);
+    Dimension width = 0, height = 0;
+    XtVaGetValues(widget, XmNwidth, &width, XmNheight, &height, nullptr);
+    return {x, y, x + width, y + height};
+}
+
+// The window as laid out: the strip at the right edge from top to bottom,
+// its two side bars at its edges with the map between them, the comparison
+// left of it; in the comparison, the two panes of equal width side by side
+// with the vertical bar between them, each under its file-name header, and
+// the horizontal bar under both.
+TEST(MainWindow, LaidOutWindowPlacesItsParts) {
+    view_test::ensure_started();
+    harness::settle();
+    const MainWidgets& widgets = main_widgets();
+    const Box work = box_of(widgets.form1), strip = box_of(widgets.frame1), comparison = box_of(widgets.frame2);
+    const Box left_bar = box_of(widgets.sbl), map = box_of(widgets.dam), right_bar = box_of(widgets.sbr);
+    const Box left = box_of(widgets.left_text), right = box_of(widgets.right_text), bar = box_of(widgets.sb);
+    const Box left_header = box_of(widgets.form21), right_header = box_of(widgets.form22);
+    const Box horizontal = box_of(widgets.sbh), panes = box_of(widgets.form2);
+
+    EXPECT_LE(work.right - strip.right, 1);
+    EXPECT_LE(strip.top - work.top, 1);
+    EXPECT_LE(work.bottom - strip.bottom, 1);
+    EXPECT_LE(comparison.right, strip.left);
+    EXPECT_LE(comparison.left - work.left, 1);
+
+    EXPECT_LE(left_bar.right, map.left);
+    EXPECT_LE(map.right, right_bar.left);
+    EXPECT_GE(left_bar.left, strip.left);
+    EXPECT_LE(right_bar.right, strip.right);
+
+    EXPECT_EQ(left.width(), right.width());
+    EXPECT_EQ(left.top, right.top);
+    EXPECT_LE(left.right, bar.left);
+    EXPECT_LE(bar.right, right.left);
+    EXPECT_LE(left_header.bottom, left.top);
+    EXPECT_LE(right_header.bottom, right.top);
+    EXPECT_LE(left_header.right, bar.left);
+    EXPECT_GE(right_header.left, bar.right);
+
+    EXPECT_LE(panes.bottom, horizontal.top);
+    EXPECT_GE(horizontal.top, left.bottom);
+    EXPECT_LE(horizontal.left, left.left);
+    EXPECT_GE(horizontal.right, right.right);
+}
+
+TEST(MainWindow, FormSettings) {
+    view_test::ensure_started();
     struct Setting {
         Widget widget;
         const char* resource;

@@ -3,8 +3,6 @@
 
 #include "app_shell.h"
 #include "main_window.h"
-#include "resources.h"
-#include "session.h"
 
 #include <Xm/MenuShell.h>
 

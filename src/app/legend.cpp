@@ -2,10 +2,6 @@
 // draws that kind with, read from the view's own graphics contexts.
 #include "legend.h"
 
-#include "app_shell.h"
-#include "main_window.h"
-#include "resources.h"
-#include "session.h"
 #include "help_window.h"
 #include "x_util.h"
 #include "view.h"

@@ -1,8 +1,5 @@
 // parlox: a graphical difference browser for X.
 #include "app_shell.h"
-#include "main_window.h"
-#include "resources.h"
-#include "session.h"
 #include "startup.h"
 
 int main(int argc, char** argv) {

@@ -3,9 +3,6 @@
 #include "manual.h"
 
 #include "app_shell.h"
-#include "main_window.h"
-#include "resources.h"
-#include "session.h"
 #include "error_dialog.h"
 #include "help_window.h"
 #include "x_util.h"

@@ -3,7 +3,6 @@
 #include "menus.h"
 
 #include "app_shell.h"
-#include "misc.h"
 #include "main_window.h"
 #include "resources.h"
 #include "session.h"

@@ -2,7 +2,6 @@
 #include "mergeout.h"
 
 #include "app_shell.h"
-#include "main_window.h"
 #include "resources.h"
 #include "session.h"
 #include "error_dialog.h"

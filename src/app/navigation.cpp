@@ -1,6 +1,5 @@
 #include "navigation.h"
 
-#include "app_shell.h"
 #include "blocks.h"
 #include "main_window.h"
 #include "misc.h"

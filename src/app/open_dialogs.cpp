@@ -8,7 +8,6 @@
 #include "open_dialogs.h"
 
 #include "app_shell.h"
-#include "misc.h"
 #include "error_dialog.h"
 #include "file_check.h"
 #include "file_dialog.h"

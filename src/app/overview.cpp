@@ -3,9 +3,7 @@
 #include "overview.h"
 
 #include "app_shell.h"
-#include "misc.h"
 #include "main_window.h"
-#include "resources.h"
 #include "session.h"
 #include "blocks.h"
 #include "view.h"

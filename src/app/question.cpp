@@ -2,9 +2,6 @@
 #include "question.h"
 
 #include "app_shell.h"
-#include "main_window.h"
-#include "resources.h"
-#include "session.h"
 #include "x_util.h"
 
 #include <cstring>

@@ -2,7 +2,6 @@
 // merged text of the comparison on display.
 #include "save_dialog.h"
 
-#include "app_shell.h"
 #include "error_dialog.h"
 #include "file_dialog.h"
 #include "merge.h"

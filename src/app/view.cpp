@@ -2,10 +2,8 @@
 // the file names above them, and showing a new comparison.
 #include "view.h"
 
-#include "app_shell.h"
 #include "main_window.h"
 #include "misc.h"
-#include "resources.h"
 #include "session.h"
 #include "view_parts.h"
 

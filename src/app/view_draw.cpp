@@ -3,11 +3,8 @@
 // copy-scrolls all call it.
 #include "view.h"
 
-#include "app_shell.h"
 #include "main_window.h"
 #include "misc.h"
-#include "resources.h"
-#include "session.h"
 #include "view_parts.h"
 
 #include <algorithm>

@@ -3,9 +3,6 @@
 #include "view.h"
 
 #include "app_shell.h"
-#include "main_window.h"
-#include "misc.h"
-#include "resources.h"
 #include "session.h"
 #include "view_parts.h"
 

@@ -5,7 +5,6 @@
 #include "app_shell.h"
 #include "main_window.h"
 #include "misc.h"
-#include "resources.h"
 #include "session.h"
 #include "view_parts.h"
 

@@ -9,12 +9,16 @@
 //     jump, each until the server has drawn the panes at the new position.
 //
 //   bench_overview [ROUNDS]
-#include "externs.h"
+#include "app_shell.h"
+#include "main_window.h"
+#include "resources.h"
+#include "session.h"
 #include "genpair.h"
+#include "choosing.h"
+#include "navigation.h"
 #include "overview.h"
-#include "parlox_app.h"
+#include "startup.h"
 #include "view_bench.h"
-#include "build.h"
 #include "view.h"
 
 #include <X11/extensions/XTest.h>
@@ -59,15 +63,15 @@ double mean(const std::vector<double>& values) {
 
 void move_to_row(int row) {
     int slider = 1, page = 1;
-    XtVaGetValues(w.sb, XmNsliderSize, &slider, XmNpageIncrement, &page, nullptr);
-    XmScrollBarSetValues(w.sb, row, slider, 1, page, True);
+    XtVaGetValues(main_widgets().sb, XmNsliderSize, &slider, XmNpageIncrement, &page, nullptr);
+    XmScrollBarSetValues(main_widgets().sb, row, slider, 1, page, True);
     process_pending();
 }
 
 void point_at_left_pane(int y) {
     Window child;
     int x, root_y;
-    XTranslateCoordinates(display(), XtWindow(w.left_text), DefaultRootWindow(display()), 40, y,
+    XTranslateCoordinates(display(), XtWindow(main_widgets().left_text), DefaultRootWindow(display()), 40, y,
                           &x, &root_y, &child);
     XTestFakeMotionEvent(display(), -1, x, root_y, CurrentTime);
     process_pending();
@@ -173,20 +177,20 @@ int main(int argc, char** argv) {
             measure(comparisons[(k + round) % comparisons.size()], clicks, true);
 
     Dimension width = 0, height = 0, strip_height = 0;
-    XtVaGetValues(w.left_text, XmNwidth, &width, XmNheight, &height, nullptr);
-    XtVaGetValues(w.dam, XmNheight, &strip_height, nullptr);
+    XtVaGetValues(main_widgets().left_text, XmNwidth, &width, XmNheight, &height, nullptr);
+    XtVaGetValues(main_widgets().dam, XmNheight, &strip_height, nullptr);
     std::printf("\n%d rounds: %d clicks (choose and clear) per comparison, %d strip repaints, "
                 "next-difference from top to end with %d context lines; pane %dx%d, strip %d "
                 "pixels high\n",
-                rounds, 2 * clicks, clicks, lines_of_context, width, height, strip_height);
+                rounds, 2 * clicks, clicks, app_resources.lines_of_context, width, height, strip_height);
     std::printf("%-6s %9s %9s %14s %14s %14s %14s %10s\n", "pair", "rows", "Blocks",
                 "choice click", "strip repaint", "jump median", "jump mean", "jumps/pass");
     for (const Comparison& c : comparisons) {
         int blocks = 0;
         for (Block* b = c.diff->first; b; b = b->next) ++blocks;
         std::printf("%-6s %9d %9d %14s %14s %14s %14s %10d\n", c.label, c.diff->nrows, blocks,
-                    in_milliseconds(median(c.click)).c_str(), in_milliseconds(median(c.strip)).c_str(),
-                    in_milliseconds(median(c.jump)).c_str(), in_milliseconds(mean(c.jump)).c_str(),
+                    as_milliseconds(median(c.click)).c_str(), as_milliseconds(median(c.strip)).c_str(),
+                    as_milliseconds(median(c.jump)).c_str(), as_milliseconds(mean(c.jump)).c_str(),
                     c.jumps_per_pass);
     }
     const Comparison& small = comparisons[0];

@@ -9,11 +9,13 @@
 // measures both under the same conditions. Besides times it prints how many
 // pane rows each kind of step repaints, to show that a one-row step draws one
 // row band and that a page step costs the same whatever the file's length.
-#include "externs.h"
+#include "app_shell.h"
+#include "main_window.h"
+#include "resources.h"
+#include "session.h"
 #include "genpair.h"
-#include "parlox_app.h"
+#include "startup.h"
 #include "view_bench.h"
-#include "build.h"
 #include "view.h"
 
 #include <X11/extensions/XTest.h>
@@ -33,15 +35,6 @@ using Clock = std::chrono::steady_clock;
 
 Display* display() { return XtDisplay(toplevel); }
 
-// Every exposure the panes receive, synthetic or from the server, in pixels.
-long long exposed_pixels = 0;
-
-void count_exposure(Widget, XtPointer, XtPointer call_data) {
-    auto* data = static_cast<XmDrawingAreaCallbackStruct*>(call_data);
-    if (data && data->event && data->event->type == Expose)
-        exposed_pixels += static_cast<long long>(data->event->xexpose.width) *
-                          data->event->xexpose.height;
-}
 
 struct Step {
     const char* name;
@@ -92,15 +85,15 @@ void show(Comparison& c) { lend_to_view(*c.pair); }
 
 void move_to_row(int row) {
     int slider = 1, page = 1;
-    XtVaGetValues(w.sb, XmNsliderSize, &slider, XmNpageIncrement, &page, nullptr);
-    XmScrollBarSetValues(w.sb, row, slider, 1, page, True);
+    XtVaGetValues(main_widgets().sb, XmNsliderSize, &slider, XmNpageIncrement, &page, nullptr);
+    XmScrollBarSetValues(main_widgets().sb, row, slider, 1, page, True);
     process_pending();
 }
 
 void point_at_left_pane() {
     Window child;
     int x, y;
-    XTranslateCoordinates(display(), XtWindow(w.left_text), DefaultRootWindow(display()), 20, 20,
+    XTranslateCoordinates(display(), XtWindow(main_widgets().left_text), DefaultRootWindow(display()), 20, 20,
                           &x, &y, &child);
     XTestFakeMotionEvent(display(), -1, x, y, CurrentTime);
     process_pending();
@@ -127,11 +120,11 @@ void measure(Comparison& c, int steps, bool record) {
                 {row_up, c.row, &c.row_pixels, &c.row_steps}};
     for (const Run& run : runs)
         for (int i = 0; i < steps; ++i) {
-            exposed_pixels = 0;
+            pane_pixels_drawn = 0;
             double seconds = timed_key(run.step);
             if (!record) continue;
             run.times.push_back(seconds);
-            *run.pixels += exposed_pixels;
+            *run.pixels += pane_pixels_drawn;
             *run.count += 1;
         }
     for (int i = 0; i < 3; ++i) {
@@ -151,8 +144,6 @@ int main(int argc, char** argv) {
 
     std::vector<Comparison> comparisons;
     for (BenchPair& pair : pairs) comparisons.push_back(Comparison{pair.label.c_str(), &pair, pair.diff, {}, {}, {}});
-    for (Widget pane : {w.left_text, w.right_text})
-        XtAddCallback(pane, XmNexposeCallback, count_exposure, nullptr);
     point_at_left_pane();
 
     for (Comparison& c : comparisons) measure(c, 3, false);   // warm-up
@@ -161,7 +152,7 @@ int main(int argc, char** argv) {
             measure(comparisons[(k + round) % comparisons.size()], steps, true);
 
     Dimension width = 0, height = 0;
-    XtVaGetValues(w.left_text, XmNwidth, &width, XmNheight, &height, nullptr);
+    XtVaGetValues(main_widgets().left_text, XmNwidth, &width, XmNheight, &height, nullptr);
     const int visible_rows = height / line_height;
     std::printf("\n%d rounds of %d page steps down and up, %d row steps down and up, 3 jumps to "
                 "the end; pane %dx%d pixels, %d rows\n",
@@ -171,8 +162,8 @@ int main(int argc, char** argv) {
     const double row_pixels = 2.0 * width * line_height;   // one row band in both panes
     for (const Comparison& c : comparisons)
         std::printf("%-6s %10d %16s %16s %16s %22.2f %22.2f\n", c.label, c.diff->nrows,
-                    in_milliseconds(median(c.page)).c_str(), in_milliseconds(median(c.row)).c_str(),
-                    in_milliseconds(median(c.end)).c_str(),
+                    as_milliseconds(median(c.page)).c_str(), as_milliseconds(median(c.row)).c_str(),
+                    as_milliseconds(median(c.end)).c_str(),
                     c.page_pixels / row_pixels / std::max(1, c.page_steps),
                     c.row_pixels / row_pixels / std::max(1, c.row_steps));
     const Comparison& small = comparisons[0];

@@ -1,8 +1,11 @@
 #include "view_bench.h"
 
-#include "externs.h"
+#include "app_shell.h"
+#include "main_window.h"
+#include "resources.h"
+#include "session.h"
 #include "genpair.h"
-#include "parlox_app.h"
+#include "startup.h"
 #include "private_xvfb.h"
 #include "build.h"
 #include "view.h"
@@ -15,7 +18,7 @@ void process_pending() {
     while (XtAppPending(app_context)) XtAppProcessEvent(app_context, XtIMAll);
 }
 
-std::string in_milliseconds(double seconds) {
+std::string as_milliseconds(double seconds) {
     char text[32];
     std::snprintf(text, sizeof text, "%.3f ms", seconds * 1e3);
     return text;
@@ -51,7 +54,7 @@ std::vector<BenchPair> start_with_bench_pairs(const char* program) {
 
     std::vector<BenchPair> pairs;
     for (size_t i = 0; i < 2; ++i) {
-        std::unique_ptr<DiffInfo> diff = build_diff_info(diff_command, diff_args, paths[2 * i].c_str(),
+        std::unique_ptr<DiffInfo> diff = build_diff_info(app_resources.diff_command, app_resources.diff_args, paths[2 * i].c_str(),
                                                          paths[2 * i + 1].c_str());
         if (diff->status != 1) {
             std::fprintf(stderr, "%s: diff failed on the %s pair\n", program, sizes[i].label);
@@ -71,12 +74,12 @@ void lend_to_view(BenchPair& pair) {
     if (lent_from) lent_from->owned.swap(current_diff);
     pair.owned.swap(current_diff);
     lent_from = &pair;
-    reset_view();
+    comparison_changed();
     process_pending();
 }
 
 void return_to_placeholder() {
     if (lent_from) lent_from->owned.swap(current_diff);
     lent_from = nullptr;
-    reset_view();
+    comparison_changed();
 }

@@ -31,4 +31,4 @@ void return_to_placeholder();
 void process_pending();
 
 // A time in seconds as milliseconds, for the tables the benchmarks print.
-std::string in_milliseconds(double seconds);
+std::string as_milliseconds(double seconds);

@@ -1,7 +1,8 @@
 // Keeping the main window answering while a reload's comparison runs.
 #include "answering.h"
 
-#include "externs.h"
+#include "app_shell.h"
+#include "main_window.h"
 
 #include <Xm/MenuShell.h>
 
@@ -25,7 +26,7 @@ bool is_user_input(const XEvent& event) {
 // The menu bar and the pull-down menus are where Exit is reached.
 bool in_menus(Widget widget) {
     for (Widget node = widget; node; node = XtParent(node)) {
-        if (node == w.menubar) return true;
+        if (node == main_widgets().menubar) return true;
         if (XmIsMenuShell(node)) return true;
         if (XtIsShell(node)) return false;
     }
@@ -45,13 +46,13 @@ void AnsweringDuringBuild::hold_back_menus() {
         XtSetSensitive(item, False);
     };
     for (const char* cascade : {"button_1", "button_2", "button_3", "button_4"})
-        hold(w.menubar, cascade);
+        hold(main_widgets().menubar, cascade);
     for (const char* item : {"button_0", "button_1", "button_2", "button_3"})
-        hold(w.file_menu, item);
+        hold(main_widgets().file_menu, item);
 }
 
 void AnsweringDuringBuild::answer() {
-    if (!toplevel || !XtIsRealized(toplevel) || !w.menubar) return;
+    if (!toplevel || !XtIsRealized(toplevel) || !main_widgets().menubar) return;
     if (!holding_) hold_back_menus();
     Display* display = XtDisplay(toplevel);
     while (XtInputMask pending = XtAppPending(app_context)) {

@@ -2,8 +2,8 @@
 // draws that kind with, read from the view's own graphics contexts.
 #include "legend.h"
 
-#include "externs.h"
-#include "misc_x.h"
+#include "help_window.h"
+#include "x_util.h"
 #include "view.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // parlox: a graphical difference browser for X.
-#include "externs.h"
-#include "parlox_app.h"
+#include "app_shell.h"
+#include "startup.h"
 
 int main(int argc, char** argv) {
     start_up(argc, argv);

@@ -2,9 +2,10 @@
 // read-only text, built on the first successful request and kept.
 #include "manual.h"
 
-#include "externs.h"
-#include "files.h"
-#include "misc_x.h"
+#include "app_shell.h"
+#include "error_dialog.h"
+#include "help_window.h"
+#include "x_util.h"
 #include "diff_process.h"
 
 #include <optional>
@@ -20,8 +21,8 @@ constexpr size_t shortest_page = 80;
 
 std::string man_command(Widget parent) {
     String command = nullptr;
-    XtResource resource = {S("manCommand"), S("ManCommand"), S(XtRString), sizeof(String), 0,
-                           S(XtRString), S("(man parlox | col -b) 2>&1")};
+    XtResource resource = {xt_text("manCommand"), xt_text("ManCommand"), xt_text(XtRString), sizeof(String), 0,
+                           xt_text(XtRString), xt_text("(man parlox | col -b) 2>&1")};
     XtGetApplicationResources(parent, &command, &resource, 1, nullptr, 0);
     return command ? command : "";
 }
@@ -70,7 +71,7 @@ void build_window(Widget parent, const std::string& page) {
     ++n;
     XtSetArg(args[n], XmNvalue, page.c_str());
     ++n;
-    Widget text = XmCreateScrolledText(pane, S("help_text"), args, n);
+    Widget text = XmCreateScrolledText(pane, xt_text("help_text"), args, n);
     XtManageChild(text);
 
     add_ok_row(pane, 7, hide_manual);

@@ -1,16 +1,22 @@
-// The main window: its widget tree, the action procedures and translation
-// tables, the five menus and what their items do, and the about box.
+// The menu bar: the five menus, what their items do, which of them can be
+// chosen, and the Options menu's live state.
 #include "menus.h"
 
-#include "externs.h"
-#include "files.h"
-#include "icon.h"
+#include "app_shell.h"
+#include "main_window.h"
+#include "resources.h"
+#include "session.h"
+#include "error_dialog.h"
+#include "open_dialogs.h"
+#include "save_dialog.h"
+#include "about.h"
 #include "legend.h"
 #include "manual.h"
 #include "mergeout.h"
-#include "misc_x.h"
+#include "x_util.h"
+#include "choosing.h"
+#include "navigation.h"
 #include "overview.h"
-#include "patchlevel.h"
 #include "view.h"
 
 #include <cstdint>
@@ -18,503 +24,200 @@
 #include <cstring>
 #include <vector>
 
-Dimension menubar_preferred_width;
-MainWidgets w;
-
 namespace {
 
-// Kept so that each pane gets the same parsed table right after it is made.
-XtTranslations text_translations;
+MainWidgets& widgets = main_widgets_to_build();
 
-// Made on first use and shown again afterwards.
-Widget about_box;
 
-const char* const side_bar_table =
-    "~Shift Ctrl ~Meta ~Alt <Btn1Down>: DoNothing()\n"
-    "~Shift Ctrl ~Meta ~Alt <Btn1Up>: DoNothing()\n"
-    "~Shift ~Ctrl ~Meta ~Alt <Btn1Down>: DoNothing()\n"
-    "~Shift ~Ctrl ~Meta ~Alt <Btn1Up>: DoNothing()\n"
-    "~Shift ~Ctrl ~Meta ~Alt Button1<PtrMoved>: DoNothing()\n"
-    "<Key>osfBeginLine: DoNothing()\n"
-    "<Key>osfEndLine: DoNothing()\n"
-    "<Key>osfPageUp: DoNothing()\n"
-    "<Key>osfPageDown: DoNothing()\n"
-    "~Shift ~Ctrl <Key>osfUp: DoNothing()\n"
-    "~Shift ~Ctrl <Key>osfDown: DoNothing()\n"
-    "~Shift ~Ctrl <Key>osfLeft: DoNothing()\n"
-    "~Shift ~Ctrl <Key>osfRight: DoNothing()";
+// The Options menu's live state, started from the resources.
+Options option_state;
+// Whether the menus were last set for no pair of files.
+bool menus_show_no_files = false;
 
-const char* const strip_table =
-    "<Configure>: configure_rowcol()\n"
-    "<Map>: configure_rowcol()";
+}  // namespace
 
-// The Ctrl productions come before the plain ones of the same key, since the
-// first matching production wins.
-const char* const text_table =
-    "<Btn1Down>: Select()\n"
-    "~Ctrl <Key>osfPageDown: Scroll(PageDown)\n"
-    "~Ctrl <Key>osfPageUp: Scroll(PageUp)\n"
-    "<Key>osfLeft: Scroll(Left)\n"
-    "<Key>osfRight: Scroll(Right)\n"
-    "<Key>osfDown: Scroll(Down)\n"
-    "<Key>osfUp: Scroll(Up)\n"
-    "Ctrl <Key>osfBeginLine: Scroll(BeginData)\n"
-    "<Key>osfBeginLine: Scroll(BeginLine)\n"
-    "Ctrl <Key>osfEndLine: Scroll(EndData)\n"
-    "<Key>osfEndLine: Scroll(EndLine)\n"
-    "Ctrl <Key>osfPageUp: Scroll(PageLeft)\n"
-    "Ctrl <Key>osfPageDown: Scroll(PageRight)\n"
-    "<Key>osfBeginData: Scroll(BeginData)\n"
-    "<Key>osfEndData: Scroll(EndData)";
+const Options& current_options() {
+    return option_state;
+}
 
-XtActionsRec action_table[] = {
-    {S("DoNothing"), DoNothing},
-    {S("configure_rowcol"), configure_rowcol},
-};
-
-XtActionsRec view_action_table[] = {
-    {S("Scroll"), Scroll},
-    {S("Select"), Select},
-};
+namespace {
 
 Widget menu_item(Widget menu, const char* name) {
     return menu ? XtNameToWidget(menu, name) : nullptr;
 }
 
 void set_item_sensitive(const char* name, bool sensitive) {
-    if (Widget item = menu_item(w.file_menu, name)) XtSetSensitive(item, sensitive);
+    if (Widget item = menu_item(widgets.file_menu, name)) XtSetSensitive(item, sensitive);
 }
 
-int item_number(XtPointer client_data) {
-    return static_cast<int>(reinterpret_cast<intptr_t>(client_data));
+// The item of a menu that a simple menu's callback reports by its position.
+template <typename Item>
+Item item_of(XtPointer client_data) {
+    return static_cast<Item>(reinterpret_cast<intptr_t>(client_data));
 }
 
-// The drag callbacks exist only while dragScroll is on; the Options menu adds
-// and removes exactly these four.
-void set_drag_callbacks(bool on) {
-    auto apply = on ? XtAddCallback : XtRemoveCallback;
-    apply(w.sbl, XmNdragCallback, side_bar_moved, nullptr);
-    apply(w.sbr, XmNdragCallback, side_bar_moved, nullptr);
-    apply(w.sbh, XmNdragCallback, horizontal_scrolled, nullptr);
-    apply(w.sb, XmNdragCallback, vertical_scrolled, nullptr);
+// The toolkit's name of a simple menu's item.
+template <typename Item>
+std::string item_name(Item item) {
+    return "button_" + std::to_string(static_cast<int>(item));
 }
 
-void attach_frame2_right() {
-    if (overview)
-        XtVaSetValues(w.frame2, XmNrightAttachment, XmATTACH_WIDGET, XmNrightWidget, w.frame1,
-                      nullptr);
-    else
-        XtVaSetValues(w.frame2, XmNrightAttachment, XmATTACH_FORM, nullptr);
+void set_file_item_sensitive(FileItem item, bool sensitive) {
+    set_item_sensitive(item_name(item).c_str(), sensitive);
 }
 
-void attach_form2_bottom() {
-    if (horz_scrollbar)
-        XtVaSetValues(w.form2, XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, w.sbh,
-                      nullptr);
-    else
-        XtVaSetValues(w.form2, XmNbottomAttachment, XmATTACH_FORM, nullptr);
-}
 
-// The form places the bar between the panes at the middle of its width,
-// rounded, so a window of one parity would leave one pane a pixel wider
-// than the other. That pane gives up the pixel at its outer edge.
-void even_out_panes() {
-    if (!w.left_text || !w.right_text) return;
-    Dimension left = 0, right = 0;
-    int left_offset = 0, right_offset = 0;
-    XtVaGetValues(w.left_text, XmNwidth, &left, XmNleftOffset, &left_offset, nullptr);
-    XtVaGetValues(w.right_text, XmNwidth, &right, XmNrightOffset, &right_offset, nullptr);
-    // The difference the form's own layout would give, without these offsets.
-    int difference = (right + right_offset) - (left + left_offset);
-    int wanted_left = difference < 0 ? -difference : 0;
-    int wanted_right = difference > 0 ? difference : 0;
-    if (wanted_left != left_offset) XtVaSetValues(w.left_text, XmNleftOffset, wanted_left, nullptr);
-    if (wanted_right != right_offset)
-        XtVaSetValues(w.right_text, XmNrightOffset, wanted_right, nullptr);
-}
+}  // namespace
 
-void comparison_form_event(Widget, XtPointer, XEvent* event, Boolean*) {
-    if (event->type == ConfigureNotify) even_out_panes();
-}
+Dimension menubar_preferred_width;
 
-// A scroll bar can never have a range of 0; an empty comparison gets 1.
-int bar_maximum(int count) { return count > 0 ? count : 1; }
-
-void build_menus() {
+void build_menu_bar(Widget mainw) {
+    option_state = Options{app_resources.overview != False, app_resources.horz_scrollbar != False,
+                           app_resources.drag_scroll != False};
     // Labels and mnemonics come only from resources, so none is given here.
-    w.menubar = XmVaCreateSimpleMenuBar(
-        w.mainw, S("menubar"), XmVaCASCADEBUTTON, nullptr, 0, XmVaCASCADEBUTTON, nullptr, 0,
+    widgets.menubar = XmVaCreateSimpleMenuBar(
+        mainw, xt_text("menubar"), XmVaCASCADEBUTTON, nullptr, 0, XmVaCASCADEBUTTON, nullptr, 0,
         XmVaCASCADEBUTTON, nullptr, 0, XmVaCASCADEBUTTON, nullptr, 0, XmVaCASCADEBUTTON, nullptr,
         0, nullptr);
     // Measured before the pull-downs exist: the shell's minimum size rests on it.
-    menubar_preferred_width = preferred_width(w.menubar);
+    menubar_preferred_width = preferred_width(widgets.menubar);
 
-    w.file_menu = XmVaCreateSimplePulldownMenu(
-        w.menubar, S("file_menu"), 0, file_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
+    widgets.file_menu = XmVaCreateSimplePulldownMenu(
+        widgets.menubar, xt_text("file_menu"), 0, file_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
         XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
         XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaSEPARATOR, XmVaPUSHBUTTON, nullptr, 0,
         nullptr, nullptr, nullptr);
+    menus_show_no_files = no_files;
     if (no_files) {
         set_open_sensitive(false);
         set_save_sensitive(false);
     }
-    w.view_menu = XmVaCreateSimplePulldownMenu(
-        w.menubar, S("view_menu"), 1, view_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
+    widgets.view_menu = XmVaCreateSimplePulldownMenu(
+        widgets.menubar, xt_text("view_menu"), 1, view_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
         XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
         nullptr);
-    w.select_menu = XmVaCreateSimplePulldownMenu(
-        w.menubar, S("select_menu"), 2, select_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr,
+    widgets.select_menu = XmVaCreateSimplePulldownMenu(
+        widgets.menubar, xt_text("select_menu"), 2, select_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr,
         nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaSEPARATOR, XmVaPUSHBUTTON,
         nullptr, 0, nullptr, nullptr, nullptr);
-    w.options_menu = XmVaCreateSimplePulldownMenu(
-        w.menubar, S("options_menu"), 3, options_menu_cb, XmVaCHECKBUTTON, nullptr, 0, nullptr,
+    widgets.options_menu = XmVaCreateSimplePulldownMenu(
+        widgets.menubar, xt_text("options_menu"), 3, options_menu_cb, XmVaCHECKBUTTON, nullptr, 0, nullptr,
         nullptr, XmVaCHECKBUTTON, nullptr, 0, nullptr, nullptr, XmVaCHECKBUTTON, nullptr, 0,
         nullptr, nullptr, nullptr);
-    w.help_menu = XmVaCreateSimplePulldownMenu(
-        w.menubar, S("help_menu"), 4, help_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
+    widgets.help_menu = XmVaCreateSimplePulldownMenu(
+        widgets.menubar, xt_text("help_menu"), 4, help_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
         XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
         nullptr);
 
-    XtVaSetValues(w.menubar, XmNmenuHelpWidget, XtNameToWidget(w.menubar, "button_4"), nullptr);
+    XtVaSetValues(widgets.menubar, XmNmenuHelpWidget, XtNameToWidget(widgets.menubar, "button_4"), nullptr);
     // Set without notifying: the variables already hold these states.
-    XmToggleButtonSetState(menu_item(w.options_menu, "button_0"), overview, False);
-    XmToggleButtonSetState(menu_item(w.options_menu, "button_1"), horz_scrollbar, False);
-    XmToggleButtonSetState(menu_item(w.options_menu, "button_2"), drag_scroll, False);
-    XtManageChild(w.menubar);
-}
-
-void build_overview_strip(XtTranslations side_bar_translations,
-                          XtTranslations strip_translations) {
-    w.frame1 = XtVaCreateWidget("frame1", xmFrameWidgetClass, w.form1, XmNtopAttachment,
-                                XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
-                                XmNrightAttachment, XmATTACH_FORM, XmNleftAttachment,
-                                XmATTACH_NONE, nullptr);
-    if (overview) XtManageChild(w.frame1);
-    w.form3 = XtVaCreateManagedWidget("form3", xmFormWidgetClass, w.frame1, XmNhorizontalSpacing,
-                                      0, nullptr);
-    XtOverrideTranslations(w.form3, strip_translations);
-
-    w.sbl = XtVaCreateManagedWidget(
-        "sbl", xmScrollBarWidgetClass, w.form3, XmNmaximum, bar_maximum(current_diff->llines),
-        XmNpageIncrement, 1, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
-        XmATTACH_WIDGET, XmNbottomAttachment, XmATTACH_NONE, XmNtopAttachment, XmATTACH_FORM,
-        XmNshowArrows, False, XmNsliderSize, 1, XmNshadowThickness, 0, nullptr);
-    XtOverrideTranslations(w.sbl, side_bar_translations);
-    w.dam = XtVaCreateManagedWidget("dam", xmDrawingAreaWidgetClass, w.form3, XmNtraversalOn,
-                                    False, XmNleftAttachment, XmATTACH_NONE, XmNrightAttachment,
-                                    XmATTACH_WIDGET, XmNbottomAttachment, XmATTACH_FORM,
-                                    XmNtopAttachment, XmATTACH_FORM, nullptr);
-    w.sbr = XtVaCreateManagedWidget(
-        "sbr", xmScrollBarWidgetClass, w.form3, XmNmaximum, bar_maximum(current_diff->rlines),
-        XmNpageIncrement, 1, XmNleftAttachment, XmATTACH_NONE, XmNrightAttachment,
-        XmATTACH_FORM, XmNbottomAttachment, XmATTACH_NONE, XmNtopAttachment, XmATTACH_FORM,
-        XmNshowArrows, False, XmNsliderSize, 1, XmNshadowThickness, 0, nullptr);
-    XtOverrideTranslations(w.sbr, side_bar_translations);
-
-    for (Widget bar : {w.sbl, w.sbr}) {
-        XtAddCallback(bar, XmNpageIncrementCallback, next_difference, nullptr);
-        XtAddCallback(bar, XmNpageDecrementCallback, previous_difference, nullptr);
-        XtAddCallback(bar, XmNvalueChangedCallback, side_bar_moved, nullptr);
-        if (drag_scroll) XtAddCallback(bar, XmNdragCallback, side_bar_moved, nullptr);
-    }
-}
-
-Widget make_header_field(const char* name, Widget parent) {
-    return XtVaCreateManagedWidget(
-        name, xmTextFieldWidgetClass, parent, XmNcolumns, static_cast<short>(linenum_width),
-        XmNsensitive, True, XmNtraversalOn, False, XmNeditable, False, XmNhighlightThickness, 0,
-        XmNmarginHeight, 2, XmNshadowThickness, 0, XmNcursorPositionVisible, False, nullptr);
-}
-
-Widget make_file_label(const char* name, Widget parent, const std::string& text) {
-    XmString label = XmStringCreateLocalized(const_cast<char*>(text.c_str()));
-    Widget widget =
-        XtVaCreateManagedWidget(name, xmLabelWidgetClass, parent, XmNlabelString, label, nullptr);
-    XmStringFree(label);
-    return widget;
-}
-
-// Names of the widgets of one pane's header, outermost first.
-struct HeaderNames {
-    const char* form;
-    const char* frame;
-    const char* label;
-    const char* field_frame;
-    const char* field;
-};
-
-// One pane's header in `form2`: the file's name, and at its right end the
-// field with the line number at the top of the pane.
-void make_header(const HeaderNames& names, const std::string& file, unsigned char left_side,
-                 unsigned char right_side, Widget& form, Widget& frame, Widget& label,
-                 Widget& field_frame, Widget& field) {
-    form = XtVaCreateManagedWidget(names.form, xmFormWidgetClass, w.form2, XmNleftAttachment,
-                                   left_side, XmNrightAttachment, right_side,
-                                   XmNbottomAttachment, XmATTACH_NONE, XmNtopAttachment,
-                                   XmATTACH_FORM, nullptr);
-    frame = XtVaCreateManagedWidget(names.frame, xmFrameWidgetClass, form, XmNleftAttachment,
-                                    XmATTACH_FORM, XmNrightAttachment, XmATTACH_WIDGET,
-                                    XmNbottomAttachment, XmATTACH_FORM, XmNtopAttachment,
-                                    XmATTACH_FORM, nullptr);
-    label = make_file_label(names.label, frame, file);
-    field_frame = XtVaCreateManagedWidget(names.field_frame, xmFrameWidgetClass, form,
-                                          XmNleftAttachment, XmATTACH_NONE, XmNrightAttachment,
-                                          XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
-                                          XmNtopAttachment, XmATTACH_FORM, nullptr);
-    field = make_header_field(names.field, field_frame);
-    XtVaSetValues(frame, XmNrightWidget, field_frame, nullptr);
-}
-
-Widget make_pane(Widget top, bool left) {
-    Widget pane = XtVaCreateManagedWidget(
-        "text", xmDrawingAreaWidgetClass, w.form2, XmNtraversalOn, False, XmNleftAttachment,
-        left ? XmATTACH_FORM : XmATTACH_WIDGET, XmNrightAttachment,
-        left ? XmATTACH_WIDGET : XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
-        XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, top, nullptr);
-    XtOverrideTranslations(pane, text_translations);
-    XtAddCallback(pane, XmNexposeCallback, expose_pane, nullptr);
-    // Selected before the window exists: without a window manager the shell
-    // is mapped as soon as it is realised, and a handler added after that
-    // would miss the first visibility report, leaving the pane taken for
-    // hidden and never repainted after a scroll.
-    XtAddEventHandler(pane, VisibilityChangeMask, False, visibility_changed, nullptr);
-    return pane;
-}
-
-void build_comparison_frame() {
-    w.frame2 = XtVaCreateManagedWidget(
-        "frame2", xmFrameWidgetClass, w.form1, XmNleftAttachment, XmATTACH_FORM,
-        XmNbottomAttachment, XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM, XmNrightAttachment,
-        overview ? XmATTACH_WIDGET : XmATTACH_FORM, XmNrightWidget, w.frame1, nullptr);
-    w.form4 = XtVaCreateManagedWidget("form4", xmFormWidgetClass, w.frame2, nullptr);
-    w.form2 = XtVaCreateManagedWidget(
-        "form2", xmFormWidgetClass, w.form4, XmNhorizontalSpacing, 1, XmNverticalSpacing, 1,
-        XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNtopAttachment,
-        XmATTACH_FORM, XmNbottomAttachment, horz_scrollbar ? XmATTACH_WIDGET : XmATTACH_FORM,
-        nullptr);
-    w.sbh = XtVaCreateWidget(
-        "sbh", xmScrollBarWidgetClass, w.form4, XmNmaximum, bar_maximum(current_diff->maxcols),
-        XmNsliderSize, 1, XmNorientation, XmHORIZONTAL, XmNleftAttachment, XmATTACH_FORM,
-        XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, XmNtopAttachment,
-        XmATTACH_NONE, XmNheight, 20, nullptr);
-    if (horz_scrollbar) XtManageChild(w.sbh);
-    XtAddCallback(w.sbh, XmNvalueChangedCallback, horizontal_scrolled, nullptr);
-    if (drag_scroll) XtAddCallback(w.sbh, XmNdragCallback, horizontal_scrolled, nullptr);
-
-    w.sb = XtVaCreateManagedWidget(
-        "sb", xmScrollBarWidgetClass, w.form2, XmNmaximum, bar_maximum(current_diff->nrows),
-        XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 50, XmNleftOffset,
-        static_cast<XtArgVal>(-10), XmNrightAttachment, XmATTACH_NONE, XmNbottomAttachment,
-        XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM, XmNwidth, 20, nullptr);
-    for (const char* reason :
-         {XmNvalueChangedCallback, XmNincrementCallback, XmNdecrementCallback,
-          XmNpageIncrementCallback, XmNpageDecrementCallback, XmNtoTopCallback,
-          XmNtoBottomCallback})
-        XtAddCallback(w.sb, reason, vertical_scrolled, nullptr);
-    if (drag_scroll) XtAddCallback(w.sb, XmNdragCallback, vertical_scrolled, nullptr);
-
-    linenum_width = digit_count(imax(current_diff->llines, current_diff->rlines));
-    // The left header hangs from the form's left edge to the bar, the right
-    // one from the bar to the form's right edge.
-    make_header({"form21", "frame3", "fnamel", "frame31", "linenuml"}, left_name, XmATTACH_FORM,
-                XmATTACH_WIDGET, w.form21, w.frame3, w.fnamel, w.frame31, w.linenuml);
-    make_header({"form22", "frame4", "fnamer", "frame41", "linenumr"}, right_name, XmATTACH_WIDGET,
-                XmATTACH_FORM, w.form22, w.frame4, w.fnamer, w.frame41, w.linenumr);
-    show_top_lines(1, 1);
-
-    w.left_text = make_pane(w.form21, true);
-    w.right_text = make_pane(w.form22, false);
-    XtAddCallback(w.right_text, XmNresizeCallback, pane_resized, nullptr);
-}
-
-void wire_attachments() {
-    XtVaSetValues(w.sbl, XmNrightWidget, w.dam, nullptr);
-    XtVaSetValues(w.dam, XmNrightWidget, w.sbr, nullptr);
-    XtVaSetValues(w.form21, XmNrightWidget, w.sb, nullptr);
-    attach_frame2_right();
-    XtVaSetValues(w.form22, XmNleftWidget, w.sb, nullptr);
-    XtVaSetValues(w.left_text, XmNtopWidget, w.form21, XmNrightWidget, w.sb, nullptr);
-    XtVaSetValues(w.right_text, XmNtopWidget, w.form22, XmNleftWidget, w.sb, nullptr);
-    attach_form2_bottom();
-}
-
-}  // namespace
-
-void build_main_window() {
-    w.mainw = XtVaCreateManagedWidget("mainw", xmMainWindowWidgetClass, toplevel, nullptr);
-    build_menus();
-    w.form1 = XtVaCreateManagedWidget("form1", xmFormWidgetClass, w.mainw, XmNhorizontalSpacing,
-                                      1, XmNverticalSpacing, 1, nullptr);
-    XtVaSetValues(w.mainw, XmNmenuBar, w.menubar, XmNworkWindow, w.form1, nullptr);
-
-    XtTranslations side_bar_translations = XtParseTranslationTable(side_bar_table);
-    XtTranslations strip_translations = XtParseTranslationTable(strip_table);
-    build_overview_strip(side_bar_translations, strip_translations);
-    register_actions(app_context);
-    text_translations = XtParseTranslationTable(text_table);
-    build_comparison_frame();
-    wire_attachments();
-}
-
-void register_actions(XtAppContext context) {
-    XtAppAddActions(context, action_table, XtNumber(action_table));
-    XtAppAddActions(context, view_action_table, XtNumber(view_action_table));
+    XmToggleButtonSetState(menu_item(widgets.options_menu, item_name(OptionsItem::overview).c_str()), option_state.overview, False);
+    XmToggleButtonSetState(menu_item(widgets.options_menu, item_name(OptionsItem::horz_scrollbar).c_str()), option_state.horz_scrollbar, False);
+    XmToggleButtonSetState(menu_item(widgets.options_menu, item_name(OptionsItem::drag_scroll).c_str()), option_state.drag_scroll, False);
+    XtManageChild(widgets.menubar);
 }
 
 void file_menu_cb(Widget widget, XtPointer item, XtPointer) {
-    switch (item_number(item)) {
-    case 0:
+    switch (item_of<FileItem>(item)) {
+    case FileItem::open_both:
         set_open_all_sensitive(false);
         busy_cursor_on(toplevel);
         open_both_dialog(toplevel, path_or_null(left_path), path_or_null(right_path));
         break;
-    case 1:
+    case FileItem::open_left:
         set_open_all_sensitive(false);
         busy_cursor_on(toplevel);
         open_left_dialog(toplevel, path_or_null(left_path));
         break;
-    case 2:
+    case FileItem::open_right:
         set_open_all_sensitive(false);
         busy_cursor_on(toplevel);
         open_right_dialog(toplevel, path_or_null(right_path));
         break;
-    case 3:
+    case FileItem::save:
         if (all_chosen() && merging_into_output_file()) {
             save_into_output_file(toplevel, current_diff ? current_diff->first : nullptr);
         } else if (all_chosen()) {
             busy_cursor_on(toplevel);
-            save_dialog(toplevel, current_diff ? current_diff->first : nullptr,
-                        path_or_null(left_path));
+            save_dialog(toplevel, path_or_null(left_path));
         } else {
             error_dialog(toplevel, "Save Error", "Save", "there are unselected text blocks");
         }
         break;
-    case 4:
+    case FileItem::exit:
         quit_cb(widget, nullptr, nullptr);
         break;
-    default:
-        PARLOX_ASSERT(!"unknown File menu item");
     }
 }
 
 void view_menu_cb(Widget, XtPointer item, XtPointer) {
-    switch (item_number(item)) {
-    case 0: previous_difference(nullptr); break;
-    case 1: next_difference(nullptr); break;
-    case 2: next_unchosen_difference(); break;
-    default: PARLOX_ASSERT(!"unknown View menu item");
+    switch (item_of<ViewItem>(item)) {
+    case ViewItem::previous_difference: previous_difference(nullptr); break;
+    case ViewItem::next_difference: next_difference(nullptr); break;
+    case ViewItem::next_unchosen: next_unchosen_difference(); break;
     }
 }
 
 void select_menu_cb(Widget, XtPointer item, XtPointer) {
-    switch (item_number(item)) {
-    case 0: choose_all(LEFT); break;
-    case 1: choose_all(RIGHT); break;
-    case 2: clear_choices(); break;
-    default: PARLOX_ASSERT(!"unknown Select menu item");
+    switch (item_of<SelectItem>(item)) {
+    case SelectItem::all_left: choose_all(LEFT); break;
+    case SelectItem::all_right: choose_all(RIGHT); break;
+    case SelectItem::clear: clear_choices(); break;
     }
 }
 
 void options_menu_cb(Widget, XtPointer item, XtPointer) {
     // The variables, not the toggles, are the truth: each activation flips one.
-    switch (item_number(item)) {
-    case 0:
-        overview = !overview;
-        if (overview) {
-            XtManageChild(w.frame1);
-            attach_frame2_right();
-        } else {
-            attach_frame2_right();
-            XtUnmanageChild(w.frame1);
-        }
+    switch (item_of<OptionsItem>(item)) {
+    case OptionsItem::overview:
+        option_state.overview = !option_state.overview;
+        show_overview_strip(option_state.overview);
         break;
-    case 1:
-        horz_scrollbar = !horz_scrollbar;
-        if (horz_scrollbar) {
-            XtManageChild(w.sbh);
-            attach_form2_bottom();
-        } else {
-            attach_form2_bottom();
-            XtUnmanageChild(w.sbh);
-        }
+    case OptionsItem::horz_scrollbar:
+        option_state.horz_scrollbar = !option_state.horz_scrollbar;
+        show_horizontal_bar(option_state.horz_scrollbar);
         break;
-    case 2:
-        drag_scroll = !drag_scroll;
-        set_drag_callbacks(drag_scroll);
+    case OptionsItem::drag_scroll:
+        option_state.drag_scroll = !option_state.drag_scroll;
+        set_drag_scrolling(option_state.drag_scroll);
         break;
-    default:
-        PARLOX_ASSERT(!"unknown Options menu item");
     }
 }
 
 void help_menu_cb(Widget, XtPointer item, XtPointer) {
-    switch (item_number(item)) {
-    case 0: show_about_box(toplevel); break;
-    case 1: show_manual(toplevel); break;
-    case 2: show_legend(toplevel); break;
-    default: PARLOX_ASSERT(!"unknown Help menu item");
+    switch (item_of<HelpItem>(item)) {
+    case HelpItem::about: show_about_box(toplevel); break;
+    case HelpItem::manual: show_manual(toplevel); break;
+    case HelpItem::legend: show_legend(toplevel); break;
     }
+}
+
+void menus_follow_comparison() {
+    // A pair that failed leaves nothing to reload or save; the first pair
+    // that loads gives both back.
+    if (no_files) {
+        set_open_sensitive(false);
+        set_save_sensitive(false);
+    } else if (menus_show_no_files) {
+        set_open_sensitive(true);
+        set_save_sensitive(true);
+    }
+    menus_show_no_files = no_files;
 }
 
 void set_open_sensitive(bool sensitive) {
     // Single-side reloads need a loaded pair.
     if (sensitive && no_files) return;
-    set_item_sensitive("button_1", sensitive);
-    set_item_sensitive("button_2", sensitive);
+    set_file_item_sensitive(FileItem::open_left, sensitive);
+    set_file_item_sensitive(FileItem::open_right, sensitive);
 }
 
 void set_open_all_sensitive(bool sensitive) {
-    set_item_sensitive("button_0", sensitive);
+    set_file_item_sensitive(FileItem::open_both, sensitive);
     set_open_sensitive(sensitive);
 }
 
 void set_save_sensitive(bool sensitive) {
-    set_item_sensitive("button_3", sensitive);
+    set_file_item_sensitive(FileItem::save, sensitive);
 }
 
-void show_about_box(Widget parent) {
-    if (!about_box) {
-        about_box = XmCreateInformationDialog(parent, S("version"), nullptr, 0);
-        XtUnmanageChild(XmMessageBoxGetChild(about_box, XmDIALOG_CANCEL_BUTTON));
-        XtUnmanageChild(XmMessageBoxGetChild(about_box, XmDIALOG_HELP_BUTTON));
-
-        Pixel foreground = 0, background = 0;
-        XtVaGetValues(about_box, XmNforeground, &foreground, XmNbackground, &background, nullptr);
-        Display* display = XtDisplay(parent);
-        Screen* screen = XtScreen(parent);
-        Drawable drawable = XtIsRealized(parent) ? XtWindow(parent) : RootWindowOfScreen(screen);
-        std::vector<unsigned char> bits = icon_bitmap_bits();
-        Pixmap symbol = XCreatePixmapFromBitmapData(
-            display, drawable, reinterpret_cast<char*>(bits.data()), icon_width, icon_height,
-            foreground, background, DefaultDepthOfScreen(screen));
-
-        char text[512];
-        std::snprintf(text, sizeof text,
-                      "parlox\n\nA graphical difference browser\n\nWritten by the Parlox "
-                      "developers\nVersion: %s PL%s",
-                      PARLOX_VERSION, PARLOX_PATCHLEVEL);
-        XtVaSetValues(about_box, XmNautoUnmanage, True, XmNsymbolPixmap, symbol, XtVaTypedArg,
-                      XmNmessageString, XmRString, text, static_cast<int>(std::strlen(text) + 1),
-                      nullptr);
-    }
-    XtManageChild(about_box);
-}
-
-Dimension preferred_width(Widget widget) {
-    XtWidgetGeometry intended{};
-    intended.request_mode = CWWidth;
-    XtWidgetGeometry preferred{};
-    XtQueryGeometry(widget, &intended, &preferred);
-    return preferred.width;
-}
-
-void add_view_event_handlers() {
-    // Two registrations: the exposure one is dropped after the first exposure.
-    for (Widget label : {w.fnamel, w.fnamer}) {
-        XtAddEventHandler(label, StructureNotifyMask, False, file_label_event, nullptr);
-        XtAddEventHandler(label, ExposureMask, False, file_label_event, nullptr);
-    }
-    // The panes' visibility handler is already in place (see make_pane).
-    XtAddEventHandler(w.form2, StructureNotifyMask, False, comparison_form_event, nullptr);
-    even_out_panes();
-}

@@ -1,12 +1,15 @@
 // Merging into a file the caller named (-out).
 #include "mergeout.h"
 
-#include "externs.h"
-#include "files.h"
+#include "app_shell.h"
+#include "resources.h"
+#include "session.h"
+#include "error_dialog.h"
 #include "merge.h"
-#include "misc_x.h"
+#include "x_util.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -19,11 +22,11 @@ bool output_saved = false;
 }  // namespace
 
 bool merging_into_output_file() {
-    return output_file && *output_file;
+    return app_resources.output_file && *app_resources.output_file;
 }
 
 void save_into_output_file(Widget parent, const Block* first) {
-    const char* name = output_file;
+    const char* name = app_resources.output_file;
     // A file that exists but may not be written is refused, as the save
     // dialog refuses it, rather than replaced behind its owner's back.
     int error = access(name, W_OK) == 0 || errno == ENOENT ? 0 : errno;
@@ -44,7 +47,7 @@ void show_output_file_title() {
     String title = nullptr;
     XtVaGetValues(toplevel, XtNtitle, &title, nullptr);
     std::string text = std::string(title && *title ? title : "Parlox") + ": merging into " +
-                       output_file;
+                       app_resources.output_file;
     XtVaSetValues(toplevel, XtNtitle, text.c_str(), nullptr);
 }
 
@@ -53,4 +56,8 @@ int exit_status() {
     if (!merging_into_output_file()) return status;
     if (output_saved) return 0;
     return status == 2 ? 2 : 1;
+}
+
+void quit_cb(Widget, XtPointer, XtPointer) {
+    std::exit(exit_status());
 }

@@ -24,3 +24,6 @@ void show_output_file_title();
 // 2 when the files could not be compared and 1 otherwise; without one, the
 // status of the comparison on display (2 when there is none).
 int exit_status();
+
+// Ends the program with the status that exit_status gives.
+void quit_cb(Widget, XtPointer, XtPointer);

@@ -1,9 +1,11 @@
-// The overview strip beside the panes (both whole files drawn to one scale,
-// linked where they differ), jumping from difference to difference, and
-// choosing which side of each difference goes into the merged file.
+// The overview strip beside the panes: both whole files drawn to one scale,
+// linked where they differ.
 #include "overview.h"
 
-#include "externs.h"
+#include "app_shell.h"
+#include "main_window.h"
+#include "session.h"
+#include "blocks.h"
 #include "view.h"
 
 #include <algorithm>
@@ -35,7 +37,7 @@ bool strip_of(Widget form, Strip& strip) {
     XtVaGetValues(form, XmNchildren, &children, XmNnumChildren, &count, nullptr);
     if (count != 3) {
         XtAppWarning(XtWidgetToApplicationContext(form),
-                     S("configure_rowcol used on a widget that is not the overview form"));
+                     xt_text("configure_rowcol used on a widget that is not the overview form"));
         return false;
     }
     strip = {children[0], children[1], children[2]};
@@ -198,100 +200,8 @@ void draw_overview(const Strip& strip) {
     }
 }
 
-// --- Navigation --------------------------------------------------------------
-
-const Chunk& chunk_of(const Block* b, Side side) { return side == LEFT ? b->left : b->right; }
-
-bool is_difference(const Block* b) { return b->left.kind != SAME; }
-
-// The last row that can be at the top of the panes.
-long long last_top_row() {
-    int maximum = 0, slider = 0;
-    XtVaGetValues(w.sb, XmNmaximum, &maximum, XmNsliderSize, &slider, nullptr);
-    return std::max(0, maximum - slider);
-}
-
-// Moves the panes as the vertical scroll bar would if the user had put it there.
-void scroll_to_row(long long row) {
-    const int target = static_cast<int>(row);
-    XtVaSetValues(w.sb, XmNvalue, target, nullptr);
-    XmScrollBarCallbackStruct report{};
-    report.reason = XmCR_VALUE_CHANGED;
-    report.event = nullptr;
-    report.value = target;
-    XtCallCallbacks(w.sb, XmNvalueChangedCallback, &report);
-}
-
-Side side_of_bar(Widget bar) {
-    PARLOX_ASSERT(bar == w.sbl || bar == w.sbr);
-    return bar == w.sbl ? LEFT : RIGHT;
-}
-
-// Puts a side bar back on the line at the top of the panes, within its range
-// (a top row in filler after a file's last line lies past that range).
-void show_top_line_on(Widget bar) {
-    const Side side = side_of_bar(bar);
-    const int lines = current_diff ? (side == LEFT ? current_diff->llines : current_diff->rlines)
-                                   : 0;
-    const int value = std::max(0, std::min(view.top_line[side], std::max(1, lines) - 1));
-    XtVaSetValues(bar, XmNvalue, value, nullptr);
-}
-
-void jump_forward(bool unchosen_only) {
-    if (!view.first_block) return;
-    const long long context = lines_of_context;
-    const long long in_view = view.top_row + context;
-    for (const Block* b = view.first_block->next; b; b = b->next) {
-        if (!is_difference(b) || b->firstrow <= in_view) continue;
-        if (unchosen_only && b->selected != NEITHER) continue;
-        scroll_to_row(std::min(std::max(0LL, b->firstrow - context), last_top_row()));
-        return;
-    }
-}
-
-void jump_backward() {
-    if (!view.first_block) return;
-    const long long context = lines_of_context;
-    const long long in_view = view.top_row + context;
-    for (const Block* b = view.first_block->prev; b; b = b->prev) {
-        if (!is_difference(b) || b->firstrow > in_view) continue;
-        scroll_to_row(std::max(0LL, b->firstrow - context));
-        return;
-    }
-}
-
-// A side bar's own page step has already moved its slider by one line; after
-// a jump, or when there was nowhere to go, it shows the top line again.
-void after_page_step(Widget bar) {
-    if (bar == w.sbl || bar == w.sbr) show_top_line_on(bar);
-}
-
-// --- Choosing ------------------------------------------------------------------
-
-// Clicking a side chooses it, clicking the chosen side again clears the
-// choice, clicking the other side moves the choice there.
-Side choice_after_click(Side present, Side clicked) {
-    switch (present) {
-    case NEITHER: return clicked;
-    case LEFT: return clicked == LEFT ? NEITHER : RIGHT;
-    case RIGHT: return clicked == RIGHT ? NEITHER : LEFT;
-    }
-    internal_error(__FILE__, __LINE__, "a Block's choice is LEFT, RIGHT or NEITHER");
-}
-
-void set_every_choice(Side side) {
-    for (Block* b = current_diff ? current_diff->first : nullptr; b; b = b->next)
-        if (is_difference(b)) b->selected = side;
-    redraw_pane(w.left_text);
-    redraw_pane(w.right_text);
-    redraw_overview();
-}
-
-}  // namespace
-
-// --- The strip -------------------------------------------------------------------
-
-void configure_rowcol(Widget form, XEvent*, String*, Cardinal*) {
+// Fits the side bars to the strip's height and draws the map.
+void lay_out_strip(Widget form) {
     make_kind_gcs();
     Strip strip;
     if (!strip_of(form, strip)) return;
@@ -299,106 +209,22 @@ void configure_rowcol(Widget form, XEvent*, String*, Cardinal*) {
     draw_overview(strip);
 }
 
+}  // namespace
+
+// --- The strip -------------------------------------------------------------------
+
+void configure_rowcol(Widget form, XEvent*, String*, Cardinal*) {
+    lay_out_strip(form);
+}
+
+void overview_follow_comparison() {
+    lay_out_strip(main_widgets().form3);
+}
+
 void DoNothing(Widget, XEvent*, String*, Cardinal*) {}
 
 void redraw_overview() {
     Strip strip;
-    if (strip_of(w.form3, strip)) draw_overview(strip);
+    if (strip_of(main_widgets().form3, strip)) draw_overview(strip);
 }
 
-void side_bar_moved(Widget bar, XtPointer, XtPointer call_data) {
-    const auto* report = static_cast<const XmScrollBarCallbackStruct*>(call_data);
-    const Side side = side_of_bar(bar);
-    if (!report || !view.first_block) return;
-    const int line = report->value;
-
-    const Block* found = nullptr;
-    const bool forward = line >= view.top_line[side];
-    if (forward) {
-        for (const Block* b = view.first_block; b && !found; b = b->next) {
-            const Chunk& c = chunk_of(b, side);
-            if (line < static_cast<long long>(c.firstline) + c.nlines) found = b;
-        }
-    } else {
-        for (const Block* b = view.first_block; b && !found; b = b->prev) {
-            const Chunk& c = chunk_of(b, side);
-            if (c.firstline <= line && line < static_cast<long long>(c.firstline) + c.nlines)
-                found = b;
-        }
-    }
-    if (!found) return;
-
-    const long long target =
-        static_cast<long long>(line) - chunk_of(found, side).firstline + found->firstrow;
-    const long long limit = last_top_row();
-    if (forward && target > limit) {
-        // The line cannot come to the top: the view goes as far as it can and
-        // the bar shows the line that is then at the top.
-        scroll_to_row(limit);
-        show_top_line_on(bar);
-        return;
-    }
-    scroll_to_row(target);
-}
-
-void next_difference(Widget bar, XtPointer, XtPointer) {
-    jump_forward(false);
-    after_page_step(bar);
-}
-
-void previous_difference(Widget bar, XtPointer, XtPointer) {
-    jump_backward();
-    after_page_step(bar);
-}
-
-void next_unchosen_difference() {
-    jump_forward(true);
-}
-
-// --- Choosing sides ----------------------------------------------------------------
-
-void Select(Widget pane, XEvent* event, String*, Cardinal*) {
-    if (!event || event->type != ButtonPress) return;
-    if (pane != w.left_text && pane != w.right_text) {
-        XtAppWarning(XtWidgetToApplicationContext(pane),
-                     S("Select used on a widget that is not a text pane"));
-        return;
-    }
-    const Side clicked = pane == w.left_text ? LEFT : RIGHT;
-    Dimension pane_height = 0;
-    XtVaGetValues(pane, XmNheight, &pane_height, nullptr);
-    const long long height = pane_height;
-    const long long pointer_y = event->xbutton.y;
-
-    long long y = 0;
-    int offset = view.block_offset;
-    for (Block* b = view.first_block; b; b = b->next) {
-        const long long h =
-            std::min(static_cast<long long>(b->nrows - offset) * line_height, height);
-        if (y <= pointer_y && pointer_y < y + h) {
-            if (!is_difference(b)) return;
-            b->selected = choice_after_click(b->selected, clicked);
-            redraw_rows(w.left_text, static_cast<int>(y), static_cast<int>(h));
-            redraw_rows(w.right_text, static_cast<int>(y), static_cast<int>(h));
-            redraw_overview();
-            return;
-        }
-        y += h;
-        offset = 0;
-        if (y > height) return;
-    }
-}
-
-void choose_all(Side side) {
-    set_every_choice(side);
-}
-
-void clear_choices() {
-    set_every_choice(NEITHER);
-}
-
-bool all_chosen() {
-    for (const Block* b = current_diff ? current_diff->first : nullptr; b; b = b->next)
-        if (is_difference(b) && b->selected == NEITHER) return false;
-    return true;
-}

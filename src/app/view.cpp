@@ -1,9 +1,11 @@
-// The comparison view: the font and colours of the two text panes, drawing
-// them from the Blocks, and scrolling both panes together.
+// The comparison view as a whole: the scroll position, the panes' size and
+// the file names above them, and showing a new comparison.
 #include "view.h"
 
-#include "externs.h"
-#include "overview.h"
+#include "main_window.h"
+#include "numbers.h"
+#include "session.h"
+#include "view_parts.h"
 
 #include <algorithm>
 #include <climits>
@@ -11,394 +13,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
-View view;
-View prev_view;
 
-GC text_gc[NUM_COLOUR_KINDS];
-GC fill_gc[NUM_COLOUR_KINDS];
-GC copy_gc;
 
-int line_height = 10;
-int descent;
-int char_width = 1;
-bool fixed_width = true;
-int longest_width;
-int linenum_width = 1;
+
 
 namespace {
-
-// The latest visibility the server reported per pane; copying a picture is
-// safe only while the whole pane is visible.
-int pane_visibility[2] = {VisibilityFullyObscured, VisibilityFullyObscured};
-
-// True while the view follows a new pane size. The picture on the screen is
-// then no base for a copy: the server may have uncovered and cleared parts
-// of it whose exposures are still to come, and a copy would carry those
-// blank parts into places that no exposure repaints.
-bool following_resize = false;
-
-// The view font's metrics, kept so that a proportional line can be drawn from
-// its first visible character instead of from far off the window's left edge
-// (window coordinates are 16 bits wide in the protocol).
-XFontStruct* view_font;
-
-struct KindResources {
-    const char* foreground_name;
-    const char* foreground_class;
-    const char* background_name;
-    const char* background_class;
-    const char* foreground_default;
-    const char* background_default;
-};
-
-// Indexed by BlockKind, SELECT last.
-const KindResources kind_resources[NUM_COLOUR_KINDS] = {
-    {"diffForeground", "DiffForeground", "diffBackground", "DiffBackground", "black", "yellow"},
-    {"sameForeground", "SameForeground", "sameBackground", "SameBackground", "black", "grey"},
-    {"insertForeground", "InsertForeground", "insertBackground", "InsertBackground", "black",
-     "orange"},
-    {"blankForeground", "BlankForeground", "blankBackground", "BlankBackground", "black",
-     "grey66"},
-    {"selectForeground", "SelectForeground", "selectBackground", "SelectBackground", "black",
-     "light slate blue"},
-};
-
-const char* const default_font = "7x13bold";
-// Every X server has this one.
-const char* const last_resort_font = "fixed";
-
-// The name only: loading it through the toolkit's converter would leave a
-// name the server lacks to an X error that ends the program.
-std::string font_name() {
-    String name = nullptr;
-    XtResource resource = {S("font"), S("Font"), S(XtRString), sizeof(String), 0, S(XtRString),
-                           const_cast<char*>(default_font)};
-    XtGetApplicationResources(toplevel, &name, &resource, 1, nullptr, 0);
-    return name ? name : default_font;
-}
-
-// The view font, loaded on first use and kept for the whole run.
-XFontStruct* the_view_font() {
-    if (!view_font) {
-        view_font = load_font_or_fallback(toplevel, {font_name(), default_font, last_resort_font});
-        if (!view_font)
-            XtAppError(app_context,
-                       S("no font for the text panes: not even \"fixed\" can be loaded"));
-    }
-    return view_font;
-}
-
-int pane_index(Widget pane) {
-    PARLOX_ASSERT(pane == w.left_text || pane == w.right_text);
-    return pane == w.left_text ? LEFT : RIGHT;
-}
-
-void pane_size(Widget pane, int& width, int& height) {
-    Dimension pane_width = 0, pane_height = 0;
-    XtVaGetValues(pane, XmNwidth, &pane_width, XmNheight, &pane_height, nullptr);
-    width = pane_width;
-    height = pane_height;
-}
-
-// --- Glyph metrics -----------------------------------------------------------
-
-bool glyph_exists(const XCharStruct& g) {
-    return g.width != 0 || g.lbearing != 0 || g.rbearing != 0 || g.ascent != 0 ||
-           g.descent != 0;
-}
-
-const XCharStruct* find_glyph(unsigned code) {
-    const XFontStruct* font = view_font;
-    if (!font->per_char) return &font->max_bounds;
-    if (font->min_byte1 != 0 || code < font->min_char_or_byte2 ||
-        code > font->max_char_or_byte2)
-        return nullptr;
-    const XCharStruct* g = &font->per_char[code - font->min_char_or_byte2];
-    return glyph_exists(*g) ? g : nullptr;
-}
-
-// The metrics Xlib uses when drawing this byte: its own glyph, else the
-// font's default character, else nothing at all.
-const XCharStruct& glyph(unsigned char c) {
-    static const XCharStruct none{};
-    if (const XCharStruct* g = find_glyph(c)) return *g;
-    if (const XCharStruct* g = find_glyph(view_font->default_char)) return *g;
-    return none;
-}
-
-// Pixel width of a text in the view font, without the overflow that an int
-// sum would risk on very long lines; capped at INT_MAX.
-int text_width(const char* text, size_t length) {
-    long long total = 0;
-    for (size_t i = 0; i < length && total < INT_MAX; ++i)
-        total += glyph(static_cast<unsigned char>(text[i])).width;
-    return total < INT_MAX ? static_cast<int>(total) : INT_MAX;
-}
-
-void measure_longest_width() {
-    const char* longest = current_diff && current_diff->longline ? current_diff->longline : "";
-    longest_width = text_width(longest, std::strlen(longest));
-}
-
-void measure_font(Widget pane) {
-    the_view_font();
-    descent = view_font->descent;
-    line_height = imax(1, view_font->ascent + view_font->descent);
-    char_width = imax(1, view_font->max_bounds.width);
-    fixed_width = !view_font->per_char ||
-                  view_font->min_bounds.width == view_font->max_bounds.width;
-    measure_longest_width();
-
-    Pixel background = 0;
-    XtVaGetValues(pane, XmNbackground, &background, nullptr);
-    XGCValues copy_values{};
-    copy_values.foreground = 0;
-    copy_values.background = background;
-    copy_values.graphics_exposures = False;
-    copy_gc = XtGetGC(pane, GCForeground | GCBackground | GCGraphicsExposures, &copy_values);
-}
-
-// --- Drawing -------------------------------------------------------------------
-
-struct Rect {
-    long long x, y, width, height;
-    bool empty() const { return width <= 0 || height <= 0; }
-};
-
-bool meets(Region region, const Rect& r) {
-    if (r.empty()) return false;
-    return XRectInRegion(region, static_cast<int>(r.x), static_cast<int>(r.y),
-                         static_cast<unsigned>(r.width), static_cast<unsigned>(r.height)) !=
-           RectangleOut;
-}
-
-// The bounding box of a rectangle's part inside the region.
-Rect clip_box(Region region, Region scratch, const Rect& r) {
-    if (r.empty()) return {0, 0, 0, 0};
-    XRectangle band = {static_cast<short>(r.x), static_cast<short>(r.y),
-                       static_cast<unsigned short>(r.width),
-                       static_cast<unsigned short>(r.height)};
-    XUnionRectWithRegion(&band, scratch, scratch);
-    XIntersectRegion(scratch, region, scratch);
-    XRectangle box;
-    XClipBox(scratch, &box);
-    XSubtractRegion(scratch, scratch, scratch);
-    return {box.x, box.y, box.width, box.height};
-}
-
-// Draws only the characters whose ink can fall inside the pane: those whose
-// ink lies wholly left of the edge are skipped, and the text stops where no
-// further glyph can reach into the pane.
-void draw_proportional(Display* display, Window window, GC gc, const char* text, int length,
-                       int width, int baseline) {
-    long long x = -static_cast<long long>(view.h_offset);
-    int start = 0;
-    while (start < length) {
-        const XCharStruct& g = glyph(static_cast<unsigned char>(text[start]));
-        if (x + g.rbearing > 0) break;
-        x += g.width;
-        ++start;
-    }
-    int end = start;
-    long long next_x = x;
-    while (end < length && next_x + view_font->min_bounds.lbearing < width) {
-        next_x += glyph(static_cast<unsigned char>(text[end])).width;
-        ++end;
-    }
-    if (end > start)
-        XDrawString(display, window, gc, static_cast<int>(x), baseline, text + start,
-                    end - start);
-}
-
-void draw_row_text(Display* display, Window window, GC gc, const Chunk& chunk, int i, int width,
-                   int ncols, int baseline) {
-    PARLOX_ASSERT(static_cast<size_t>(i) < chunk.dtext.size() &&
-                  static_cast<size_t>(i) < chunk.tlen.size());
-    const char* text = chunk.dtext[i];
-    int length = chunk.tlen[i];
-    if (fixed_width) {
-        long long count = std::min<long long>(static_cast<long long>(length) - view.h_offset,
-                                              ncols);
-        if (count > 0)
-            XDrawString(display, window, gc, 0, baseline, text + view.h_offset,
-                        static_cast<int>(count));
-    } else {
-        draw_proportional(display, window, gc, text, length, width, baseline);
-    }
-}
-
-// Calls the pane's expose callbacks for one band, so that every repaint goes
-// through expose_pane.
-void expose_area(Widget pane, int x, int y, int width, int height) {
-    if (!XtIsRealized(pane) || width <= 0 || height <= 0) return;
-    XEvent event{};
-    event.xexpose.type = Expose;
-    event.xexpose.count = 0;
-    event.xexpose.display = XtDisplay(pane);
-    event.xexpose.window = XtWindow(pane);
-    event.xexpose.x = x;
-    event.xexpose.y = y;
-    event.xexpose.width = width;
-    event.xexpose.height = height;
-    XmDrawingAreaCallbackStruct data{XmCR_EXPOSE, &event, XtWindow(pane)};
-    XtCallCallbacks(pane, XmNexposeCallback, &data);
-}
-
-void copy_scroll_vertically(Widget pane) {
-    int width, height;
-    pane_size(pane, width, height);
-    long long distance = std::llabs(static_cast<long long>(view.top_row) - prev_view.top_row) *
-                         static_cast<long long>(line_height);
-    if (distance == 0) return;
-    Display* display = XtDisplay(pane);
-    Window window = XtWindow(pane);
-    if (distance >= height) {
-        redraw_pane(pane);
-        return;
-    }
-    int d = static_cast<int>(distance);
-    if (view.top_row < prev_view.top_row) {
-        XCopyArea(display, window, window, copy_gc, 0, 0, width, height, 0, d);
-        expose_area(pane, 0, 0, width, d);
-    } else {
-        XCopyArea(display, window, window, copy_gc, 0, d, width, height - d, 0, 0);
-        expose_area(pane, 0, height - d, width, d);
-    }
-}
-
-void copy_scroll_horizontally(Widget pane) {
-    int width, height;
-    pane_size(pane, width, height);
-    long long distance = std::llabs(static_cast<long long>(view.h_offset) - prev_view.h_offset) *
-                         (fixed_width ? static_cast<long long>(char_width) : 1);
-    if (distance == 0) return;
-    Display* display = XtDisplay(pane);
-    Window window = XtWindow(pane);
-    if (distance >= width) {
-        redraw_pane(pane);
-        return;
-    }
-    int d = static_cast<int>(distance);
-    if (view.h_offset < prev_view.h_offset) {
-        XCopyArea(display, window, window, copy_gc, 0, 0, width, height, d, 0);
-        expose_area(pane, 0, 0, d, height);
-    } else {
-        XCopyArea(display, window, window, copy_gc, d, 0, width - d, height, 0, 0);
-        expose_area(pane, width - d, 0, d, height);
-    }
-}
-
-template <typename CopyScroll>
-void repaint_after_move(CopyScroll copy_scroll) {
-    for (Widget pane : {w.left_text, w.right_text}) {
-        if (!pane || !XtIsRealized(pane)) continue;
-        switch (pane_visibility[pane_index(pane)]) {
-        case VisibilityUnobscured:
-            if (following_resize)
-                redraw_pane(pane);
-            else
-                copy_scroll(pane);
-            break;
-        case VisibilityPartiallyObscured: redraw_pane(pane); break;
-        default: break;   // the server exposes it when it shows again
-        }
-    }
-}
-
-// --- Scrolling -----------------------------------------------------------------
-
-int scroll_bar_value(Widget bar) {
-    int value = 0;
-    XtVaGetValues(bar, XmNvalue, &value, nullptr);
-    return value;
-}
-
-Block* search_forward(Block* from, int row) {
-    Block* b = from;
-    while (b->next && row >= b->firstrow + b->nrows) b = b->next;
-    return b;
-}
-
-Block* search_backward(Block* from, int row) {
-    Block* b = from;
-    while (b->prev && row < b->firstrow) b = b->prev;
-    return b;
-}
-
-struct ScrollCommand {
-    const char* parameter;
-    bool vertical;          // sb, else sbh
-    const char* action;
-    const char* argument;   // null: the action takes none
-};
-
-const ScrollCommand scroll_commands[] = {
-    {"PageDown", true, "PageDownOrRight", "0"},
-    {"PageUp", true, "PageUpOrLeft", "0"},
-    {"Down", true, "IncrementDownOrRight", "0"},
-    {"Up", true, "IncrementUpOrLeft", "0"},
-    {"Left", false, "IncrementUpOrLeft", "1"},
-    {"Right", false, "IncrementDownOrRight", "1"},
-    {"PageLeft", false, "PageUpOrLeft", "1"},
-    {"PageRight", false, "PageDownOrRight", "1"},
-    {"BeginLine", false, "TopOrBottom", nullptr},
-    {"EndLine", false, "TopOrBottom", nullptr},
-    {"BeginData", true, "TopOrBottom", nullptr},
-    {"EndData", true, "TopOrBottom", nullptr},
-};
-
-// The whole text, however long the parameter that a resource file gave.
-void scroll_warning(Widget pane, const std::string& text) {
-    XtAppWarning(XtWidgetToApplicationContext(pane), const_cast<String>(text.c_str()));
-}
 
 void set_bar(Widget bar, int maximum, int slider, int value) {
     XtVaSetValues(bar, XmNmaximum, maximum, XmNsliderSize, slider, XmNvalue, value, nullptr);
 }
 
 }  // namespace
-
-// --- Geometry, fonts and colours -------------------------------------------------
-
-XFontStruct* load_font_or_fallback(Widget widget, const std::vector<std::string>& names) {
-    std::vector<std::string> distinct;
-    for (const std::string& name : names)
-        if (std::find(distinct.begin(), distinct.end(), name) == distinct.end())
-            distinct.push_back(name);
-    for (size_t i = 0; i < distinct.size(); ++i) {
-        if (XFontStruct* font = XLoadQueryFont(XtDisplay(widget), distinct[i].c_str()))
-            return font;
-        std::string text = "Cannot load font \"" + distinct[i] + "\"";
-        if (i + 1 < distinct.size()) text += "; using \"" + distinct[i + 1] + "\" instead";
-        XtAppWarning(XtWidgetToApplicationContext(widget), const_cast<String>(text.c_str()));
-    }
-    return nullptr;
-}
-
-void make_kind_gcs() {
-    static bool made = false;
-    if (made) return;
-    made = true;
-    for (int kind = 0; kind < NUM_COLOUR_KINDS; ++kind) {
-        const KindResources& names = kind_resources[kind];
-        XtResource resources[2] = {
-            {S(names.foreground_name), S(names.foreground_class), S(XtRPixel), sizeof(Pixel),
-             offsetof(XGCValues, foreground), S(XtRString), S(names.foreground_default)},
-            {S(names.background_name), S(names.background_class), S(XtRPixel), sizeof(Pixel),
-             offsetof(XGCValues, background), S(XtRString), S(names.background_default)},
-        };
-        XGCValues values{};
-        XtGetApplicationResources(toplevel, &values, resources, XtNumber(resources), nullptr, 0);
-        values.font = the_view_font()->fid;
-        const XtGCMask mask = GCForeground | GCBackground | GCFont;
-        text_gc[kind] = XtGetGC(toplevel, mask, &values);
-        values.foreground = values.background;
-        fill_gc[kind] = XtGetGC(toplevel, mask, &values);
-    }
-}
 
 void pane_resized(Widget pane, XtPointer, XtPointer) {
     if (!copy_gc) measure_font(pane);
@@ -409,44 +39,39 @@ void pane_resized(Widget pane, XtPointer, XtPointer) {
 
     // Growing the pane can push the horizontal value back inside its range:
     // the value is brought in here, with the new slider, and the view follows.
-    int h_value = scroll_bar_value(w.sbh);
+    int h_value = scroll_bar_value(main_widgets().sbh);
     if (fixed_width) {
         int maximum = 1, minimum = 0;
-        XtVaGetValues(w.sbh, XmNmaximum, &maximum, XmNminimum, &minimum, nullptr);
-        int columns = imax(1, imin(width / char_width, maximum - minimum));
-        h_value = imax(minimum, imin(h_value, maximum - columns));
-        XtVaSetValues(w.sbh, XmNvalue, h_value, XmNsliderSize, columns, XmNpageIncrement, columns,
+        XtVaGetValues(main_widgets().sbh, XmNmaximum, &maximum, XmNminimum, &minimum, nullptr);
+        int columns = std::max(1, std::min(width / char_width, maximum - minimum));
+        h_value = std::max(minimum, std::min(h_value, maximum - columns));
+        XtVaSetValues(main_widgets().sbh, XmNvalue, h_value, XmNsliderSize, columns, XmNpageIncrement, columns,
                       nullptr);
     } else {
-        int maximum = imax(1, longest_width);
-        int slider = imax(1, imin(width, maximum));
-        h_value = imax(0, imin(h_value, maximum - slider));
-        XtVaSetValues(w.sbh, XmNmaximum, maximum, XmNincrement, char_width, XmNvalue, h_value,
+        int maximum = std::max(1, longest_width);
+        int slider = std::max(1, std::min(width, maximum));
+        h_value = std::max(0, std::min(h_value, maximum - slider));
+        XtVaSetValues(main_widgets().sbh, XmNmaximum, maximum, XmNincrement, char_width, XmNvalue, h_value,
                       XmNsliderSize, slider, XmNpageIncrement, slider, nullptr);
     }
     const bool was_following = following_resize;
     following_resize = true;
-    h_value = scroll_bar_value(w.sbh);
-    if (h_value != view.h_offset) {
-        XmScrollBarCallbackStruct report{XmCR_VALUE_CHANGED, nullptr, h_value, 0};
-        horizontal_scrolled(w.sbh, nullptr, &report);
-    }
+    view_scroll_to_column(scroll_bar_value(main_widgets().sbh));
 
     int total = current_diff->nrows;
     if (total <= rows) {
-        int all = imax(1, total);
-        XtVaSetValues(w.sb, XmNmaximum, all, XmNvalue, 0, XmNsliderSize, all, XmNpageIncrement,
+        int all = std::max(1, total);
+        XtVaSetValues(main_widgets().sb, XmNmaximum, all, XmNvalue, 0, XmNsliderSize, all, XmNpageIncrement,
                       all, nullptr);
     } else {
         int maximum = 1, value = 0;
-        XtVaGetValues(w.sb, XmNmaximum, &maximum, XmNvalue, &value, nullptr);
-        int visible = imax(1, rows);
+        XtVaGetValues(main_widgets().sb, XmNmaximum, &maximum, XmNvalue, &value, nullptr);
+        int visible = std::max(1, rows);
         if (value > maximum - visible) value = maximum - visible;
-        XtVaSetValues(w.sb, XmNvalue, value, XmNsliderSize, visible, XmNpageIncrement, visible,
+        XtVaSetValues(main_widgets().sb, XmNvalue, value, XmNsliderSize, visible, XmNpageIncrement, visible,
                       nullptr);
     }
-    XmScrollBarCallbackStruct report{XmCR_DRAG, nullptr, scroll_bar_value(w.sb), 0};
-    vertical_scrolled(w.sb, nullptr, &report);
+    move_top_to_row(scroll_bar_value(main_widgets().sb));
     following_resize = was_following;
 }
 
@@ -480,281 +105,41 @@ void fit_file_label(Widget label) {
     file_label_event(label, nullptr, &event, nullptr);
 }
 
-// --- Drawing -------------------------------------------------------------------
-
-void expose_pane(Widget pane, XtPointer, XtPointer call_data) {
-    const bool left = pane_index(pane) == LEFT;
-    auto* data = static_cast<XmDrawingAreaCallbackStruct*>(call_data);
-    if (!data || !data->event || !XtIsRealized(pane)) return;
-    const XEvent& event = *data->event;
-    XRectangle area;
-    if (event.type == Expose) {
-        area = {static_cast<short>(event.xexpose.x), static_cast<short>(event.xexpose.y),
-                static_cast<unsigned short>(event.xexpose.width),
-                static_cast<unsigned short>(event.xexpose.height)};
-    } else if (event.type == GraphicsExpose) {
-        area = {static_cast<short>(event.xgraphicsexpose.x),
-                static_cast<short>(event.xgraphicsexpose.y),
-                static_cast<unsigned short>(event.xgraphicsexpose.width),
-                static_cast<unsigned short>(event.xgraphicsexpose.height)};
-    } else {
-        return;
-    }
-    // The contexts normally exist already (the overview's layout makes them),
-    // but drawing must not depend on that having happened first.
-    make_kind_gcs();
-    if (!copy_gc) measure_font(pane);
-
-    int width, height;
-    pane_size(pane, width, height);
-    Display* display = XtDisplay(pane);
-    Window window = XtWindow(pane);
-    Region exposed = XCreateRegion();
-    Region scratch = XCreateRegion();
-    XUnionRectWithRegion(&area, exposed, exposed);
-    const long long exposed_bottom = static_cast<long long>(area.y) + area.height;
-    const Side side = left ? LEFT : RIGHT;
-    const int ncols = width / char_width + 1;
-
-    long long y = 0;
-    int offset = view.block_offset;
-    Block* b = view.first_block;
-    for (; b; b = b->next) {
-        const Chunk& mine = left ? b->left : b->right;
-        const Chunk& opposite = left ? b->right : b->left;
-        const int colour = b->selected == side ? SELECT : mine.kind;
-        const long long h = std::min(static_cast<long long>(b->nrows - offset) * line_height,
-                                     static_cast<long long>(height));
-        Rect band{0, y, width, h};
-        if (meets(exposed, band)) {
-            Rect box = clip_box(exposed, scratch, band);
-            if (!box.empty())
-                XFillRectangle(display, window, fill_gc[colour], static_cast<int>(box.x),
-                               static_cast<int>(box.y), static_cast<unsigned>(box.width),
-                               static_cast<unsigned>(box.height));
-        }
-        // Rows below the pane or below the exposed area are never drawn, so a
-        // Block of any length costs only its visible rows.
-        const long long last_top = std::min(static_cast<long long>(height), exposed_bottom);
-        for (int i = offset; i < mine.nlines; ++i) {
-            long long bottom = y + static_cast<long long>(i - offset + 1) * line_height;
-            PARLOX_ASSERT(bottom >= 0);
-            if (bottom - line_height >= last_top) break;
-            if (!meets(exposed, Rect{0, bottom - line_height, width, line_height})) continue;
-            const Chunk& text = text_chunk(mine, opposite);
-            PARLOX_ASSERT(text.has_text());
-            draw_row_text(display, window, text_gc[colour], text, i, width, ncols,
-                          static_cast<int>(bottom - descent));
-        }
-        y += h;
-        offset = 0;
-        if (y > height) break;
-    }
-    if (!b && y < height) {
-        Rect rest = clip_box(exposed, scratch, Rect{0, y, width, height - y});
-        if (!rest.empty())
-            XClearArea(display, window, static_cast<int>(rest.x), static_cast<int>(rest.y),
-                       static_cast<unsigned>(rest.width), static_cast<unsigned>(rest.height),
-                       False);
-    }
-    XDestroyRegion(scratch);
-    XDestroyRegion(exposed);
-}
-
-void visibility_changed(Widget pane, XtPointer, XEvent* event, Boolean*) {
-    int index = pane_index(pane);
-    if (event->type == VisibilityNotify) pane_visibility[index] = event->xvisibility.state;
-}
-
-void redraw_pane(Widget pane) {
-    int width, height;
-    pane_size(pane, width, height);
-    expose_area(pane, 0, 0, width, height);
-}
-
-void redraw_rows(Widget pane, int y, int height) {
-    int width, pane_height;
-    pane_size(pane, width, pane_height);
-    expose_area(pane, 0, y, width, height);
-}
-
-void repaint_after_vertical_move() {
-    repaint_after_move(copy_scroll_vertically);
-}
-
-void repaint_after_horizontal_move() {
-    repaint_after_move(copy_scroll_horizontally);
-}
-
-void show_top_lines(int left, int right) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%*d", linenum_width, left);
-    XmTextFieldSetString(w.linenuml, text);
-    std::snprintf(text, sizeof text, "%*d", linenum_width, right);
-    XmTextFieldSetString(w.linenumr, text);
-}
-
-// --- Scrolling -----------------------------------------------------------------
-
-void vertical_scrolled(Widget, XtPointer, XtPointer call_data) {
-    auto* report = static_cast<XmScrollBarCallbackStruct*>(call_data);
-    switch (report->reason) {
-    case XmCR_INCREMENT:
-    case XmCR_DECREMENT:
-    case XmCR_PAGE_INCREMENT:
-    case XmCR_PAGE_DECREMENT:
-    case XmCR_TO_TOP:
-    case XmCR_TO_BOTTOM:
-        move_view(report->reason, report->value);
-        break;
-    case XmCR_VALUE_CHANGED:
-    case XmCR_DRAG:
-        if (report->value < view.top_row) {
-            move_view(XmCR_PAGE_DECREMENT, report->value);
-        } else if (report->value > view.top_row) {
-            move_view(XmCR_PAGE_INCREMENT, report->value);
-        } else {
-            if (report->reason == XmCR_VALUE_CHANGED)
-                show_top_lines(view.top_line[LEFT] + 1, view.top_line[RIGHT] + 1);
-            return;
-        }
-        break;
-    default:
-        PARLOX_ASSERT(!"unexpected vertical scroll reason");
-    }
-    sync_side_positions();
-    show_top_lines(view.top_line[LEFT] + 1, view.top_line[RIGHT] + 1);
-    repaint_after_vertical_move();
-}
-
-void horizontal_scrolled(Widget, XtPointer, XtPointer call_data) {
-    auto* report = static_cast<XmScrollBarCallbackStruct*>(call_data);
-    if (report->value == view.h_offset) return;
-    prev_view = view;
-    view.h_offset = report->value;
-    repaint_after_horizontal_move();
-}
-
-void move_view(int reason, int value) {
-    prev_view = view;
-    if (view.top_row == value || !view.first_block) return;
-    Block* b = view.first_block;
-    switch (reason) {
-    case XmCR_INCREMENT:
-        view.top_row = view.top_row + 1;
-        if (view.block_offset >= b->nrows - 1 && b->next) {
-            view.first_block = b->next;
-            view.block_offset = 0;
-        } else {
-            view.block_offset = view.block_offset + 1;
-        }
-        return;
-    case XmCR_DECREMENT:
-        view.top_row = view.top_row - 1;
-        if (view.block_offset == 0 && b->prev) {
-            view.first_block = b->prev;
-            view.block_offset = b->prev->nrows - 1;
-        } else {
-            view.block_offset = view.block_offset - 1;
-        }
-        return;
-    case XmCR_PAGE_INCREMENT:
-        view.top_row = value;
-        view.first_block = search_forward(b, value);
-        break;
-    case XmCR_PAGE_DECREMENT:
-        view.top_row = value;
-        view.first_block = search_backward(b, value);
-        break;
-    case XmCR_TO_TOP:
-        view.first_block = current_diff->first;
-        view.top_row = 0;
-        view.block_offset = 0;
-        return;
-    case XmCR_TO_BOTTOM:
-        view.top_row = value;
-        view.first_block = search_backward(current_diff->last, value);
-        break;
-    default:
-        PARLOX_ASSERT(!"unexpected move reason");
-    }
-    view.block_offset = view.top_row - view.first_block->firstrow;
-}
-
-void sync_side_positions() {
-    const Block* b = view.first_block;
-    if (!b) {
-        view.top_line[LEFT] = view.top_line[RIGHT] = 0;
-        return;
-    }
-    const Chunk* chunks[2] = {&b->left, &b->right};
-    const int counts[2] = {current_diff->llines, current_diff->rlines};
-    const Widget bars[2] = {w.sbl, w.sbr};
-    for (int side : {LEFT, RIGHT}) {
-        const Chunk& c = *chunks[side];
-        int line = c.firstline + imin(view.block_offset, c.nlines);
-        if (line < counts[side]) XtVaSetValues(bars[side], XmNvalue, line, nullptr);
-        view.top_line[side] = line;
-    }
-}
-
-void Scroll(Widget pane, XEvent* event, String* params, Cardinal* count) {
-    if (*count != 1) {
-        scroll_warning(pane, "Illegal number of arguments to action proc Scroll (\"" +
-                                 std::to_string(*count) + "\")");
-        return;
-    }
-    for (const ScrollCommand& command : scroll_commands) {
-        if (std::strcmp(params[0], command.parameter) != 0) continue;
-        String argument[1] = {S(command.argument)};
-        XtCallActionProc(command.vertical ? w.sb : w.sbh, command.action, event,
-                         command.argument ? argument : nullptr, command.argument ? 1 : 0);
-        return;
-    }
-    scroll_warning(pane, std::string("Illegal argument to action proc Scroll (\"") + params[0] +
-                             "\")");
-}
-
-void reset_view() {
+void view_show_comparison() {
     view = View{};
     view.first_block = current_diff ? current_diff->first : nullptr;
     prev_view = view;
+    // Before the main window is built there is only the position to set.
+    if (!main_widgets().left_text) return;
     const DiffInfo empty;
     const DiffInfo& diff = current_diff ? *current_diff : empty;
 
-    XtVaSetValues(w.sbl, XmNmaximum, imax(1, diff.llines), XmNpageIncrement, 1, XmNvalue, 0,
+    XtVaSetValues(main_widgets().sbl, XmNmaximum, std::max(1, diff.llines), XmNpageIncrement, 1, XmNvalue, 0,
                   nullptr);
-    XtVaSetValues(w.sbr, XmNmaximum, imax(1, diff.rlines), XmNpageIncrement, 1, XmNvalue, 0,
+    XtVaSetValues(main_widgets().sbr, XmNmaximum, std::max(1, diff.rlines), XmNpageIncrement, 1, XmNvalue, 0,
                   nullptr);
-    set_bar(w.sbh, imax(1, diff.maxcols), 1, 0);
-    set_bar(w.sb, imax(1, diff.nrows), 1, 0);
+    set_bar(main_widgets().sbh, std::max(1, diff.maxcols), 1, 0);
+    set_bar(main_widgets().sb, std::max(1, diff.nrows), 1, 0);
 
     // Made here rather than by the toolkit's converter: each converted value
     // would stay registered with the label until it is destroyed, so every
     // reload would leave a little more behind.
-    for (auto [label, name] : {std::pair{w.fnamel, &left_name}, std::pair{w.fnamer, &right_name}}) {
+    for (auto [label, name] : {std::pair{main_widgets().fnamel, &left_name}, std::pair{main_widgets().fnamer, &right_name}}) {
         XmString text = XmStringCreateLocalized(const_cast<char*>(name->c_str()));
         XtVaSetValues(label, XmNlabelString, text, nullptr);
         XmStringFree(text);
     }
 
-    linenum_width = digit_count(imax(diff.llines, diff.rlines));
-    XtVaSetValues(w.linenuml, XmNcolumns, static_cast<short>(linenum_width), nullptr);
-    XtVaSetValues(w.linenumr, XmNcolumns, static_cast<short>(linenum_width), nullptr);
+    linenum_width = digit_count(std::max(diff.llines, diff.rlines));
+    XtVaSetValues(main_widgets().linenuml, XmNcolumns, static_cast<short>(linenum_width), nullptr);
+    XtVaSetValues(main_widgets().linenumr, XmNcolumns, static_cast<short>(linenum_width), nullptr);
     show_top_lines(1, 1);
 
     if (view_font) measure_longest_width();
-    pane_resized(w.left_text, nullptr, nullptr);
-    pane_resized(w.right_text, nullptr, nullptr);
-    redraw_pane(w.left_text);
-    redraw_pane(w.right_text);
-
-    Cardinal no_params = 0;
-    configure_rowcol(w.form3, nullptr, nullptr, &no_params);
-}
-
-void set_initial_view() {
-    view = View{};
-    view.first_block = current_diff ? current_diff->first : nullptr;
-    prev_view = view;
+    pane_resized(main_widgets().left_text, nullptr, nullptr);
+    pane_resized(main_widgets().right_text, nullptr, nullptr);
+    redraw_pane(main_widgets().left_text);
+    redraw_pane(main_widgets().right_text);
+    fit_file_label(main_widgets().fnamel);
+    fit_file_label(main_widgets().fnamer);
 }

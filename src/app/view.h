@@ -5,6 +5,8 @@
 #include "comparison.h"
 #include "xheaders.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,7 +43,29 @@ void pane_resized(Widget pane, XtPointer, XtPointer);
 void file_label_event(Widget label, XtPointer, XEvent* event, Boolean*);
 void fit_file_label(Widget label);
 
+// The band of rows that one Block fills on the panes: `height` pixels from
+// `top` (cut at the pane's height), starting at the Block's row `first_index`.
+struct RowBand {
+    Block* block;
+    long long top;
+    long long height;
+    int first_index;
+};
+// Visits the Blocks on display from the top of the view down, one band each,
+// until a pane of `pane_height` pixels is full or `visit` returns false.
+// Returns where the bands end when the Blocks ran out inside the pane, else
+// pane_height.
+long long walk_visible_bands(long long pane_height,
+                             const std::function<bool(const RowBand&)>& visit);
+// The band holding pixel row `y` of a pane, if any.
+std::optional<RowBand> band_at(long long pane_height, long long y);
+
+// Pixels of the panes drawn so far, from exposures and from the view's own
+// repaints alike: what the benchmarks count to see how much a move redraws.
+extern long long pane_pixels_drawn;
+
 // Drawing.
+// The panes' expose callback; the view's own repaints draw the same way.
 void expose_pane(Widget pane, XtPointer, XtPointer call_data);
 void visibility_changed(Widget pane, XtPointer, XEvent* event, Boolean*);
 void redraw_pane(Widget pane);
@@ -54,8 +78,14 @@ void show_top_lines(int left, int right);
 void vertical_scrolled(Widget bar, XtPointer, XtPointer call_data);
 void horizontal_scrolled(Widget bar, XtPointer, XtPointer call_data);
 void move_view(int reason, int value);
+// Puts `row` at the top of both panes, with the vertical bar, the side bars
+// and the line numbers following; the navigation and the strip move this way.
+void view_scroll_to_row(int row);
+// Shows the text from `offset` (columns with a fixed-width font, else pixels).
+void view_scroll_to_column(int offset);
 void sync_side_positions();
 void Scroll(Widget pane, XEvent* event, String* params, Cardinal* count);
-void reset_view();
-// Puts the view on the first row of the current comparison (before any window).
-void set_initial_view();
+// Shows the session's comparison from its first row: the position, the
+// scroll bars, the file names and line numbers, and both panes. Before the
+// main window exists it sets the position only.
+void view_show_comparison();

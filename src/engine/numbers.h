@@ -1,8 +1,5 @@
-// Small integer helpers of the line-number fields and scroll bars.
+// The width of the line-number fields.
 #pragma once
-
-inline int imax(int a, int b) { return b >= a ? b : a; }
-inline int imin(int a, int b) { return b <= a ? b : a; }
 
 // Number of decimal digits of n; 1 for anything up to 9.
 inline int digit_count(long long n) {

@@ -25,17 +25,6 @@ using support::write_file;
 
 namespace {
 
-TEST(Misc, LargerAndSmaller) {
-    EXPECT_EQ(imax(3, 3), 3);
-    EXPECT_EQ(imax(-1, 0), 0);
-    EXPECT_EQ(imax(7, -7), 7);
-    EXPECT_EQ(imax(INT_MIN, INT_MAX), INT_MAX);
-    EXPECT_EQ(imin(-1, 0), -1);
-    EXPECT_EQ(imin(3, 3), 3);
-    EXPECT_EQ(imin(7, -7), -7);
-    EXPECT_EQ(imin(INT_MIN, INT_MAX), INT_MIN);
-}
-
 TEST(Misc, ProgramBasename) {
     const std::pair<std::string, std::string> cases[] = {
         {"/usr/local/bin/parlox", "parlox"},

@@ -2,8 +2,11 @@
 // dialogs and the input-file check, on one started program.
 #include "dialogs_support.h"
 
-#include "files.h"
-#include "misc_x.h"
+#include "open_dialogs.h"
+#include "save_dialog.h"
+#include "error_dialog.h"
+#include "file_check.h"
+#include "x_util.h"
 
 #include <Xm/PushBG.h>
 #include <Xm/Separator.h>

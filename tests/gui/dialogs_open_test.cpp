@@ -3,8 +3,11 @@
 // the one-box dialogs on a loaded comparison.
 #include "dialogs_support.h"
 
-#include "files.h"
-#include "load.h"
+#include "open_dialogs.h"
+#include "save_dialog.h"
+#include "error_dialog.h"
+#include "file_check.h"
+#include "session.h"
 #include "menus.h"
 
 #include <climits>
@@ -23,17 +26,17 @@ void start_once() {
     harness::start_parlox({});
 }
 
-enum FileItem { OPEN_BOTH = 0, OPEN_LEFT = 1, OPEN_RIGHT = 2, SAVE = 3 };
+enum FileEntry { OPEN_BOTH = 0, OPEN_LEFT = 1, OPEN_RIGHT = 2, SAVE = 3 };
 
-Widget file_item(FileItem item) {
+Widget file_item(FileEntry item) {
     std::string name = "button_" + std::to_string(item);
-    return w.file_menu ? XtNameToWidget(w.file_menu, name.c_str()) : nullptr;
+    return main_widgets().file_menu ? XtNameToWidget(main_widgets().file_menu, name.c_str()) : nullptr;
 }
 
 // Sensitivity of the three open items, in order.
 std::string open_items() {
     std::string s;
-    for (FileItem item : {OPEN_BOTH, OPEN_LEFT, OPEN_RIGHT}) {
+    for (FileEntry item : {OPEN_BOTH, OPEN_LEFT, OPEN_RIGHT}) {
         Widget button = file_item(item);
         s += !button ? '?' : XtIsSensitive(button) ? '+' : '-';
     }
@@ -41,7 +44,7 @@ std::string open_items() {
 }
 
 // What the File menu does for an item.
-void choose_menu_item(FileItem item) {
+void choose_menu_item(FileEntry item) {
     file_menu_cb(file_item(item), reinterpret_cast<XtPointer>(static_cast<intptr_t>(item)),
                  nullptr);
     harness::settle();
@@ -101,7 +104,7 @@ struct Files {
 TEST(OpenBoth, WithNoFilesCancelAndWindowCloseRestoreOnlyTheOpenBothItem) {
     start_once();
     ASSERT_TRUE(no_files);
-    ASSERT_NE(w.file_menu, nullptr);
+    ASSERT_NE(main_widgets().file_menu, nullptr);
     Files f;
     ASSERT_EQ(open_items(), "+--");
 
@@ -287,7 +290,7 @@ TEST(OpenOne, CancelAndWindowCloseChangeNothing) {
     const std::string left_before = *left_path, right_before = *right_path;
     struct Case {
         const char* what;
-        FileItem item;
+        FileEntry item;
         bool by_window_manager;
     };
     const Case cases[] = {

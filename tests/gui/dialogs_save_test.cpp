@@ -2,9 +2,12 @@
 // differences all have the left side chosen.
 #include "dialogs_support.h"
 
-#include "files.h"
-#include "misc_x.h"
-#include "modal.h"
+#include "open_dialogs.h"
+#include "save_dialog.h"
+#include "error_dialog.h"
+#include "file_check.h"
+#include "x_util.h"
+#include "question.h"
 
 #include <memory>
 #include <string>
@@ -66,7 +69,7 @@ std::unique_ptr<DialogWatch> answer_question(const char* title, Reply reply, Ask
 // Opens the save dialog as the File menu does and returns its box.
 Widget open_save_dialog() {
     busy_cursor_on(toplevel);
-    save_dialog(toplevel, current_diff->first, path_or_null(left_path));
+    save_dialog(toplevel, path_or_null(left_path));
     harness::settle();
     return dialogs::shown_named("savefile");
 }

@@ -1,7 +1,7 @@
 #include "harness.h"
 
-#include "load.h"
-#include "parlox_app.h"
+#include "session.h"
+#include "startup.h"
 #include "private_xvfb.h"
 
 #include <X11/IntrinsicP.h>

@@ -3,7 +3,7 @@
 // the window manager's close) answers.
 #include "dialogs_support.h"
 
-#include "load.h"
+#include "session.h"
 #include "view.h"
 
 #include <X11/extensions/XTest.h>
@@ -36,11 +36,11 @@ void start_once() {
 
 // The pair every case starts from: loaded, different, savable.
 void load_good_pair() {
-    diff_command = const_cast<String>(original_diff);
+    app_resources.diff_command = const_cast<String>(original_diff);
     harness::load_pair("a\nb\n", "a\nc\n");
     ASSERT_FALSE(no_files);
     ASSERT_EQ(current_diff->status, 1);
-    ASSERT_TRUE(sensitive(w.file_menu, "button_3"));
+    ASSERT_TRUE(sensitive(main_widgets().file_menu, "button_3"));
 }
 
 TEST(ReloadTrouble, AnyEndOfDiffButSameOrDifferentLoadsNothing) {
@@ -58,7 +58,7 @@ TEST(ReloadTrouble, AnyEndOfDiffButSameOrDifferentLoadsNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         load_good_pair();
-        diff_command = const_cast<String>(strdup(script("trouble", c.body).c_str()));
+        app_resources.diff_command = const_cast<String>(strdup(script("trouble", c.body).c_str()));
         std::string left = harness::write_file("left.txt", "a\nb\n");
         std::string right = harness::write_file("right.txt", "a\nc\n");
         load_both_files(left.c_str(), left.c_str(), right.c_str(), right.c_str());
@@ -67,15 +67,15 @@ TEST(ReloadTrouble, AnyEndOfDiffButSameOrDifferentLoadsNothing) {
         EXPECT_TRUE(no_files);
         EXPECT_EQ(left_name, "(no file)");
         EXPECT_EQ(current_diff->nrows, 1) << "the placeholder";
-        EXPECT_FALSE(sensitive(w.file_menu, "button_3")) << "nothing to save";
-        EXPECT_FALSE(sensitive(w.file_menu, "button_1"));
+        EXPECT_FALSE(sensitive(main_widgets().file_menu, "button_3")) << "nothing to save";
+        EXPECT_FALSE(sensitive(main_widgets().file_menu, "button_1"));
         ASSERT_FALSE(current_diff->errors.empty());
         EXPECT_EQ(current_diff->errors.back(), c.last_report_line);
         Widget report = harness::find_dialog("Diff Errors");
         EXPECT_NE(report, nullptr);
         if (report) dialogs::click(XmMessageBoxGetChild(dialogs::dialog_box(report), XmDIALOG_OK_BUTTON));
     }
-    diff_command = const_cast<String>(original_diff);
+    app_resources.diff_command = const_cast<String>(original_diff);
 }
 
 // What the test sees and does while the reload's diff waits for it.
@@ -103,11 +103,11 @@ void first_look(XtPointer data, XtIntervalId*) {
     auto* during = static_cast<DuringBuild*>(data);
     during->looked = true;
     during->replaced = current_diff.get();
-    during->menus_held = !sensitive(w.menubar, "button_1") && !sensitive(w.menubar, "button_2") &&
-                         !sensitive(w.menubar, "button_3") && !sensitive(w.menubar, "button_4") &&
-                         !sensitive(w.file_menu, "button_0") &&
-                         !sensitive(w.file_menu, "button_3") && sensitive(w.menubar, "button_0");
-    during->exit_answers = sensitive(w.file_menu, "button_4");
+    during->menus_held = !sensitive(main_widgets().menubar, "button_1") && !sensitive(main_widgets().menubar, "button_2") &&
+                         !sensitive(main_widgets().menubar, "button_3") && !sensitive(main_widgets().menubar, "button_4") &&
+                         !sensitive(main_widgets().file_menu, "button_0") &&
+                         !sensitive(main_widgets().file_menu, "button_3") && sensitive(main_widgets().menubar, "button_0");
+    during->exit_answers = sensitive(main_widgets().file_menu, "button_4");
     // A load started now would replace the comparison under the running one.
     load_both_files(during->other_left.c_str(), during->other_left.c_str(),
                     during->other_right.c_str(), during->other_right.c_str());
@@ -117,7 +117,7 @@ void first_look(XtPointer data, XtIntervalId*) {
     Display* display = XtDisplay(toplevel);
     Window child;
     int x = 0, y = 0;
-    XTranslateCoordinates(display, XtWindow(w.left_text), DefaultRootWindow(display), 20,
+    XTranslateCoordinates(display, XtWindow(main_widgets().left_text), DefaultRootWindow(display), 20,
                           line_height + line_height / 2, &x, &y, &child);
     XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
@@ -139,7 +139,7 @@ TEST(ReloadTrouble, WhileTheDiffRunsOnlyLeavingAnswers) {
     std::string slow = script("slow-diff", "n=0\nwhile [ ! -e '" + during.go +
                                                "' ] && [ $n -lt 400 ]; do sleep 0.05; n=$((n+1)); done\n"
                                                "exec diff \"$@\"\n");
-    diff_command = const_cast<String>(strdup(slow.c_str()));
+    app_resources.diff_command = const_cast<String>(strdup(slow.c_str()));
     std::string left = harness::write_file("new-left.txt", "a\nb\nc\n");
     std::string right = harness::write_file("new-right.txt", "a\nB\nc\n");
     XtAppAddTimeOut(app_context, 300, first_look, &during);
@@ -157,14 +157,14 @@ TEST(ReloadTrouble, WhileTheDiffRunsOnlyLeavingAnswers) {
     EXPECT_EQ(current_diff->status, 1);
     EXPECT_EQ(current_diff->nrows, 3);
     for (const char* cascade : {"button_1", "button_2", "button_3", "button_4"})
-        EXPECT_TRUE(sensitive(w.menubar, cascade)) << cascade;
+        EXPECT_TRUE(sensitive(main_widgets().menubar, cascade)) << cascade;
     for (const char* item : {"button_0", "button_1", "button_2", "button_3", "button_4"})
-        EXPECT_TRUE(sensitive(w.file_menu, item)) << item;
+        EXPECT_TRUE(sensitive(main_widgets().file_menu, item)) << item;
     // The same click, now that no diff runs, chooses the change.
-    harness::click(w.left_text, 20, line_height + line_height / 2);
+    harness::click(main_widgets().left_text, 20, line_height + line_height / 2);
     ASSERT_NE(current_diff->first->next, nullptr);
     EXPECT_EQ(current_diff->first->next->selected, LEFT);
-    diff_command = const_cast<String>(original_diff);
+    app_resources.diff_command = const_cast<String>(original_diff);
 }
 
 }  // namespace

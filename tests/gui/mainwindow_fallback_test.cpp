@@ -2,7 +2,7 @@
 // built-in labels, every other item named by its widget name.
 #include "view_support.h"
 
-#include "parlox_app.h"
+#include "startup.h"
 
 #include <gtest/gtest.h>
 
@@ -29,16 +29,16 @@ void start_without_defaults() {
 
 TEST(Fallback, OnlyFileAndExitAreLabelled) {
     start_without_defaults();
-    EXPECT_EQ(app_defaults_version, 0);
+    EXPECT_EQ(app_resources.app_defaults_version, 0);
     struct Case {
         Widget menu;
         const char* item;
         const char* label;
     } cases[] = {
-        {w.menubar, "button_0", "File"},         {w.menubar, "button_1", "button_1"},
-        {w.menubar, "button_4", "button_4"},     {w.file_menu, "button_0", "button_0"},
-        {w.file_menu, "button_4", "Exit"},       {w.view_menu, "button_1", "button_1"},
-        {w.options_menu, "button_2", "button_2"},
+        {main_widgets().menubar, "button_0", "File"},         {main_widgets().menubar, "button_1", "button_1"},
+        {main_widgets().menubar, "button_4", "button_4"},     {main_widgets().file_menu, "button_0", "button_0"},
+        {main_widgets().file_menu, "button_4", "Exit"},       {main_widgets().view_menu, "button_1", "button_1"},
+        {main_widgets().options_menu, "button_2", "button_2"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(harness::label_of(XtNameToWidget(c.menu, c.item)), c.label)
@@ -56,9 +56,9 @@ TEST(Fallback, KeysStillReachThePanes) {
     }
     std::string left = harness::numbered_lines("a", 300);
     harness::load_pair(left, left + "b\n");
-    harness::type_key(w.left_text, XK_Next);
+    harness::type_key(main_widgets().left_text, XK_Next);
     EXPECT_GT(view.top_row, 0);
     int after_page = view.top_row;
-    harness::type_key(w.right_text, XK_Down);
+    harness::type_key(main_widgets().right_text, XK_Down);
     EXPECT_EQ(view.top_row, after_page + 1);
 }

@@ -29,23 +29,23 @@ void start() {
 
 TEST(Options, ResourcesSwitchedOffShapeTheFirstWindow) {
     start();
-    EXPECT_FALSE(overview);
-    EXPECT_FALSE(horz_scrollbar);
-    EXPECT_FALSE(drag_scroll);
+    EXPECT_FALSE(current_options().overview);
+    EXPECT_FALSE(current_options().horz_scrollbar);
+    EXPECT_FALSE(current_options().drag_scroll);
     for (const char* name : {"button_0", "button_1", "button_2"})
-        EXPECT_FALSE(XmToggleButtonGetState(XtNameToWidget(w.options_menu, name))) << name;
+        EXPECT_FALSE(XmToggleButtonGetState(XtNameToWidget(main_widgets().options_menu, name))) << name;
 
-    EXPECT_FALSE(XtIsManaged(w.frame1));
-    EXPECT_FALSE(XtIsManaged(w.sbh));
+    EXPECT_FALSE(XtIsManaged(main_widgets().frame1));
+    EXPECT_FALSE(XtIsManaged(main_widgets().sbh));
     unsigned char attachment = 0;
-    XtVaGetValues(w.frame2, XmNrightAttachment, &attachment, nullptr);
+    XtVaGetValues(main_widgets().frame2, XmNrightAttachment, &attachment, nullptr);
     EXPECT_EQ(attachment, XmATTACH_FORM);
-    XtVaGetValues(w.form2, XmNbottomAttachment, &attachment, nullptr);
+    XtVaGetValues(main_widgets().form2, XmNbottomAttachment, &attachment, nullptr);
     EXPECT_EQ(attachment, XmATTACH_FORM);
-    EXPECT_GE(edges(w.frame2).right, edges(w.form1).right - edges(w.form1).left - 1);
-    for (Widget pane : {w.left_text, w.right_text})
-        EXPECT_GE(edges(pane).bottom, edges(w.form2).bottom - edges(w.form2).top - 1);
-    for (Widget bar : {w.sbl, w.sbr, w.sbh, w.sb})
+    EXPECT_GE(edges(main_widgets().frame2).right, edges(main_widgets().form1).right - edges(main_widgets().form1).left - 1);
+    for (Widget pane : {main_widgets().left_text, main_widgets().right_text})
+        EXPECT_GE(edges(pane).bottom, edges(main_widgets().form2).bottom - edges(main_widgets().form2).top - 1);
+    for (Widget bar : {main_widgets().sbl, main_widgets().sbr, main_widgets().sbh, main_widgets().sb})
         EXPECT_EQ(XtHasCallbacks(bar, XmNdragCallback), XtCallbackHasNone) << XtName(bar);
 }
 
@@ -54,13 +54,13 @@ TEST(Options, SidewaysKeysWorkWhileTheHorizontalBarIsHidden) {
     std::string wide(400, 'w');
     harness::load_pair(wide + "\n" + harness::numbered_lines("a", 100),
                          wide + "\n" + harness::numbered_lines("b", 100));
-    harness::type_key(w.left_text, XK_Right);
+    harness::type_key(main_widgets().left_text, XK_Right);
     EXPECT_EQ(view.h_offset, 1);
-    harness::type_key(w.left_text, XK_End);
-    EXPECT_EQ(view.h_offset, 400 - harness::int_resource(w.sbh, XmNsliderSize));
-    harness::type_key(w.left_text, XK_Home);
+    harness::type_key(main_widgets().left_text, XK_End);
+    EXPECT_EQ(view.h_offset, 400 - harness::int_resource(main_widgets().sbh, XmNsliderSize));
+    harness::type_key(main_widgets().left_text, XK_Home);
     EXPECT_EQ(view.h_offset, 0);
-    harness::type_key(w.left_text, XK_Next);
+    harness::type_key(main_widgets().left_text, XK_Next);
     EXPECT_GT(view.top_row, 0);
 }
 
@@ -70,20 +70,20 @@ TEST(Options, SwitchingOnBringsBackStripBarAndDragging) {
         options_menu_cb(nullptr, reinterpret_cast<XtPointer>(static_cast<intptr_t>(option)),
                         nullptr);
     harness::settle();
-    EXPECT_TRUE(overview);
-    EXPECT_TRUE(horz_scrollbar);
-    EXPECT_TRUE(drag_scroll);
-    ASSERT_TRUE(XtIsManaged(w.frame1));
-    const Edges form1 = edges(w.form1);
-    EXPECT_GE(edges(w.frame1).right, form1.right - form1.left - 1);
-    EXPECT_LE(edges(w.frame2).right, edges(w.frame1).left);
-    ASSERT_TRUE(XtIsManaged(w.sbh));
-    EXPECT_LE(edges(w.form2).bottom, edges(w.sbh).top);
-    for (Widget pane : {w.left_text, w.right_text})
-        EXPECT_LE(edges(pane).bottom, edges(w.sbh).top);
-    for (Widget bar : {w.sbl, w.sbr, w.sbh, w.sb})
+    EXPECT_TRUE(current_options().overview);
+    EXPECT_TRUE(current_options().horz_scrollbar);
+    EXPECT_TRUE(current_options().drag_scroll);
+    ASSERT_TRUE(XtIsManaged(main_widgets().frame1));
+    const Edges form1 = edges(main_widgets().form1);
+    EXPECT_GE(edges(main_widgets().frame1).right, form1.right - form1.left - 1);
+    EXPECT_LE(edges(main_widgets().frame2).right, edges(main_widgets().frame1).left);
+    ASSERT_TRUE(XtIsManaged(main_widgets().sbh));
+    EXPECT_LE(edges(main_widgets().form2).bottom, edges(main_widgets().sbh).top);
+    for (Widget pane : {main_widgets().left_text, main_widgets().right_text})
+        EXPECT_LE(edges(pane).bottom, edges(main_widgets().sbh).top);
+    for (Widget bar : {main_widgets().sbl, main_widgets().sbr, main_widgets().sbh, main_widgets().sb})
         EXPECT_EQ(XtHasCallbacks(bar, XmNdragCallback), XtCallbackHasSome) << XtName(bar);
     // The panes still fit their sliders after the layout changed.
-    EXPECT_EQ(harness::int_resource(w.sb, XmNsliderSize),
-              std::min(current_diff->nrows, harness::height_of(w.right_text) / line_height));
+    EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNsliderSize),
+              std::min(current_diff->nrows, harness::height_of(main_widgets().right_text) / line_height));
 }

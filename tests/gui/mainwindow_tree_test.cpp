@@ -1,9 +1,10 @@
-// The main window as built: widget names, classes, attachments, callbacks,
+// The main window as built: widget names, classes, its laid-out geometry, callbacks,
 // menus and their labels, File sensitivity, the Options toggles, the about
 // box and Exit.
 #include "view_support.h"
 
 #include "icon.h"
+#include "about.h"
 #include "menus.h"
 
 #include <X11/CoreP.h>
@@ -61,31 +62,31 @@ TEST(MainWindow, WidgetTreeHasItsNamesClassesAndParents) {
         WidgetClass widget_class;
         Widget parent;
     } cases[] = {
-        {w.mainw, "mainw", xmMainWindowWidgetClass, toplevel},
-        {w.menubar, "menubar", xmRowColumnWidgetClass, w.mainw},
-        {w.form1, "form1", xmFormWidgetClass, w.mainw},
-        {w.frame1, "frame1", xmFrameWidgetClass, w.form1},
-        {w.form3, "form3", xmFormWidgetClass, w.frame1},
-        {w.sbl, "sbl", xmScrollBarWidgetClass, w.form3},
-        {w.dam, "dam", xmDrawingAreaWidgetClass, w.form3},
-        {w.sbr, "sbr", xmScrollBarWidgetClass, w.form3},
-        {w.frame2, "frame2", xmFrameWidgetClass, w.form1},
-        {w.form4, "form4", xmFormWidgetClass, w.frame2},
-        {w.form2, "form2", xmFormWidgetClass, w.form4},
-        {w.sbh, "sbh", xmScrollBarWidgetClass, w.form4},
-        {w.sb, "sb", xmScrollBarWidgetClass, w.form2},
-        {w.form21, "form21", xmFormWidgetClass, w.form2},
-        {w.frame3, "frame3", xmFrameWidgetClass, w.form21},
-        {w.fnamel, "fnamel", xmLabelWidgetClass, w.frame3},
-        {w.frame31, "frame31", xmFrameWidgetClass, w.form21},
-        {w.linenuml, "linenuml", xmTextFieldWidgetClass, w.frame31},
-        {w.form22, "form22", xmFormWidgetClass, w.form2},
-        {w.frame4, "frame4", xmFrameWidgetClass, w.form22},
-        {w.fnamer, "fnamer", xmLabelWidgetClass, w.frame4},
-        {w.frame41, "frame41", xmFrameWidgetClass, w.form22},
-        {w.linenumr, "linenumr", xmTextFieldWidgetClass, w.frame41},
-        {w.left_text, "text", xmDrawingAreaWidgetClass, w.form2},
-        {w.right_text, "text", xmDrawingAreaWidgetClass, w.form2},
+        {main_widgets().mainw, "mainw", xmMainWindowWidgetClass, toplevel},
+        {main_widgets().menubar, "menubar", xmRowColumnWidgetClass, main_widgets().mainw},
+        {main_widgets().form1, "form1", xmFormWidgetClass, main_widgets().mainw},
+        {main_widgets().frame1, "frame1", xmFrameWidgetClass, main_widgets().form1},
+        {main_widgets().form3, "form3", xmFormWidgetClass, main_widgets().frame1},
+        {main_widgets().sbl, "sbl", xmScrollBarWidgetClass, main_widgets().form3},
+        {main_widgets().dam, "dam", xmDrawingAreaWidgetClass, main_widgets().form3},
+        {main_widgets().sbr, "sbr", xmScrollBarWidgetClass, main_widgets().form3},
+        {main_widgets().frame2, "frame2", xmFrameWidgetClass, main_widgets().form1},
+        {main_widgets().form4, "form4", xmFormWidgetClass, main_widgets().frame2},
+        {main_widgets().form2, "form2", xmFormWidgetClass, main_widgets().form4},
+        {main_widgets().sbh, "sbh", xmScrollBarWidgetClass, main_widgets().form4},
+        {main_widgets().sb, "sb", xmScrollBarWidgetClass, main_widgets().form2},
+        {main_widgets().form21, "form21", xmFormWidgetClass, main_widgets().form2},
+        {main_widgets().frame3, "frame3", xmFrameWidgetClass, main_widgets().form21},
+        {main_widgets().fnamel, "fnamel", xmLabelWidgetClass, main_widgets().frame3},
+        {main_widgets().frame31, "frame31", xmFrameWidgetClass, main_widgets().form21},
+        {main_widgets().linenuml, "linenuml", xmTextFieldWidgetClass, main_widgets().frame31},
+        {main_widgets().form22, "form22", xmFormWidgetClass, main_widgets().form2},
+        {main_widgets().frame4, "frame4", xmFrameWidgetClass, main_widgets().form22},
+        {main_widgets().fnamer, "fnamer", xmLabelWidgetClass, main_widgets().frame4},
+        {main_widgets().frame41, "frame41", xmFrameWidgetClass, main_widgets().form22},
+        {main_widgets().linenumr, "linenumr", xmTextFieldWidgetClass, main_widgets().frame41},
+        {main_widgets().left_text, "text", xmDrawingAreaWidgetClass, main_widgets().form2},
+        {main_widgets().right_text, "text", xmDrawingAreaWidgetClass, main_widgets().form2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,93 +98,88 @@ TEST(MainWindow, WidgetTreeHasItsNamesClassesAndParents) {
     // The strip's three children in creation order, which the strip's layout reads.
     WidgetList children = nullptr;
     Cardinal count = 0;
-    XtVaGetValues(w.form3, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    XtVaGetValues(main_widgets().form3, XmNchildren, &children, XmNnumChildren, &count, nullptr);
     ASSERT_EQ(count, 3u);
-    EXPECT_EQ(children[0], w.sbl);
-    EXPECT_EQ(children[1], w.dam);
-    EXPECT_EQ(children[2], w.sbr);
+    EXPECT_EQ(children[0], main_widgets().sbl);
+    EXPECT_EQ(children[1], main_widgets().dam);
+    EXPECT_EQ(children[2], main_widgets().sbr);
     // The left pane is created first, so it comes before the right one.
-    EXPECT_LT(geometry(w.left_text).x, geometry(w.right_text).x);
+    EXPECT_LT(geometry(main_widgets().left_text).x, geometry(main_widgets().right_text).x);
 
     Widget menu_bar = nullptr, work = nullptr;
-    XtVaGetValues(w.mainw, XmNmenuBar, &menu_bar, XmNworkWindow, &work, nullptr);
-    EXPECT_EQ(menu_bar, w.menubar);
-    EXPECT_EQ(work, w.form1);
+    XtVaGetValues(main_widgets().mainw, XmNmenuBar, &menu_bar, XmNworkWindow, &work, nullptr);
+    EXPECT_EQ(menu_bar, main_widgets().menubar);
+    EXPECT_EQ(work, main_widgets().form1);
 }
 
-TEST(MainWindow, FormAttachmentsAndSettings) {
-    view_test::ensure_started();
-    const Widget form = nullptr;
-    struct Side {
-        const char* attachment;
-        const char* widget;
-    };
-    const Side left{XmNleftAttachment, XmNleftWidget}, right{XmNrightAttachment, XmNrightWidget},
-        top{XmNtopAttachment, XmNtopWidget}, bottom{XmNbottomAttachment, XmNbottomWidget};
-    struct Case {
-        Widget widget;
-        Side side;
-        unsigned char attachment;
-        Widget to;
-    } cases[] = {
-        {w.frame1, top, XmATTACH_FORM, form},      {w.frame1, bottom, XmATTACH_FORM, form},
-        {w.frame1, right, XmATTACH_FORM, form},    {w.frame1, left, XmATTACH_NONE, form},
-        {w.sbl, left, XmATTACH_FORM, form},        {w.sbl, right, XmATTACH_WIDGET, w.dam},
-        {w.sbl, bottom, XmATTACH_NONE, form},      {w.sbl, top, XmATTACH_FORM, form},
-        {w.dam, left, XmATTACH_NONE, form},        {w.dam, right, XmATTACH_WIDGET, w.sbr},
-        {w.dam, bottom, XmATTACH_FORM, form},      {w.dam, top, XmATTACH_FORM, form},
-        {w.sbr, left, XmATTACH_NONE, form},        {w.sbr, right, XmATTACH_FORM, form},
-        {w.sbr, bottom, XmATTACH_NONE, form},      {w.sbr, top, XmATTACH_FORM, form},
-        {w.frame2, left, XmATTACH_FORM, form},     {w.frame2, bottom, XmATTACH_FORM, form},
-        {w.frame2, top, XmATTACH_FORM, form},      {w.frame2, right, XmATTACH_WIDGET, w.frame1},
-        {w.form2, left, XmATTACH_FORM, form},      {w.form2, right, XmATTACH_FORM, form},
-        {w.form2, top, XmATTACH_FORM, form},       {w.form2, bottom, XmATTACH_WIDGET, w.sbh},
-        {w.sbh, left, XmATTACH_FORM, form},        {w.sbh, right, XmATTACH_FORM, form},
-        {w.sbh, bottom, XmATTACH_FORM, form},      {w.sbh, top, XmATTACH_NONE, form},
-        {w.sb, left, XmATTACH_POSITION, form},     {w.sb, right, XmATTACH_NONE, form},
-        {w.sb, bottom, XmATTACH_FORM, form},       {w.sb, top, XmATTACH_FORM, form},
-        {w.form21, left, XmATTACH_FORM, form},     {w.form21, right, XmATTACH_WIDGET, w.sb},
-        {w.form21, bottom, XmATTACH_NONE, form},   {w.form21, top, XmATTACH_FORM, form},
-        {w.frame3, left, XmATTACH_FORM, form},     {w.frame3, right, XmATTACH_WIDGET, w.frame31},
-        {w.frame3, bottom, XmATTACH_FORM, form},   {w.frame3, top, XmATTACH_FORM, form},
-        {w.frame31, left, XmATTACH_NONE, form},    {w.frame31, right, XmATTACH_FORM, form},
-        {w.frame31, bottom, XmATTACH_FORM, form},  {w.frame31, top, XmATTACH_FORM, form},
-        {w.form22, left, XmATTACH_WIDGET, w.sb},   {w.form22, right, XmATTACH_FORM, form},
-        {w.form22, bottom, XmATTACH_NONE, form},   {w.form22, top, XmATTACH_FORM, form},
-        {w.frame4, left, XmATTACH_FORM, form},     {w.frame4, right, XmATTACH_WIDGET, w.frame41},
-        {w.frame4, bottom, XmATTACH_FORM, form},   {w.frame4, top, XmATTACH_FORM, form},
-        {w.frame41, left, XmATTACH_NONE, form},    {w.frame41, right, XmATTACH_FORM, form},
-        {w.frame41, bottom, XmATTACH_FORM, form},  {w.frame41, top, XmATTACH_FORM, form},
-        {w.left_text, left, XmATTACH_FORM, form},  {w.left_text, right, XmATTACH_WIDGET, w.sb},
-        {w.left_text, bottom, XmATTACH_FORM, form},
-        {w.left_text, top, XmATTACH_WIDGET, w.form21},
-        {w.right_text, left, XmATTACH_WIDGET, w.sb},
-        {w.right_text, right, XmATTACH_FORM, form},
-        {w.right_text, bottom, XmATTACH_FORM, form},
-        {w.right_text, top, XmATTACH_WIDGET, w.form22},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(XtName(c.widget)) + " " + c.side.attachment);
-        unsigned char attachment = 0;
-        Widget to = nullptr;
-        XtVaGetValues(c.widget, c.side.attachment, &attachment, c.side.widget, &to, nullptr);
-        EXPECT_EQ(attachment, c.attachment);
-        if (c.attachment == XmATTACH_WIDGET) {
-            EXPECT_EQ(to, c.to);
-        }
-    }
+// Where a widget lies on the screen.
+struct Box {
+    int left, top, right, bottom;   // right and bottom are one past the last pixel
+    int width() const { return right - left; }
+};
 
+Box box_of(Widget widget) {
+    Position x = 0, y = 0;
+    XtTranslateCoords(widget, 0, 0, &x, &y);
+    Dimension width = 0, height = 0;
+    XtVaGetValues(widget, XmNwidth, &width, XmNheight, &height, nullptr);
+    return {x, y, x + width, y + height};
+}
+
+// The window as laid out: the strip at the right edge from top to bottom,
+// its two side bars at its edges with the map between them, the comparison
+// left of it; in the comparison, the two panes of equal width side by side
+// with the vertical bar between them, each under its file-name header, and
+// the horizontal bar under both.
+TEST(MainWindow, LaidOutWindowPlacesItsParts) {
+    view_test::ensure_started();
+    harness::settle();
+    const MainWidgets& widgets = main_widgets();
+    const Box work = box_of(widgets.form1), strip = box_of(widgets.frame1), comparison = box_of(widgets.frame2);
+    const Box left_bar = box_of(widgets.sbl), map = box_of(widgets.dam), right_bar = box_of(widgets.sbr);
+    const Box left = box_of(widgets.left_text), right = box_of(widgets.right_text), bar = box_of(widgets.sb);
+    const Box left_header = box_of(widgets.form21), right_header = box_of(widgets.form22);
+    const Box horizontal = box_of(widgets.sbh), panes = box_of(widgets.form2);
+
+    EXPECT_LE(work.right - strip.right, 1);
+    EXPECT_LE(strip.top - work.top, 1);
+    EXPECT_LE(work.bottom - strip.bottom, 1);
+    EXPECT_LE(comparison.right, strip.left);
+    EXPECT_LE(comparison.left - work.left, 1);
+
+    EXPECT_LE(left_bar.right, map.left);
+    EXPECT_LE(map.right, right_bar.left);
+    EXPECT_GE(left_bar.left, strip.left);
+    EXPECT_LE(right_bar.right, strip.right);
+
+    EXPECT_EQ(left.width(), right.width());
+    EXPECT_EQ(left.top, right.top);
+    EXPECT_LE(left.right, bar.left);
+    EXPECT_LE(bar.right, right.left);
+    EXPECT_LE(left_header.bottom, left.top);
+    EXPECT_LE(right_header.bottom, right.top);
+    EXPECT_LE(left_header.right, bar.left);
+    EXPECT_GE(right_header.left, bar.right);
+
+    EXPECT_LE(panes.bottom, horizontal.top);
+    EXPECT_GE(horizontal.top, left.bottom);
+    EXPECT_LE(horizontal.left, left.left);
+    EXPECT_GE(horizontal.right, right.right);
+}
+
+TEST(MainWindow, FormSettings) {
+    view_test::ensure_started();
     struct Setting {
         Widget widget;
         const char* resource;
         int expected;
     } settings[] = {
-        {w.form1, XmNhorizontalSpacing, 1}, {w.form1, XmNverticalSpacing, 1},
-        {w.form3, XmNhorizontalSpacing, 0}, {w.form2, XmNhorizontalSpacing, 1},
-        {w.form2, XmNverticalSpacing, 1},   {w.sb, XmNleftPosition, 50},
-        {w.sb, XmNleftOffset, -10},         {w.sbl, XmNmaximum, 1},
-        {w.sbl, XmNpageIncrement, 1},       {w.sbl, XmNsliderSize, 1},
-        {w.sbr, XmNmaximum, 1},             {w.sbr, XmNsliderSize, 1},
+        {main_widgets().form1, XmNhorizontalSpacing, 1}, {main_widgets().form1, XmNverticalSpacing, 1},
+        {main_widgets().form3, XmNhorizontalSpacing, 0}, {main_widgets().form2, XmNhorizontalSpacing, 1},
+        {main_widgets().form2, XmNverticalSpacing, 1},   {main_widgets().sb, XmNleftPosition, 50},
+        {main_widgets().sb, XmNleftOffset, -10},         {main_widgets().sbl, XmNmaximum, 1},
+        {main_widgets().sbl, XmNpageIncrement, 1},       {main_widgets().sbl, XmNsliderSize, 1},
+        {main_widgets().sbr, XmNmaximum, 1},             {main_widgets().sbr, XmNsliderSize, 1},
     };
     for (const Setting& s : settings)
         EXPECT_EQ(harness::int_resource(s.widget, s.resource), s.expected)
@@ -199,14 +195,14 @@ TEST(MainWindow, FormAttachmentsAndSettings) {
         XtVaGetValues(widget, name, &value, nullptr);
         return value;
     };
-    EXPECT_EQ(byte_resource(w.sbh, XmNorientation), XmHORIZONTAL);
-    EXPECT_EQ(dimension(w.sbh, XmNheight), 20);
-    EXPECT_EQ(dimension(w.sb, XmNwidth), 20);
-    for (Widget bar : {w.sbl, w.sbr}) {
+    EXPECT_EQ(byte_resource(main_widgets().sbh, XmNorientation), XmHORIZONTAL);
+    EXPECT_EQ(dimension(main_widgets().sbh, XmNheight), 20);
+    EXPECT_EQ(dimension(main_widgets().sb, XmNwidth), 20);
+    for (Widget bar : {main_widgets().sbl, main_widgets().sbr}) {
         EXPECT_FALSE(byte_resource(bar, XmNshowArrows));
         EXPECT_EQ(dimension(bar, XmNshadowThickness), 0);
     }
-    for (Widget field : {w.linenuml, w.linenumr}) {
+    for (Widget field : {main_widgets().linenuml, main_widgets().linenumr}) {
         SCOPED_TRACE(XtName(field));
         EXPECT_FALSE(byte_resource(field, XmNeditable));
         EXPECT_FALSE(byte_resource(field, XmNtraversalOn));
@@ -216,7 +212,7 @@ TEST(MainWindow, FormAttachmentsAndSettings) {
         EXPECT_EQ(dimension(field, XmNmarginHeight), 2);
         EXPECT_EQ(dimension(field, XmNshadowThickness), 0);
     }
-    for (Widget widget : {w.left_text, w.right_text, w.dam})
+    for (Widget widget : {main_widgets().left_text, main_widgets().right_text, main_widgets().dam})
         EXPECT_FALSE(byte_resource(widget, XmNtraversalOn)) << XtName(widget);
 }
 
@@ -227,16 +223,16 @@ TEST(MainWindow, CallbacksAreWiredToTheirWidgets) {
         const char* list;
         bool some;
     } cases[] = {
-        {w.sbl, XmNpageIncrementCallback, true}, {w.sbl, XmNpageDecrementCallback, true},
-        {w.sbl, XmNvalueChangedCallback, true},  {w.sbl, XmNdragCallback, true},
-        {w.sbr, XmNpageIncrementCallback, true}, {w.sbr, XmNvalueChangedCallback, true},
-        {w.sbh, XmNvalueChangedCallback, true},  {w.sbh, XmNdragCallback, true},
-        {w.sb, XmNvalueChangedCallback, true},   {w.sb, XmNincrementCallback, true},
-        {w.sb, XmNdecrementCallback, true},      {w.sb, XmNpageIncrementCallback, true},
-        {w.sb, XmNpageDecrementCallback, true},  {w.sb, XmNtoTopCallback, true},
-        {w.sb, XmNtoBottomCallback, true},       {w.sb, XmNdragCallback, true},
-        {w.left_text, XmNexposeCallback, true},  {w.right_text, XmNexposeCallback, true},
-        {w.right_text, XmNresizeCallback, true}, {w.left_text, XmNresizeCallback, false},
+        {main_widgets().sbl, XmNpageIncrementCallback, true}, {main_widgets().sbl, XmNpageDecrementCallback, true},
+        {main_widgets().sbl, XmNvalueChangedCallback, true},  {main_widgets().sbl, XmNdragCallback, true},
+        {main_widgets().sbr, XmNpageIncrementCallback, true}, {main_widgets().sbr, XmNvalueChangedCallback, true},
+        {main_widgets().sbh, XmNvalueChangedCallback, true},  {main_widgets().sbh, XmNdragCallback, true},
+        {main_widgets().sb, XmNvalueChangedCallback, true},   {main_widgets().sb, XmNincrementCallback, true},
+        {main_widgets().sb, XmNdecrementCallback, true},      {main_widgets().sb, XmNpageIncrementCallback, true},
+        {main_widgets().sb, XmNpageDecrementCallback, true},  {main_widgets().sb, XmNtoTopCallback, true},
+        {main_widgets().sb, XmNtoBottomCallback, true},       {main_widgets().sb, XmNdragCallback, true},
+        {main_widgets().left_text, XmNexposeCallback, true},  {main_widgets().right_text, XmNexposeCallback, true},
+        {main_widgets().right_text, XmNresizeCallback, true}, {main_widgets().left_text, XmNresizeCallback, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(XtHasCallbacks(c.widget, c.list),
@@ -251,18 +247,18 @@ TEST(MainWindow, MenusTakeTheirLabelsFromResources) {
         const char* item;
         const char* label;
     } cases[] = {
-        {w.menubar, "button_0", "File"},
-        {w.menubar, "button_1", "View"},
-        {w.menubar, "button_2", "Select"},
-        {w.menubar, "button_3", "Options"},
-        {w.menubar, "button_4", "Help"},
-        {w.file_menu, "button_0", "Open Files..."},
-        {w.file_menu, "button_3", "Save Merged File..."},
-        {w.file_menu, "button_4", "Exit"},
-        {w.view_menu, "button_2", "Next Unchosen Difference"},
-        {w.select_menu, "button_2", "Clear All Choices"},
-        {w.options_menu, "button_1", "Horizontal Scroll Bar"},
-        {w.help_menu, "button_2", "Colour Legend..."},
+        {main_widgets().menubar, "button_0", "File"},
+        {main_widgets().menubar, "button_1", "View"},
+        {main_widgets().menubar, "button_2", "Select"},
+        {main_widgets().menubar, "button_3", "Options"},
+        {main_widgets().menubar, "button_4", "Help"},
+        {main_widgets().file_menu, "button_0", "Open Files..."},
+        {main_widgets().file_menu, "button_3", "Save Merged File..."},
+        {main_widgets().file_menu, "button_4", "Exit"},
+        {main_widgets().view_menu, "button_2", "Next Unchosen Difference"},
+        {main_widgets().select_menu, "button_2", "Clear All Choices"},
+        {main_widgets().options_menu, "button_1", "Horizontal Scroll Bar"},
+        {main_widgets().help_menu, "button_2", "Colour Legend..."},
     };
     for (const Case& c : cases) {
         Widget widget = item(c.menu, c.item);
@@ -273,11 +269,11 @@ TEST(MainWindow, MenusTakeTheirLabelsFromResources) {
         Widget menu;
         const char* name;
         int items;
-    } menus[] = {{w.file_menu, "file_menu", 5},
-                 {w.view_menu, "view_menu", 3},
-                 {w.select_menu, "select_menu", 3},
-                 {w.options_menu, "options_menu", 3},
-                 {w.help_menu, "help_menu", 3}};
+    } menus[] = {{main_widgets().file_menu, "file_menu", 5},
+                 {main_widgets().view_menu, "view_menu", 3},
+                 {main_widgets().select_menu, "select_menu", 3},
+                 {main_widgets().options_menu, "options_menu", 3},
+                 {main_widgets().help_menu, "help_menu", 3}};
     for (const Menu& m : menus) {
         EXPECT_STREQ(XtName(m.menu), m.name);
         for (int i = 0; i < 6; ++i) {
@@ -286,24 +282,24 @@ TEST(MainWindow, MenusTakeTheirLabelsFromResources) {
         }
     }
     Widget help = nullptr;
-    XtVaGetValues(w.menubar, XmNmenuHelpWidget, &help, nullptr);
-    EXPECT_EQ(help, item(w.menubar, "button_4"));
+    XtVaGetValues(main_widgets().menubar, XmNmenuHelpWidget, &help, nullptr);
+    EXPECT_EQ(help, item(main_widgets().menubar, "button_4"));
     // The help cascade sits at the right end of the bar.
-    EXPECT_GT(geometry(help).x, geometry(item(w.menubar, "button_3")).right());
+    EXPECT_GT(geometry(help).x, geometry(item(main_widgets().menubar, "button_3")).right());
 
-    for (auto [name, state] : {std::pair{"button_0", overview},
-                               std::pair{"button_1", horz_scrollbar},
-                               std::pair{"button_2", drag_scroll}})
-        EXPECT_EQ(XmToggleButtonGetState(item(w.options_menu, name)), state) << name;
+    for (auto [name, state] : {std::pair{"button_0", current_options().overview},
+                               std::pair{"button_1", current_options().horz_scrollbar},
+                               std::pair{"button_2", current_options().drag_scroll}})
+        EXPECT_EQ(XmToggleButtonGetState(item(main_widgets().options_menu, name)), state) << name;
 }
 
 TEST(MainWindow, MinimumSizeComesFromTheMenuBar) {
     view_test::ensure_started();
     int cascades = 0;
     for (const char* name : {"button_0", "button_1", "button_2", "button_3", "button_4"})
-        cascades += geometry(item(w.menubar, name)).width;
+        cascades += geometry(item(main_widgets().menubar, name)).width;
     EXPECT_GE(menubar_preferred_width, cascades);
-    EXPECT_EQ(preferred_width(w.menubar), menubar_preferred_width);
+    EXPECT_EQ(preferred_width(main_widgets().menubar), menubar_preferred_width);
     EXPECT_EQ(harness::int_resource(toplevel, XmNminWidth), menubar_preferred_width);
     EXPECT_EQ(harness::int_resource(toplevel, XmNminHeight), menubar_preferred_width * 3 / 4);
 }
@@ -313,7 +309,7 @@ TEST(MainWindow, FileItemsFollowTheLoadedState) {
     auto states = [] {
         std::string s;
         for (const char* name : {"button_0", "button_1", "button_2", "button_3", "button_4"})
-            s += XtIsSensitive(item(w.file_menu, name)) ? '1' : '0';
+            s += XtIsSensitive(item(main_widgets().file_menu, name)) ? '1' : '0';
         return s;
     };
     ASSERT_TRUE(no_files);
@@ -335,7 +331,7 @@ TEST(MainWindow, FileItemsFollowTheLoadedState) {
     set_save_sensitive(false);
     EXPECT_EQ(states(), "11101");
     set_save_sensitive(true);
-    for (Widget menu : {w.view_menu, w.select_menu, w.options_menu, w.help_menu})
+    for (Widget menu : {main_widgets().view_menu, main_widgets().select_menu, main_widgets().options_menu, main_widgets().help_menu})
         for (const char* name : {"button_0", "button_1", "button_2"})
             EXPECT_TRUE(XtIsSensitive(item(menu, name))) << XtName(menu) << " " << name;
 }
@@ -343,61 +339,61 @@ TEST(MainWindow, FileItemsFollowTheLoadedState) {
 TEST(MainWindow, OptionsRearrangeTheWindow) {
     view_test::ensure_started();
     harness::load_pair(harness::numbered_lines("x", 50), harness::numbered_lines("y", 50));
-    const int form1_width = geometry(w.form1).width;
+    const int form1_width = geometry(main_widgets().form1).width;
 
     // Overview strip off: the comparison frame reaches the right edge.
-    ASSERT_TRUE(overview);
+    ASSERT_TRUE(current_options().overview);
     options_menu_cb(nullptr, reinterpret_cast<XtPointer>(0), nullptr);
     harness::settle();
-    EXPECT_FALSE(overview);
-    EXPECT_FALSE(XtIsManaged(w.frame1));
-    EXPECT_GE(geometry(w.frame2).right(), form1_width - 1);
+    EXPECT_FALSE(current_options().overview);
+    EXPECT_FALSE(XtIsManaged(main_widgets().frame1));
+    EXPECT_GE(geometry(main_widgets().frame2).right(), form1_width - 1);
     // And on again: the strip is back at the right edge, the frame beside it.
     options_menu_cb(nullptr, reinterpret_cast<XtPointer>(0), nullptr);
     harness::settle();
-    EXPECT_TRUE(overview);
-    EXPECT_TRUE(XtIsManaged(w.frame1));
-    EXPECT_GE(geometry(w.frame1).right(), form1_width - 1);
-    EXPECT_LE(geometry(w.frame2).right(), geometry(w.frame1).x);
+    EXPECT_TRUE(current_options().overview);
+    EXPECT_TRUE(XtIsManaged(main_widgets().frame1));
+    EXPECT_GE(geometry(main_widgets().frame1).right(), form1_width - 1);
+    EXPECT_LE(geometry(main_widgets().frame2).right(), geometry(main_widgets().frame1).x);
 
     // Horizontal scroll bar off: the panes reach the bottom of the frame.
-    const int form4_height = geometry(w.form4).height;
-    const int pane_bottom_with_bar = geometry(w.left_text).bottom();
+    const int form4_height = geometry(main_widgets().form4).height;
+    const int pane_bottom_with_bar = geometry(main_widgets().left_text).bottom();
     options_menu_cb(nullptr, reinterpret_cast<XtPointer>(1), nullptr);
     harness::settle();
-    EXPECT_FALSE(horz_scrollbar);
-    EXPECT_FALSE(XtIsManaged(w.sbh));
-    EXPECT_GE(geometry(w.form2).bottom(), form4_height - 1);
-    for (Widget pane : {w.left_text, w.right_text}) {
-        EXPECT_GE(geometry(pane).bottom(), geometry(w.form2).height - 1);
+    EXPECT_FALSE(current_options().horz_scrollbar);
+    EXPECT_FALSE(XtIsManaged(main_widgets().sbh));
+    EXPECT_GE(geometry(main_widgets().form2).bottom(), form4_height - 1);
+    for (Widget pane : {main_widgets().left_text, main_widgets().right_text}) {
+        EXPECT_GE(geometry(pane).bottom(), geometry(main_widgets().form2).height - 1);
         EXPECT_GE(geometry(pane).bottom(), pane_bottom_with_bar + 20);
     }
-    EXPECT_EQ(harness::int_resource(w.sb, XmNsliderSize),
-              std::min(current_diff->nrows, harness::height_of(w.right_text) / line_height));
+    EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNsliderSize),
+              std::min(current_diff->nrows, harness::height_of(main_widgets().right_text) / line_height));
     options_menu_cb(nullptr, reinterpret_cast<XtPointer>(1), nullptr);
     harness::settle();
-    EXPECT_TRUE(XtIsManaged(w.sbh));
-    EXPECT_LE(geometry(w.form2).bottom(), geometry(w.sbh).y);
+    EXPECT_TRUE(XtIsManaged(main_widgets().sbh));
+    EXPECT_LE(geometry(main_widgets().form2).bottom(), geometry(main_widgets().sbh).y);
 
     // Scrolling while dragging off: exactly the four drag callbacks go.
     options_menu_cb(nullptr, reinterpret_cast<XtPointer>(2), nullptr);
-    EXPECT_FALSE(drag_scroll);
-    for (Widget bar : {w.sbl, w.sbr, w.sbh, w.sb}) {
+    EXPECT_FALSE(current_options().drag_scroll);
+    for (Widget bar : {main_widgets().sbl, main_widgets().sbr, main_widgets().sbh, main_widgets().sb}) {
         EXPECT_EQ(XtHasCallbacks(bar, XmNdragCallback), XtCallbackHasNone) << XtName(bar);
         EXPECT_EQ(XtHasCallbacks(bar, XmNvalueChangedCallback), XtCallbackHasSome);
     }
     // A drag report now moves nothing; the release does.
     XmScrollBarCallbackStruct drag{XmCR_DRAG, nullptr, 5, 0};
-    XtCallCallbacks(w.sb, XmNdragCallback, &drag);
+    XtCallCallbacks(main_widgets().sb, XmNdragCallback, &drag);
     EXPECT_EQ(view.top_row, 0);
-    view_test::move_bar(w.sb, 5);
+    view_test::move_bar(main_widgets().sb, 5);
     EXPECT_EQ(view.top_row, 5);
     options_menu_cb(nullptr, reinterpret_cast<XtPointer>(2), nullptr);
-    EXPECT_TRUE(drag_scroll);
-    for (Widget bar : {w.sbl, w.sbr, w.sbh, w.sb})
+    EXPECT_TRUE(current_options().drag_scroll);
+    for (Widget bar : {main_widgets().sbl, main_widgets().sbr, main_widgets().sbh, main_widgets().sb})
         EXPECT_EQ(XtHasCallbacks(bar, XmNdragCallback), XtCallbackHasSome) << XtName(bar);
     drag.value = 9;
-    XtCallCallbacks(w.sb, XmNdragCallback, &drag);
+    XtCallCallbacks(main_widgets().sb, XmNdragCallback, &drag);
     EXPECT_EQ(view.top_row, 9);
 }
 
@@ -472,11 +468,11 @@ TEST(MainWindow, MenuItemsReachTheirOperations) {
         harness::settle();
     };
     menu(view_menu_cb, 1);   // next difference, with three rows of context above it
-    EXPECT_EQ(view.top_row, 20 - lines_of_context);
+    EXPECT_EQ(view.top_row, 20 - app_resources.lines_of_context);
     menu(view_menu_cb, 1);
-    EXPECT_EQ(view.top_row, 60 - lines_of_context);
+    EXPECT_EQ(view.top_row, 60 - app_resources.lines_of_context);
     menu(view_menu_cb, 0);   // previous difference
-    EXPECT_EQ(view.top_row, 20 - lines_of_context);
+    EXPECT_EQ(view.top_row, 20 - app_resources.lines_of_context);
 
     // Save with a difference left unchosen: refused with the error dialog.
     menu(file_menu_cb, 3);
@@ -497,7 +493,7 @@ TEST(MainWindow, MenuItemsReachTheirOperations) {
         }
     }
     menu(view_menu_cb, 2);   // no unchosen difference left: nothing moves
-    EXPECT_EQ(view.top_row, 20 - lines_of_context);
+    EXPECT_EQ(view.top_row, 20 - app_resources.lines_of_context);
     menu(select_menu_cb, 2);
     for (Block* b = current_diff->first; b; b = b->next) EXPECT_EQ(b->selected, NEITHER);
     menu(select_menu_cb, 1);

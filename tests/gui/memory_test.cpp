@@ -2,7 +2,9 @@
 // keep the heap flat once the toolkit's own caches are warm.
 #include "harness.h"
 
-#include "load.h"
+#include "session.h"
+#include "choosing.h"
+#include "navigation.h"
 #include "overview.h"
 #include "view.h"
 
@@ -58,12 +60,12 @@ TEST_F(Memory, ScrollingKeepsTheHeapFlat) {
             String params[] = {const_cast<String>(step)};
             XEvent event{};
             event.type = KeyPress;
-            event.xkey.display = XtDisplay(w.left_text);
-            event.xkey.window = XtWindow(w.left_text);
+            event.xkey.display = XtDisplay(main_widgets().left_text);
+            event.xkey.window = XtWindow(main_widgets().left_text);
             // TopOrBottom takes its direction from the key of the event.
             const bool to_end = std::string(step).find("End") != std::string::npos;
-            event.xkey.keycode = XKeysymToKeycode(XtDisplay(w.left_text), to_end ? XK_End : XK_Home);
-            XtCallActionProc(w.left_text, S("Scroll"), &event, params, 1);
+            event.xkey.keycode = XKeysymToKeycode(XtDisplay(main_widgets().left_text), to_end ? XK_End : XK_Home);
+            XtCallActionProc(main_widgets().left_text, xt_text("Scroll"), &event, params, 1);
         }
         next_difference(nullptr);
         harness::settle();

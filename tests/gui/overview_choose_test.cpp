@@ -30,7 +30,7 @@ class Choose : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { harness::start_parlox({}); }
     void SetUp() override {
-        const int height = harness::height_of(w.left_text);
+        const int height = harness::height_of(main_widgets().left_text);
         visible_rows = height / line_height;
         ASSERT_GE(height % line_height, 3) << "the last row must be partly visible";
         ASSERT_GT(visible_rows, 20);
@@ -78,29 +78,29 @@ void expect_block_shown(int n) {
         b->selected == RIGHT ? select_colour() : kind_colour(b->right.kind);
     for (int row = b->firstrow; row < b->firstrow + b->nrows; ++row) {
         if (row < view.top_row) continue;
-        EXPECT_EQ(row_colour(w.left_text, row), left) << "left pane, row " << row;
-        EXPECT_EQ(row_colour(w.right_text, row), right) << "right pane, row " << row;
+        EXPECT_EQ(row_colour(main_widgets().left_text, row), left) << "left pane, row " << row;
+        EXPECT_EQ(row_colour(main_widgets().right_text, row), right) << "right pane, row " << row;
     }
     if (b->left.nlines > 0) {
-        EXPECT_EQ(segment_colour(w.sbl, b->left, current_diff->llines), left) << "left bar";
+        EXPECT_EQ(segment_colour(main_widgets().sbl, b->left, current_diff->llines), left) << "left bar";
     }
     if (b->right.nlines > 0) {
-        EXPECT_EQ(segment_colour(w.sbr, b->right, current_diff->rlines), right) << "right bar";
+        EXPECT_EQ(segment_colour(main_widgets().sbr, b->right, current_diff->rlines), right) << "right bar";
     }
 }
 
 // What the band repaint left on the screen equals a repaint from scratch.
 void expect_panes_as_full_redraw() {
-    for (Widget pane : {w.left_text, w.right_text}) {
+    for (Widget pane : {main_widgets().left_text, main_widgets().right_text}) {
         const Picture shown = harness::grab(pane);
         redraw_pane(pane);
         harness::settle();
-        EXPECT_EQ(shown, harness::grab(pane)) << (pane == w.left_text ? "left" : "right");
+        EXPECT_EQ(shown, harness::grab(pane)) << (pane == main_widgets().left_text ? "left" : "right");
     }
 }
 
 struct Click {
-    Widget* pane;
+    const Widget* pane;
     Side expected;
 };
 
@@ -112,16 +112,16 @@ TEST_F(Choose, ClicksCycleTheChoiceOfAChangeAndShowItAtOnce) {
     };
     const BlockCase cases[] = {
         {"a change, every transition", change_block,
-         {{&w.left_text, LEFT},
-          {&w.left_text, NEITHER},
-          {&w.right_text, RIGHT},
-          {&w.left_text, LEFT},
-          {&w.right_text, RIGHT},
-          {&w.right_text, NEITHER}}},
+         {{&main_widgets().left_text, LEFT},
+          {&main_widgets().left_text, NEITHER},
+          {&main_widgets().right_text, RIGHT},
+          {&main_widgets().left_text, LEFT},
+          {&main_widgets().right_text, RIGHT},
+          {&main_widgets().right_text, NEITHER}}},
         {"lines only on the left, chosen on the filler side", left_insert,
-         {{&w.right_text, RIGHT}, {&w.left_text, LEFT}, {&w.left_text, NEITHER}}},
+         {{&main_widgets().right_text, RIGHT}, {&main_widgets().left_text, LEFT}, {&main_widgets().left_text, NEITHER}}},
         {"lines only on the right", right_insert,
-         {{&w.left_text, LEFT}, {&w.right_text, RIGHT}, {&w.right_text, NEITHER}}},
+         {{&main_widgets().left_text, LEFT}, {&main_widgets().right_text, RIGHT}, {&main_widgets().right_text, NEITHER}}},
     };
     for (const BlockCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -142,37 +142,37 @@ TEST_F(Choose, ClicksCycleTheChoiceOfAChangeAndShowItAtOnce) {
 
 TEST_F(Choose, EqualLinesAndTheSpaceBelowTheRowsCannotBeChosen) {
     const std::vector<Side> before = choices();
-    const Picture left_before = harness::grab(w.left_text);
-    const Picture right_before = harness::grab(w.right_text);
+    const Picture left_before = harness::grab(main_widgets().left_text);
+    const Picture right_before = harness::grab(main_widgets().right_text);
     for (int row : {0, 2, 5, 11, 14, visible_rows - 1}) {
         SCOPED_TRACE("row " + std::to_string(row));
-        harness::click(w.left_text, 30, row_middle(row));
-        harness::click(w.right_text, 30, row_middle(row));
+        harness::click(main_widgets().left_text, 30, row_middle(row));
+        harness::click(main_widgets().right_text, 30, row_middle(row));
         EXPECT_EQ(choices(), before);
     }
-    EXPECT_EQ(harness::grab(w.left_text), left_before);
-    EXPECT_EQ(harness::grab(w.right_text), right_before);
+    EXPECT_EQ(harness::grab(main_widgets().left_text), left_before);
+    EXPECT_EQ(harness::grab(main_widgets().right_text), right_before);
 
     // A comparison shorter than the pane: clicks under its last row.
     load_stretches({same(2), change(1, 1), same(2)});
     const std::vector<Side> short_before = choices();
-    const int height = harness::height_of(w.left_text);
+    const int height = harness::height_of(main_widgets().left_text);
     for (int y : {5 * line_height, 5 * line_height + 1, height / 2, height - 1}) {
-        harness::click(w.left_text, 30, y);
-        harness::click(w.right_text, 30, y);
+        harness::click(main_widgets().left_text, 30, y);
+        harness::click(main_widgets().right_text, 30, y);
         EXPECT_EQ(choices(), short_before) << "y " << y;
     }
-    harness::click(w.right_text, 30, row_middle(2));
+    harness::click(main_widgets().right_text, 30, row_middle(2));
     EXPECT_EQ(block(1)->selected, RIGHT) << "the change itself can still be chosen";
 }
 
 TEST_F(Choose, ThePartlyVisibleLastRowChoosesTheBlockShownThere) {
-    const int height = harness::height_of(w.left_text);
-    harness::click(w.left_text, 30, height - 2);
+    const int height = harness::height_of(main_widgets().left_text);
+    harness::click(main_widgets().left_text, 30, height - 2);
     EXPECT_EQ(block(partial_change)->selected, LEFT);
-    EXPECT_EQ(harness::pixel_at(w.left_text, harness::width_of(w.left_text) - 3, height - 2),
+    EXPECT_EQ(harness::pixel_at(main_widgets().left_text, harness::width_of(main_widgets().left_text) - 3, height - 2),
               select_colour());
-    harness::click(w.right_text, 30, visible_rows * line_height);
+    harness::click(main_widgets().right_text, 30, visible_rows * line_height);
     EXPECT_EQ(block(partial_change)->selected, RIGHT);
     expect_panes_as_full_redraw();
 }
@@ -184,17 +184,17 @@ TEST_F(Choose, AScrolledViewCountsTheTopBlockFromItsVisibleRow) {
     ASSERT_EQ(view.block_offset, 1);
     struct ScrolledCase {
         int screen_row;
-        Widget* pane;
+        const Widget* pane;
         int block;          // -1: nothing may change
         Side expected;
     };
     const ScrolledCase cases[] = {
-        {0, &w.left_text, change_block, LEFT},
-        {1, &w.left_text, -1, NEITHER},           // equal lines right under it
-        {2, &w.right_text, -1, NEITHER},
-        {3, &w.right_text, left_insert, RIGHT},   // row 7
-        {5, &w.left_text, left_insert, LEFT},     // row 9
-        {0, &w.right_text, change_block, RIGHT},
+        {0, &main_widgets().left_text, change_block, LEFT},
+        {1, &main_widgets().left_text, -1, NEITHER},           // equal lines right under it
+        {2, &main_widgets().right_text, -1, NEITHER},
+        {3, &main_widgets().right_text, left_insert, RIGHT},   // row 7
+        {5, &main_widgets().left_text, left_insert, LEFT},     // row 9
+        {0, &main_widgets().right_text, change_block, RIGHT},
     };
     for (const ScrolledCase& c : cases) {
         SCOPED_TRACE("screen row " + std::to_string(c.screen_row));
@@ -226,7 +226,7 @@ TEST_F(Choose, ChoosingAllAndClearingAllCoverEveryDifference) {
     // Filler opposite inserted lines takes the select colours too.
     choose_all(LEFT);
     harness::settle();
-    EXPECT_EQ(row_colour(w.left_text, block(right_insert)->firstrow), select_colour());
+    EXPECT_EQ(row_colour(main_widgets().left_text, block(right_insert)->firstrow), select_colour());
 
     clear_choices();
     harness::settle();

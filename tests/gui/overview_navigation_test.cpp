@@ -39,22 +39,22 @@ protected:
         std::string right = harness::write_file("start_right.txt", "a\nc\n");
         harness::start_parlox({"-xrm", "*linesOfContext: 0", left, right});
     }
-    void SetUp() override { saved_context = lines_of_context; }
+    void SetUp() override { saved_context = app_resources.lines_of_context; }
     void TearDown() override {
-        lines_of_context = saved_context;
+        app_resources.lines_of_context = saved_context;
         clear_choices();
     }
     int saved_context = 0;
 };
 
 TEST_F(Navigation, ContextComesFromTheResourceAndZeroJumpsOntoTheDifference) {
-    EXPECT_EQ(lines_of_context, 0);
+    EXPECT_EQ(app_resources.lines_of_context, 0);
     load_jump_fixture();
     ASSERT_EQ(view.top_row, 0);
     next_difference(nullptr);
     harness::settle();
     EXPECT_EQ(view.top_row, 2);
-    EXPECT_EQ(harness::int_resource(w.sb, XmNvalue), 2);
+    EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNvalue), 2);
 }
 
 enum class Jump { next, previous, next_unchosen };
@@ -103,7 +103,7 @@ TEST_F(Navigation, JumpsLeaveTheContextRowsAboveTheDifference) {
                 if (b->firstrow == row && b->left.kind != SAME) b->selected = LEFT;
         put_top_row(resolve(c.from));
         ASSERT_EQ(view.top_row, resolve(c.from));
-        lines_of_context = c.context;
+        app_resources.lines_of_context = c.context;
         switch (c.jump) {
         case Jump::next: next_difference(nullptr); break;
         case Jump::previous: previous_difference(nullptr); break;
@@ -112,9 +112,9 @@ TEST_F(Navigation, JumpsLeaveTheContextRowsAboveTheDifference) {
         harness::settle();
         const int expected = resolve(c.expected);
         EXPECT_EQ(view.top_row, expected);
-        EXPECT_EQ(harness::int_resource(w.sb, XmNvalue), expected);
+        EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNvalue), expected);
         EXPECT_EQ(view.first_block->firstrow + view.block_offset, expected);
-        EXPECT_EQ(shown_line(w.linenuml), view.top_line[LEFT] + 1);
+        EXPECT_EQ(shown_line(main_widgets().linenuml), view.top_line[LEFT] + 1);
     }
 }
 
@@ -132,7 +132,7 @@ void page_step(Widget bar, const char* action) {
 
 struct PageCase {
     const char* what;
-    Widget* bar;
+    const Widget* bar;
     const char* action;
     int context;
     int from;
@@ -141,30 +141,30 @@ struct PageCase {
 
 TEST_F(Navigation, SideBarPageStepsJumpAndTheBarKeepsShowingTheTopLine) {
     const PageCase cases[] = {
-        {"left bar, page down: next difference", &w.sbl, "PageDownOrRight", 3, 0, 7},
-        {"right bar, page down", &w.sbr, "PageDownOrRight", 3, 7, 17},
-        {"right bar, page up: previous difference", &w.sbr, "PageUpOrLeft", 3, 17, 7},
-        {"left bar, page up", &w.sbl, "PageUpOrLeft", 0, 20, 10},
-        {"nothing to jump to: the bar goes back", &w.sbl, "PageDownOrRight", 100, 100, 100},
-        {"nothing further at the end: the bar goes back", &w.sbr, "PageDownOrRight", 0, LAST,
+        {"left bar, page down: next difference", &main_widgets().sbl, "PageDownOrRight", 3, 0, 7},
+        {"right bar, page down", &main_widgets().sbr, "PageDownOrRight", 3, 7, 17},
+        {"right bar, page up: previous difference", &main_widgets().sbr, "PageUpOrLeft", 3, 17, 7},
+        {"left bar, page up", &main_widgets().sbl, "PageUpOrLeft", 0, 20, 10},
+        {"nothing to jump to: the bar goes back", &main_widgets().sbl, "PageDownOrRight", 100, 100, 100},
+        {"nothing further at the end: the bar goes back", &main_widgets().sbr, "PageDownOrRight", 0, LAST,
          LAST},
     };
     load_jump_fixture();
     for (const PageCase& c : cases) {
         SCOPED_TRACE(c.what);
         put_top_row(resolve(c.from));
-        lines_of_context = c.context;
+        app_resources.lines_of_context = c.context;
         page_step(*c.bar, c.action);
         EXPECT_EQ(view.top_row, resolve(c.expected));
-        EXPECT_EQ(harness::int_resource(w.sbl, XmNvalue), view.top_line[LEFT]);
-        EXPECT_EQ(harness::int_resource(w.sbr, XmNvalue), view.top_line[RIGHT]);
+        EXPECT_EQ(harness::int_resource(main_widgets().sbl, XmNvalue), view.top_line[LEFT]);
+        EXPECT_EQ(harness::int_resource(main_widgets().sbr, XmNvalue), view.top_line[RIGHT]);
     }
 }
 
 struct SideCase {
     const char* what;
     int from;
-    Widget* bar;
+    const Widget* bar;
     int line;                // 0-based line of the bar's file
     int reason;
     int expected_row;
@@ -173,17 +173,17 @@ struct SideCase {
 
 TEST_F(Navigation, SideBarsScrollToTheRowOfTheirLine) {
     const SideCase cases[] = {
-        {"left line inside a change", 0, &w.sbl, 137, XmCR_VALUE_CHANGED, 147, 138, 143},
-        {"right line inside an insertion, below filler rows", 0, &w.sbr, 33, XmCR_VALUE_CHANGED,
+        {"left line inside a change", 0, &main_widgets().sbl, 137, XmCR_VALUE_CHANGED, 147, 138, 143},
+        {"right line inside an insertion, below filler rows", 0, &main_widgets().sbr, 33, XmCR_VALUE_CHANGED,
          38, 36, 34},
-        {"the same line searched backwards", 100, &w.sbr, 33, XmCR_VALUE_CHANGED, 38, 36, 34},
-        {"left line inside a left insertion, backwards", 100, &w.sbl, 12, XmCR_VALUE_CHANGED,
+        {"the same line searched backwards", 100, &main_widgets().sbr, 33, XmCR_VALUE_CHANGED, 38, 36, 34},
+        {"left line inside a left insertion, backwards", 100, &main_widgets().sbl, 12, XmCR_VALUE_CHANGED,
          12, 13, 11},
-        {"right line inside a change of unequal sides", 100, &w.sbr, 141, XmCR_VALUE_CHANGED,
+        {"right line inside a change of unequal sides", 100, &main_widgets().sbr, 141, XmCR_VALUE_CHANGED,
          146, 137, 142},
-        {"a drag report moves the same way", 50, &w.sbl, 142, XmCR_DRAG, 152, 143, 146},
-        {"back to the first line", 100, &w.sbr, 0, XmCR_VALUE_CHANGED, 0, 1, 1},
-        {"a line whose row is exactly the last top row", 0, &w.sbl, 161, XmCR_VALUE_CHANGED,
+        {"a drag report moves the same way", 50, &main_widgets().sbl, 142, XmCR_DRAG, 152, 143, 146},
+        {"back to the first line", 100, &main_widgets().sbr, 0, XmCR_VALUE_CHANGED, 0, 1, 1},
+        {"a line whose row is exactly the last top row", 0, &main_widgets().sbl, 161, XmCR_VALUE_CHANGED,
          171, 162, 165},
     };
     load_side_fixture();
@@ -203,9 +203,9 @@ TEST_F(Navigation, SideBarsScrollToTheRowOfTheirLine) {
         }
         harness::settle();
         EXPECT_EQ(view.top_row, c.expected_row);
-        EXPECT_EQ(harness::int_resource(w.sb, XmNvalue), c.expected_row);
-        EXPECT_EQ(shown_line(w.linenuml), c.left_field);
-        EXPECT_EQ(shown_line(w.linenumr), c.right_field);
+        EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNvalue), c.expected_row);
+        EXPECT_EQ(shown_line(main_widgets().linenuml), c.left_field);
+        EXPECT_EQ(shown_line(main_widgets().linenumr), c.right_field);
         EXPECT_EQ(harness::int_resource(bar, XmNvalue), c.line);
     }
 }
@@ -215,45 +215,45 @@ TEST_F(Navigation, ALineThatCannotComeToTheTopTakesTheViewToTheEnd) {
     for (int from : {0, 171}) {
         SCOPED_TRACE(from);
         put_top_row(from);
-        XmScrollBarSetValues(w.sbl, 195, 1, 1, 1, True);
+        XmScrollBarSetValues(main_widgets().sbl, 195, 1, 1, 1, True);
         harness::settle();
         EXPECT_EQ(view.top_row, 171);
         // The bar shows the left line at the top, not the one asked for.
-        EXPECT_EQ(harness::int_resource(w.sbl, XmNvalue), 161);
-        EXPECT_EQ(shown_line(w.linenuml), 162);
+        EXPECT_EQ(harness::int_resource(main_widgets().sbl, XmNvalue), 161);
+        EXPECT_EQ(shown_line(main_widgets().linenuml), 162);
     }
 }
 
 TEST_F(Navigation, PlainAndCtrlClicksOnASideBarDoNothing) {
     load_jump_fixture();
-    lines_of_context = 3;
+    app_resources.lines_of_context = 3;
     put_top_row(0);
-    const int bar_height = harness::height_of(w.sbl);
+    const int bar_height = harness::height_of(main_widgets().sbl);
     ASSERT_GT(bar_height, 200);
     struct ClickCase {
         const char* what;
-        Widget* bar;
+        const Widget* bar;
         std::vector<KeySym> modifiers;
     };
     const ClickCase cases[] = {
-        {"left bar, plain", &w.sbl, {}},
-        {"right bar, plain", &w.sbr, {}},
-        {"left bar with Ctrl", &w.sbl, {XK_Control_L}},
+        {"left bar, plain", &main_widgets().sbl, {}},
+        {"right bar, plain", &main_widgets().sbr, {}},
+        {"left bar with Ctrl", &main_widgets().sbl, {XK_Control_L}},
     };
     for (const ClickCase& c : cases) {
         SCOPED_TRACE(c.what);
         // In the trough well below the slider, where a click would page.
         click_with(*c.bar, 5, bar_height / 2, c.modifiers);
         EXPECT_EQ(view.top_row, 0);
-        EXPECT_EQ(harness::int_resource(w.sbl, XmNvalue), 0);
-        EXPECT_EQ(harness::int_resource(w.sbr, XmNvalue), 0);
+        EXPECT_EQ(harness::int_resource(main_widgets().sbl, XmNvalue), 0);
+        EXPECT_EQ(harness::int_resource(main_widgets().sbr, XmNvalue), 0);
     }
 }
 
 TEST_F(Navigation, AMiddleClickInASideBarScrollsToThatLineNotToADifference) {
     load_side_fixture();
-    const int bar_height = harness::height_of(w.sbl);
-    for (Widget bar : {w.sbl, w.sbr}) {
+    const int bar_height = harness::height_of(main_widgets().sbl);
+    for (Widget bar : {main_widgets().sbl, main_widgets().sbr}) {
         SCOPED_TRACE(XtName(bar));
         put_top_row(0);
         harness::click(bar, 5, bar_height / 2, 2);
@@ -261,22 +261,22 @@ TEST_F(Navigation, AMiddleClickInASideBarScrollsToThatLineNotToADifference) {
         // About the middle of the file, wherever the differences are.
         EXPECT_GT(line, 60);
         EXPECT_LT(line, 140);
-        EXPECT_EQ(view.top_line[bar == w.sbl ? LEFT : RIGHT], line);
-        EXPECT_EQ(view.top_row, harness::int_resource(w.sb, XmNvalue));
+        EXPECT_EQ(view.top_line[bar == main_widgets().sbl ? LEFT : RIGHT], line);
+        EXPECT_EQ(view.top_row, harness::int_resource(main_widgets().sb, XmNvalue));
     }
 }
 
 TEST_F(Navigation, EverythingFitsSoEveryJumpStaysAtTheTop) {
     load_stretches({same(2), change(1, 2), same(3), right_only(1), same(2)});
     ASSERT_EQ(last_top_row(), 0);
-    lines_of_context = 0;
+    app_resources.lines_of_context = 0;
     next_difference(nullptr);
     next_unchosen_difference();
     previous_difference(nullptr);
-    XmScrollBarSetValues(w.sbr, 6, 1, 1, 1, True);
+    XmScrollBarSetValues(main_widgets().sbr, 6, 1, 1, 1, True);
     harness::settle();
     EXPECT_EQ(view.top_row, 0);
-    EXPECT_EQ(harness::int_resource(w.sbr, XmNvalue), 0);
+    EXPECT_EQ(harness::int_resource(main_widgets().sbr, XmNvalue), 0);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ protected:
         set_strip_height(strip_height);
     }
     void SetUp() override {
-        ASSERT_EQ(harness::height_of(w.dam), strip_height);
+        ASSERT_EQ(harness::height_of(main_widgets().dam), strip_height);
     }
     void TearDown() override {
         if (current_diff->llines != 100 || current_diff->rlines != 50) {
@@ -92,9 +92,9 @@ void expect_bar_shows_background(Widget bar) {
 }
 
 TEST_F(Strip, BothBarsShareOneScaleAndTheLongerFillsTheStrip) {
-    EXPECT_EQ(harness::height_of(w.sbl), 100);
-    EXPECT_EQ(harness::height_of(w.sbr), 50);
-    for (Widget child : {w.sbl, w.dam, w.sbr}) {
+    EXPECT_EQ(harness::height_of(main_widgets().sbl), 100);
+    EXPECT_EQ(harness::height_of(main_widgets().sbr), 50);
+    for (Widget child : {main_widgets().sbl, main_widgets().dam, main_widgets().sbr}) {
         Picture background = background_of(child);
         EXPECT_EQ(background.width, harness::width_of(child));
         EXPECT_EQ(background.height, harness::height_of(child));
@@ -104,8 +104,8 @@ TEST_F(Strip, BothBarsShareOneScaleAndTheLongerFillsTheStrip) {
 TEST_F(Strip, EqualLinesFillTheSameRowsOfBothBarsInOneColour) {
     const unsigned long same_colour = harness::colour("grey");
     const unsigned long diff_colour = harness::colour("yellow");
-    Picture left = background_of(w.sbl);
-    Picture right = background_of(w.sbr);
+    Picture left = background_of(main_widgets().sbl);
+    Picture right = background_of(main_widgets().sbr);
     EXPECT_TRUE(rows_are(left, 0, 5, same_colour));
     EXPECT_TRUE(rows_are(right, 0, 5, same_colour));
     EXPECT_TRUE(rows_are(left, 5, 100, diff_colour));
@@ -113,10 +113,10 @@ TEST_F(Strip, EqualLinesFillTheSameRowsOfBothBarsInOneColour) {
 }
 
 TEST_F(Strip, MapLinksOnlyTheChangedStretches) {
-    const unsigned long ink = pixel_resource(w.dam, XmNforeground);
-    const unsigned long paper = pixel_resource(w.dam, XmNbackground);
+    const unsigned long ink = pixel_resource(main_widgets().dam, XmNforeground);
+    const unsigned long paper = pixel_resource(main_widgets().dam, XmNbackground);
     ASSERT_NE(ink, paper);
-    Picture map = background_of(w.dam);
+    Picture map = background_of(main_widgets().dam);
     ASSERT_EQ(map.height, 100);
     const int last = map.width - 1;
     for (int y = 0; y < map.height; ++y) {
@@ -137,9 +137,9 @@ TEST_F(Strip, MapLinksOnlyTheChangedStretches) {
 TEST_F(Strip, AChangesLinesRunAlongTheFirstAndLastRowsOfItsSegments) {
     // Equal-sized sides: both lines are level, at rows 5 and 94.
     load_stretches({same(5), change(90, 90), same(5)});
-    const unsigned long ink = pixel_resource(w.dam, XmNforeground);
-    const unsigned long paper = pixel_resource(w.dam, XmNbackground);
-    Picture map = background_of(w.dam);
+    const unsigned long ink = pixel_resource(main_widgets().dam, XmNforeground);
+    const unsigned long paper = pixel_resource(main_widgets().dam, XmNbackground);
+    Picture map = background_of(main_widgets().dam);
     ASSERT_EQ(map.height, 100);
     for (int x = 1; x < map.width - 1; ++x) {
         SCOPED_TRACE("column " + std::to_string(x));
@@ -150,16 +150,16 @@ TEST_F(Strip, AChangesLinesRunAlongTheFirstAndLastRowsOfItsSegments) {
         EXPECT_EQ(map.at(x, 94), ink);
         EXPECT_EQ(map.at(x, 95), paper);
     }
-    EXPECT_TRUE(rows_are(background_of(w.sbl), 94, 95, harness::colour("yellow")));
-    EXPECT_TRUE(rows_are(background_of(w.sbl), 95, 100, harness::colour("grey")));
+    EXPECT_TRUE(rows_are(background_of(main_widgets().sbl), 94, 95, harness::colour("yellow")));
+    EXPECT_TRUE(rows_are(background_of(main_widgets().sbl), 95, 100, harness::colour("grey")));
 }
 
 TEST_F(Strip, WindowsShowThePicturesInstalledAsTheirBackgrounds) {
     put_top_row(60);   // the left slider moves away from the equal lines
-    EXPECT_EQ(harness::grab(w.dam), background_of(w.dam));
-    expect_bar_shows_background(w.sbl);
-    expect_bar_shows_background(w.sbr);
-    EXPECT_EQ(harness::pixel_at(w.sbl, 3, 2), harness::colour("grey"));
+    EXPECT_EQ(harness::grab(main_widgets().dam), background_of(main_widgets().dam));
+    expect_bar_shows_background(main_widgets().sbl);
+    expect_bar_shows_background(main_widgets().sbr);
+    EXPECT_EQ(harness::pixel_at(main_widgets().sbl, 3, 2), harness::colour("grey"));
 }
 
 TEST_F(Strip, ChoosingASideRecoloursItsSegmentAtOnce) {
@@ -167,30 +167,30 @@ TEST_F(Strip, ChoosingASideRecoloursItsSegmentAtOnce) {
     const unsigned long diff_colour = harness::colour("yellow");
     put_top_row(5);   // the change is the top Block now
     struct Step {
-        Widget* pane;
+        const Widget* pane;
         Side expected;
         unsigned long left_segment, right_segment;
     };
     const Step steps[] = {
-        {&w.left_text, LEFT, select_colour, diff_colour},
-        {&w.right_text, RIGHT, diff_colour, select_colour},
-        {&w.right_text, NEITHER, diff_colour, diff_colour},
+        {&main_widgets().left_text, LEFT, select_colour, diff_colour},
+        {&main_widgets().right_text, RIGHT, diff_colour, select_colour},
+        {&main_widgets().right_text, NEITHER, diff_colour, diff_colour},
     };
     for (const Step& step : steps) {
         harness::click(*step.pane, 20, 3);
         ASSERT_EQ(block(1)->selected, step.expected);
-        EXPECT_TRUE(rows_are(background_of(w.sbl), 0, 5, harness::colour("grey")));
-        EXPECT_TRUE(rows_are(background_of(w.sbl), 5, 100, step.left_segment));
-        EXPECT_TRUE(rows_are(background_of(w.sbr), 5, 50, step.right_segment));
-        expect_bar_shows_background(w.sbl);
-        expect_bar_shows_background(w.sbr);
-        EXPECT_EQ(harness::pixel_at(w.sbl, 3, 90), step.left_segment);
+        EXPECT_TRUE(rows_are(background_of(main_widgets().sbl), 0, 5, harness::colour("grey")));
+        EXPECT_TRUE(rows_are(background_of(main_widgets().sbl), 5, 100, step.left_segment));
+        EXPECT_TRUE(rows_are(background_of(main_widgets().sbr), 5, 50, step.right_segment));
+        expect_bar_shows_background(main_widgets().sbl);
+        expect_bar_shows_background(main_widgets().sbr);
+        EXPECT_EQ(harness::pixel_at(main_widgets().sbl, 3, 90), step.left_segment);
     }
 }
 
 TEST_F(Strip, EveryRepaintInstallsNewPixmapsAndFreesTheOldOnes) {
     std::vector<Pixmap> before;
-    for (Widget child : {w.sbl, w.dam, w.sbr}) {
+    for (Widget child : {main_widgets().sbl, main_widgets().dam, main_widgets().sbr}) {
         Pixmap pixmap = None;
         XtVaGetValues(child, XmNbackgroundPixmap, &pixmap, nullptr);
         before.push_back(pixmap);
@@ -203,9 +203,9 @@ TEST_F(Strip, EveryRepaintInstallsNewPixmapsAndFreesTheOldOnes) {
         if (e->error_code == BadDrawable) ++bad_drawables;
         return 0;
     });
-    Display* display = XtDisplay(w.dam);
+    Display* display = XtDisplay(main_widgets().dam);
     int i = 0;
-    for (Widget child : {w.sbl, w.dam, w.sbr}) {
+    for (Widget child : {main_widgets().sbl, main_widgets().dam, main_widgets().sbr}) {
         Pixmap now = None;
         XtVaGetValues(child, XmNbackgroundPixmap, &now, nullptr);
         EXPECT_NE(now, before[i]);
@@ -224,20 +224,20 @@ TEST_F(Strip, EveryRepaintInstallsNewPixmapsAndFreesTheOldOnes) {
 struct InsertionCase {
     const char* name;
     Stretch inserted;
-    Widget* longer_bar;      // holds the inserted lines: 30 lines, 100 pixels
-    Widget* shorter_bar;     // holds 20 lines: 66 pixels, filler at row 33
+    const Widget* longer_bar;      // holds the inserted lines: 30 lines, 100 pixels
+    const Widget* shorter_bar;     // holds 20 lines: 66 pixels, filler at row 33
     bool inserted_on_left;
 };
 
 TEST_F(Strip, InsertionShowsItsSegmentAndTwoLinesMeetingOnTheOtherSide) {
     const InsertionCase cases[] = {
-        {"lines only on the right", right_only(10), &w.sbr, &w.sbl, false},
-        {"lines only on the left", left_only(10), &w.sbl, &w.sbr, true},
+        {"lines only on the right", right_only(10), &main_widgets().sbr, &main_widgets().sbl, false},
+        {"lines only on the left", left_only(10), &main_widgets().sbl, &main_widgets().sbr, true},
     };
     const unsigned long same_colour = harness::colour("grey");
     const unsigned long insert_colour = harness::colour("orange");
-    const unsigned long ink = pixel_resource(w.dam, XmNforeground);
-    const unsigned long paper = pixel_resource(w.dam, XmNbackground);
+    const unsigned long ink = pixel_resource(main_widgets().dam, XmNforeground);
+    const unsigned long paper = pixel_resource(main_widgets().dam, XmNbackground);
     for (const InsertionCase& c : cases) {
         SCOPED_TRACE(c.name);
         load_stretches({same(10), c.inserted, same(10)});
@@ -250,7 +250,7 @@ TEST_F(Strip, InsertionShowsItsSegmentAndTwoLinesMeetingOnTheOtherSide) {
         EXPECT_TRUE(rows_are(longer, 66, 100, same_colour));
         EXPECT_TRUE(rows_are(shorter, 0, 66, same_colour)) << "filler takes no room";
 
-        Picture map = background_of(w.dam);
+        Picture map = background_of(main_widgets().dam);
         const int last = map.width - 1;
         // The top line is level at row 33; the bottom line leaves the same
         // point on the short side and ends at row 65 on the long side.
@@ -293,9 +293,9 @@ TEST_F(Strip, EmptyFilesKeepEveryPartOfTheStripAtLeastOnePixel) {
         if (c.left.empty() && c.right.empty()) {
             ASSERT_EQ(current_diff->first, nullptr) << "a comparison without Blocks";
         }
-        EXPECT_EQ(harness::height_of(w.sbl), c.left_height);
-        EXPECT_EQ(harness::height_of(w.sbr), c.right_height);
-        for (Widget child : {w.sbl, w.dam, w.sbr}) {
+        EXPECT_EQ(harness::height_of(main_widgets().sbl), c.left_height);
+        EXPECT_EQ(harness::height_of(main_widgets().sbr), c.right_height);
+        for (Widget child : {main_widgets().sbl, main_widgets().dam, main_widgets().sbr}) {
             Picture background = background_of(child);
             EXPECT_GE(background.width, 1);
             EXPECT_EQ(background.height, harness::height_of(child));
@@ -304,13 +304,13 @@ TEST_F(Strip, EmptyFilesKeepEveryPartOfTheStripAtLeastOnePixel) {
         next_difference(nullptr);
         previous_difference(nullptr);
         next_unchosen_difference();
-        next_difference(w.sbl);
-        previous_difference(w.sbr);
+        next_difference(main_widgets().sbl);
+        previous_difference(main_widgets().sbr);
         XmScrollBarCallbackStruct report{XmCR_VALUE_CHANGED, nullptr, 0, 0};
-        side_bar_moved(w.sbl, nullptr, &report);
-        side_bar_moved(w.sbr, nullptr, &report);
-        harness::click(w.left_text, 20, 3);
-        harness::click(w.right_text, 20, 40);
+        side_bar_moved(main_widgets().sbl, nullptr, &report);
+        side_bar_moved(main_widgets().sbr, nullptr, &report);
+        harness::click(main_widgets().left_text, 20, 3);
+        harness::click(main_widgets().right_text, 20, 40);
         choose_all(LEFT);
         EXPECT_EQ(all_chosen(), true) << "every difference (if any) has a side";
         clear_choices();
@@ -325,22 +325,22 @@ TEST_F(Strip, EmptyFilesKeepEveryPartOfTheStripAtLeastOnePixel) {
 
 // The strip is repainted while hidden and laid out again when shown.
 TEST_F(Strip, HiddenStripFollowsChoicesAndComesBackLaidOut) {
-    ASSERT_TRUE(overview);
+    ASSERT_TRUE(current_options().overview);
     options_menu_cb(nullptr, reinterpret_cast<XtPointer>(0), nullptr);
     harness::settle();
-    ASSERT_FALSE(XtIsManaged(w.frame1));
+    ASSERT_FALSE(XtIsManaged(main_widgets().frame1));
     choose_all(RIGHT);
     harness::settle();
     options_menu_cb(nullptr, reinterpret_cast<XtPointer>(0), nullptr);
     harness::settle();
-    ASSERT_TRUE(XtIsManaged(w.frame1));
-    EXPECT_EQ(harness::height_of(w.dam), strip_height);
-    EXPECT_EQ(harness::height_of(w.sbl), 100);
-    EXPECT_EQ(harness::height_of(w.sbr), 50);
-    EXPECT_TRUE(rows_are(background_of(w.sbl), 5, 100, harness::colour("yellow")));
-    EXPECT_TRUE(rows_are(background_of(w.sbr), 5, 50, harness::colour("light slate blue")));
-    EXPECT_EQ(harness::grab(w.dam), background_of(w.dam));
-    expect_bar_shows_background(w.sbr);
+    ASSERT_TRUE(XtIsManaged(main_widgets().frame1));
+    EXPECT_EQ(harness::height_of(main_widgets().dam), strip_height);
+    EXPECT_EQ(harness::height_of(main_widgets().sbl), 100);
+    EXPECT_EQ(harness::height_of(main_widgets().sbr), 50);
+    EXPECT_TRUE(rows_are(background_of(main_widgets().sbl), 5, 100, harness::colour("yellow")));
+    EXPECT_TRUE(rows_are(background_of(main_widgets().sbr), 5, 50, harness::colour("light slate blue")));
+    EXPECT_EQ(harness::grab(main_widgets().dam), background_of(main_widgets().dam));
+    expect_bar_shows_background(main_widgets().sbr);
 }
 
 }  // namespace

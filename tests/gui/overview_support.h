@@ -2,7 +2,9 @@
 #pragma once
 
 #include "harness.h"
-#include "load.h"
+#include "session.h"
+#include "choosing.h"
+#include "navigation.h"
 #include "overview.h"
 #include "view.h"
 
@@ -50,8 +52,8 @@ inline void load_stretches(std::initializer_list<Stretch> stretches) {
 
 // Resizes the main window until the strip's map is `height` pixels high.
 inline void set_strip_height(int height) {
-    for (int attempt = 0; attempt < 3 && harness::height_of(w.dam) != height; ++attempt) {
-        XtVaSetValues(toplevel, XmNheight, harness::height_of(toplevel) + height - harness::height_of(w.dam),
+    for (int attempt = 0; attempt < 3 && harness::height_of(main_widgets().dam) != height; ++attempt) {
+        XtVaSetValues(toplevel, XmNheight, harness::height_of(toplevel) + height - harness::height_of(main_widgets().dam),
                       nullptr);
         harness::settle();
     }
@@ -89,14 +91,14 @@ inline Pixel pixel_resource(Widget widget, const char* name) {
 // Puts the view's top row where the vertical scroll bar would after the user
 // moved its slider there.
 inline void put_top_row(int row) {
-    XmScrollBarSetValues(w.sb, row, harness::int_resource(w.sb, XmNsliderSize),
-                         harness::int_resource(w.sb, XmNincrement), harness::int_resource(w.sb, XmNpageIncrement),
+    XmScrollBarSetValues(main_widgets().sb, row, harness::int_resource(main_widgets().sb, XmNsliderSize),
+                         harness::int_resource(main_widgets().sb, XmNincrement), harness::int_resource(main_widgets().sb, XmNpageIncrement),
                          True);
     harness::settle();
 }
 
 inline int last_top_row() {
-    return harness::int_resource(w.sb, XmNmaximum) - harness::int_resource(w.sb, XmNsliderSize);
+    return harness::int_resource(main_widgets().sb, XmNmaximum) - harness::int_resource(main_widgets().sb, XmNsliderSize);
 }
 
 // The number in a line-number field above a pane.

@@ -39,7 +39,7 @@ TEST(Startup, NoFilesShowsThePlaceholderWithSingleSideItemsOff) {
     const bool expected[] = {true, false, false, false, true};
     for (int item = 0; item < 5; ++item) {
         std::string name = "button_" + std::to_string(item);
-        Widget button = XtNameToWidget(w.file_menu, name.c_str());
+        Widget button = XtNameToWidget(main_widgets().file_menu, name.c_str());
         ASSERT_NE(button, nullptr) << name;
         EXPECT_EQ(XtIsSensitive(button), expected[item]) << name;
     }

@@ -74,15 +74,15 @@ Block* block_at_row(int row) {
 
 TEST(Draw, EveryKindInItsColoursInBothPanes) {
     show_fixture();
-    Picture left = harness::grab(w.left_text);
-    Picture right = harness::grab(w.right_text);
+    Picture left = harness::grab(main_widgets().left_text);
+    Picture right = harness::grab(main_widgets().right_text);
     for (int row = 0; row < 10; ++row) {
         expect_row(left, row, rows[row].left_colour, rows[row].left_text, "left");
         expect_row(right, row, rows[row].right_colour, rows[row].right_text, "right");
     }
     // Below the last row: the pane's own background.
     Pixel background = 0;
-    XtVaGetValues(w.left_text, XmNbackground, &background, nullptr);
+    XtVaGetValues(main_widgets().left_text, XmNbackground, &background, nullptr);
     for (const Picture* picture : {&left, &right})
         for (int y = 10 * line_height; y < picture->height; y += 7)
             ASSERT_EQ(picture->at(picture->width / 2, y), background) << y;
@@ -93,8 +93,8 @@ TEST(Draw, TheRightPaneDrawsEqualLinesFromTheLeftChunk) {
     Block* same = current_diff->first;
     ASSERT_EQ(same->right.kind, SAME);
     ASSERT_FALSE(same->right.has_text());
-    Picture left = harness::grab(w.left_text);
-    Picture right = harness::grab(w.right_text);
+    Picture left = harness::grab(main_widgets().left_text);
+    Picture right = harness::grab(main_widgets().right_text);
     int width = std::min(left.width, right.width);
     for (int row : {0, 1, 4, 7, 9})
         for (int y = row * line_height; y < (row + 1) * line_height; ++y)
@@ -119,11 +119,11 @@ TEST(Draw, AChosenSideIsDrawnInTheSelectColours) {
         SCOPED_TRACE(c.row);
         Block* block = block_at_row(c.row);
         block->selected = c.side;
-        redraw_pane(w.left_text);
-        redraw_pane(w.right_text);
+        redraw_pane(main_widgets().left_text);
+        redraw_pane(main_widgets().right_text);
         harness::settle();
-        Picture left = harness::grab(w.left_text);
-        Picture right = harness::grab(w.right_text);
+        Picture left = harness::grab(main_widgets().left_text);
+        Picture right = harness::grab(main_widgets().right_text);
         for (int row = block->firstrow; row < block->firstrow + block->nrows; ++row) {
             EXPECT_EQ(row_background(left, row), harness::colour(c.left_colour)) << row;
             EXPECT_EQ(row_background(right, row), harness::colour(c.right_colour)) << row;
@@ -132,28 +132,28 @@ TEST(Draw, AChosenSideIsDrawnInTheSelectColours) {
         EXPECT_EQ(row_background(left, block->firstrow - 1), harness::colour("grey"));
         block->selected = NEITHER;
     }
-    redraw_pane(w.left_text);
-    redraw_pane(w.right_text);
+    redraw_pane(main_widgets().left_text);
+    redraw_pane(main_widgets().right_text);
     harness::settle();
-    expect_row(harness::grab(w.left_text), 2, "yellow", true, "left");
+    expect_row(harness::grab(main_widgets().left_text), 2, "yellow", true, "left");
 }
 
 TEST(Draw, RedrawingABandRepaintsOnlyThatBand) {
     show_fixture();
-    Picture before = harness::grab(w.left_text);
+    Picture before = harness::grab(main_widgets().left_text);
     // Paint the pane over, then repaint rows 2-3 only.
-    XFillRectangle(XtDisplay(w.left_text), XtWindow(w.left_text), fill_gc[SELECT], 0, 0,
-                   harness::width_of(w.left_text), harness::height_of(w.left_text));
-    redraw_rows(w.left_text, 2 * line_height, 2 * line_height);
+    XFillRectangle(XtDisplay(main_widgets().left_text), XtWindow(main_widgets().left_text), fill_gc[SELECT], 0, 0,
+                   harness::width_of(main_widgets().left_text), harness::height_of(main_widgets().left_text));
+    redraw_rows(main_widgets().left_text, 2 * line_height, 2 * line_height);
     harness::settle();
-    Picture after = harness::grab(w.left_text);
+    Picture after = harness::grab(main_widgets().left_text);
     unsigned long painted = harness::colour("light slate blue");
     for (int y = 0; y < after.height; ++y) {
         bool in_band = y >= 2 * line_height && y < 4 * line_height;
         for (int x = 0; x < after.width; x += 5)
             ASSERT_EQ(after.at(x, y), in_band ? before.at(x, y) : painted) << x << "," << y;
     }
-    redraw_pane(w.left_text);
+    redraw_pane(main_widgets().left_text);
 }
 
 TEST(Draw, LineNumberFieldsFitTheLongerFile) {
@@ -173,7 +173,7 @@ TEST(Draw, LineNumberFieldsFitTheLongerFile) {
         harness::load_pair(harness::numbered_lines("l", c.left_lines),
                              harness::numbered_lines("r", c.right_lines));
         EXPECT_EQ(linenum_width, c.width);
-        for (Widget field : {w.linenuml, w.linenumr}) {
+        for (Widget field : {main_widgets().linenuml, main_widgets().linenumr}) {
             short columns = 0;
             XtVaGetValues(field, XmNcolumns, &columns, nullptr);
             EXPECT_EQ(columns, c.width);
@@ -185,10 +185,10 @@ TEST(Draw, LineNumberFieldsFitTheLongerFile) {
     // Scrolled down: each field shows its own file's top line.
     harness::load_pair(harness::numbered_lines("same", 30) + harness::numbered_lines("l", 60),
                          harness::numbered_lines("new", 3) + harness::numbered_lines("same", 30));
-    view_test::move_bar(w.sb, 12);
+    view_test::move_bar(main_widgets().sb, 12);
     harness::settle();
-    char* left = XmTextFieldGetString(w.linenuml);
-    char* right = XmTextFieldGetString(w.linenumr);
+    char* left = XmTextFieldGetString(main_widgets().linenuml);
+    char* right = XmTextFieldGetString(main_widgets().linenumr);
     // Row 12: the three new right lines come first, as filler on the left.
     EXPECT_STREQ(left, "10");
     EXPECT_STREQ(right, "13");
@@ -219,7 +219,7 @@ unsigned char alignment_of(Widget label) {
 
 TEST(Draw, FileNameLabelsAlignToTheirEndOnlyWhenTooNarrow) {
     show_fixture();
-    for (Widget label : {w.fnamel, w.fnamer}) {
+    for (Widget label : {main_widgets().fnamel, main_widgets().fnamer}) {
         int needed = needed_width(label);
         ASSERT_GT(needed, 10);
         for (auto [width, expected] : {std::pair{needed - 1, XmALIGNMENT_END},
@@ -236,14 +236,14 @@ TEST(Draw, FileNameLabelsAlignToTheirEndOnlyWhenTooNarrow) {
     // Through the loader and the window's own configure events.
     std::string long_name(100, 'n');
     harness::load_pair(left_text, right_text, long_name + ".l", "r.txt");
-    EXPECT_EQ(alignment_of(w.fnamel), XmALIGNMENT_END);
-    EXPECT_EQ(alignment_of(w.fnamer), XmALIGNMENT_CENTER);
+    EXPECT_EQ(alignment_of(main_widgets().fnamel), XmALIGNMENT_END);
+    EXPECT_EQ(alignment_of(main_widgets().fnamer), XmALIGNMENT_CENTER);
     Dimension label_width = 0;
-    XtVaGetValues(w.fnamel, XmNwidth, &label_width, nullptr);
-    EXPECT_LT(label_width, needed_width(w.fnamel));
+    XtVaGetValues(main_widgets().fnamel, XmNwidth, &label_width, nullptr);
+    EXPECT_LT(label_width, needed_width(main_widgets().fnamel));
     XtVaSetValues(toplevel, XmNwidth, 2400, nullptr);
     harness::settle();
-    XtVaGetValues(w.fnamel, XmNwidth, &label_width, nullptr);
-    ASSERT_GE(label_width, needed_width(w.fnamel));
-    EXPECT_EQ(alignment_of(w.fnamel), XmALIGNMENT_CENTER);
+    XtVaGetValues(main_widgets().fnamel, XmNwidth, &label_width, nullptr);
+    ASSERT_GE(label_width, needed_width(main_widgets().fnamel));
+    EXPECT_EQ(alignment_of(main_widgets().fnamel), XmALIGNMENT_CENTER);
 }

@@ -59,11 +59,11 @@ TEST(ViewFont, AMissingFontIsWarnedAboutAndTheDefaultFontServes) {
     EXPECT_EQ(line_height, 13);
     EXPECT_EQ(char_width, 7);
     EXPECT_TRUE(fixed_width);
-    ASSERT_TRUE(XtIsRealized(w.right_text));
+    ASSERT_TRUE(XtIsRealized(main_widgets().right_text));
     // The panes draw: the changed row shows the difference colour.
-    redraw_pane(w.right_text);
+    redraw_pane(main_widgets().right_text);
     harness::settle();
-    EXPECT_EQ(harness::pixel_at(w.right_text, 2, line_height + line_height / 2),
+    EXPECT_EQ(harness::pixel_at(main_widgets().right_text, 2, line_height + line_height / 2),
               harness::colour("yellow"));
 }
 

@@ -32,7 +32,7 @@ XFontStruct* test_font() {
 // comparison without differences, whole, at x = -h_offset.
 Picture reference_picture(const std::vector<std::string>& lines) {
     Display* display = XtDisplay(toplevel);
-    Widget pane = w.left_text;
+    Widget pane = main_widgets().left_text;
     int width = harness::width_of(pane), height = harness::height_of(pane);
     Pixmap pixmap = XCreatePixmap(display, XtWindow(pane), width, height,
                                   DefaultDepthOfScreen(XtScreen(pane)));
@@ -92,27 +92,27 @@ TEST(Proportional, HorizontalScrollingIsInPixels) {
     const char* longest = current_diff->longline;
     int longest_pixels = XTextWidth(test_font(), longest, static_cast<int>(std::strlen(longest)));
     EXPECT_EQ(longest_width, longest_pixels);
-    EXPECT_EQ(harness::int_resource(w.sbh, XmNmaximum), longest_pixels);
-    EXPECT_EQ(harness::int_resource(w.sbh, XmNincrement), char_width);
-    EXPECT_EQ(harness::int_resource(w.sbh, XmNsliderSize), harness::width_of(w.right_text));
-    EXPECT_EQ(harness::int_resource(w.sbh, XmNpageIncrement), harness::width_of(w.right_text));
-    harness::type_key(w.left_text, XK_Right);
+    EXPECT_EQ(harness::int_resource(main_widgets().sbh, XmNmaximum), longest_pixels);
+    EXPECT_EQ(harness::int_resource(main_widgets().sbh, XmNincrement), char_width);
+    EXPECT_EQ(harness::int_resource(main_widgets().sbh, XmNsliderSize), harness::width_of(main_widgets().right_text));
+    EXPECT_EQ(harness::int_resource(main_widgets().sbh, XmNpageIncrement), harness::width_of(main_widgets().right_text));
+    harness::type_key(main_widgets().left_text, XK_Right);
     EXPECT_EQ(view.h_offset, char_width);
-    harness::type_key(w.left_text, XK_Next, {XK_Control_L});
-    EXPECT_EQ(view.h_offset, char_width + harness::width_of(w.right_text));
+    harness::type_key(main_widgets().left_text, XK_Next, {XK_Control_L});
+    EXPECT_EQ(view.h_offset, char_width + harness::width_of(main_widgets().right_text));
 
     // A new comparison with other lines brings its own range and starts at 0.
     std::vector<std::string> shorter = varied_lines(20);
     harness::load_pair(joined(shorter), joined(shorter));
     EXPECT_EQ(view.h_offset, 0);
-    EXPECT_EQ(harness::int_resource(w.sbh, XmNvalue), 0);
+    EXPECT_EQ(harness::int_resource(main_widgets().sbh, XmNvalue), 0);
     const char* now_longest = current_diff->longline;
     int shorter_pixels =
         XTextWidth(test_font(), now_longest, static_cast<int>(std::strlen(now_longest)));
     EXPECT_LT(shorter_pixels, longest_pixels);
-    EXPECT_GT(shorter_pixels, harness::width_of(w.right_text));
+    EXPECT_GT(shorter_pixels, harness::width_of(main_widgets().right_text));
     EXPECT_EQ(longest_width, shorter_pixels);
-    EXPECT_EQ(harness::int_resource(w.sbh, XmNmaximum), shorter_pixels);
+    EXPECT_EQ(harness::int_resource(main_widgets().sbh, XmNmaximum), shorter_pixels);
 }
 
 TEST(Proportional, TextLandsWhereAWholeLineDrawingPutsIt) {
@@ -124,22 +124,22 @@ TEST(Proportional, TextLandsWhereAWholeLineDrawingPutsIt) {
         void (*act)();
     } steps[] = {
         {"start", [] {}},
-        {"right", [] { harness::type_key(w.left_text, XK_Right); }},
-        {"right again", [] { harness::type_key(w.right_text, XK_Right); }},
-        {"page right", [] { harness::type_key(w.left_text, XK_Next, {XK_Control_L}); }},
-        {"odd pixel", [] { move_bar(w.sbh, 333); }},
-        {"down a page", [] { harness::type_key(w.left_text, XK_Next); }},
-        {"down a row", [] { harness::type_key(w.left_text, XK_Down); }},
-        {"left", [] { harness::type_key(w.left_text, XK_Left); }},
-        {"end of lines", [] { harness::type_key(w.left_text, XK_End); }},
-        {"page left", [] { harness::type_key(w.left_text, XK_Prior, {XK_Control_L}); }},
-        {"last page", [] { harness::type_key(w.left_text, XK_End, {XK_Control_L}); }},
-        {"start of lines", [] { harness::type_key(w.left_text, XK_Home); }},
+        {"right", [] { harness::type_key(main_widgets().left_text, XK_Right); }},
+        {"right again", [] { harness::type_key(main_widgets().right_text, XK_Right); }},
+        {"page right", [] { harness::type_key(main_widgets().left_text, XK_Next, {XK_Control_L}); }},
+        {"odd pixel", [] { move_bar(main_widgets().sbh, 333); }},
+        {"down a page", [] { harness::type_key(main_widgets().left_text, XK_Next); }},
+        {"down a row", [] { harness::type_key(main_widgets().left_text, XK_Down); }},
+        {"left", [] { harness::type_key(main_widgets().left_text, XK_Left); }},
+        {"end of lines", [] { harness::type_key(main_widgets().left_text, XK_End); }},
+        {"page left", [] { harness::type_key(main_widgets().left_text, XK_Prior, {XK_Control_L}); }},
+        {"last page", [] { harness::type_key(main_widgets().left_text, XK_End, {XK_Control_L}); }},
+        {"start of lines", [] { harness::type_key(main_widgets().left_text, XK_Home); }},
     };
     for (const Step& step : steps) {
         step.act();
         harness::settle();
-        EXPECT_EQ(view_test::first_difference(harness::grab(w.left_text),
+        EXPECT_EQ(view_test::first_difference(harness::grab(main_widgets().left_text),
                                               reference_picture(lines)),
                   "")
             << step.what << " at " << view.top_row << "/" << view.h_offset;
@@ -153,8 +153,8 @@ TEST(Proportional, EachKindDrawsItsTextInItsOwnForeground) {
                          "equal\nnew text\nmiddle\nlater\nonly right\nlast\n");
     ASSERT_EQ(current_diff->nrows, 7);
     current_diff->first->next->selected = RIGHT;
-    redraw_pane(w.left_text);
-    redraw_pane(w.right_text);
+    redraw_pane(main_widgets().left_text);
+    redraw_pane(main_widgets().right_text);
     harness::settle();
     struct Row {
         int row;
@@ -169,10 +169,10 @@ TEST(Proportional, EachKindDrawsItsTextInItsOwnForeground) {
         {5, nullptr, "dark green"},
         {6, "blue", "blue"},
     };
-    for (Widget pane : {w.left_text, w.right_text}) {
+    for (Widget pane : {main_widgets().left_text, main_widgets().right_text}) {
         Picture picture = harness::grab(pane);
         for (const Row& r : rows) {
-            const char* ink = pane == w.left_text ? r.left_ink : r.right_ink;
+            const char* ink = pane == main_widgets().left_text ? r.left_ink : r.right_ink;
             unsigned long background =
                 picture.at(picture.width - 2, r.row * line_height + line_height / 2);
             int inked = 0;
@@ -201,7 +201,7 @@ TEST(Proportional, FarOutOnAVeryLongLineTheRowStillLooksRight) {
     const int period = XTextWidth(test_font(), pattern.c_str(), static_cast<int>(pattern.size()));
     ASSERT_GT(longest_width, 40000 * 4);   // far past the 16-bit coordinates of the protocol
     auto row = [] {
-        Picture p = harness::grab(w.left_text);
+        Picture p = harness::grab(main_widgets().left_text);
         Picture band;
         band.width = p.width;
         band.height = line_height;
@@ -213,8 +213,8 @@ TEST(Proportional, FarOutOnAVeryLongLineTheRowStillLooksRight) {
     // stretch of it drawn whole, as a plain drawing at a small offset would.
     auto expected_row = [&pattern](int shift) {
         Display* display = XtDisplay(toplevel);
-        int width = harness::width_of(w.left_text);
-        Pixmap pixmap = XCreatePixmap(display, XtWindow(w.left_text), width, line_height,
+        int width = harness::width_of(main_widgets().left_text);
+        Pixmap pixmap = XCreatePixmap(display, XtWindow(main_widgets().left_text), width, line_height,
                                       DefaultDepthOfScreen(XtScreen(toplevel)));
         GC gc = XCreateGC(display, pixmap, 0, nullptr);
         XSetFont(display, gc, test_font()->fid);
@@ -239,7 +239,7 @@ TEST(Proportional, FarOutOnAVeryLongLineTheRowStillLooksRight) {
     for (int shift : shifts) {
         Picture expected = expected_row(shift);
         for (int repeats : {0, 100, 2000, longest_width / period - 60}) {
-            move_bar(w.sbh, repeats * period + shift);
+            move_bar(main_widgets().sbh, repeats * period + shift);
             harness::settle();
             EXPECT_EQ(view_test::first_difference(row(), expected), "")
                 << "shift " << shift << ", " << repeats << " periods out";
@@ -256,16 +256,16 @@ TEST(Proportional, AnySequenceOfMovesLeavesThePanesAsAFullRedraw) {
     harness::load_pair(joined(lines), joined(right));
     view_test::Random random(3);
     for (int step = 0; step < 80; ++step) {
-        Widget bar = random.below(2) ? w.sb : w.sbh;
+        Widget bar = random.below(2) ? main_widgets().sb : main_widgets().sbh;
         int last = harness::int_resource(bar, XmNmaximum) - harness::int_resource(bar, XmNsliderSize);
         int value = harness::int_resource(bar, XmNvalue);
         int target = random.below(3) ? std::max(0, std::min(last, value + random.below(41) - 20))
                                      : random.below(last + 1);
         move_bar(bar, target);
-        for (Widget pane : {w.left_text, w.right_text}) {
+        for (Widget pane : {main_widgets().left_text, main_widgets().right_text}) {
             Picture scrolled = harness::grab(pane);
             ASSERT_EQ(view_test::first_difference(scrolled, view_test::full_redraw(pane)), "")
-                << "step " << step << (bar == w.sb ? " rows " : " pixels ") << target;
+                << "step " << step << (bar == main_widgets().sb ? " rows " : " pixels ") << target;
         }
     }
 }

@@ -34,8 +34,8 @@ void expect_view_consistent() {
     EXPECT_EQ(view.first_block->firstrow + view.block_offset, view.top_row);
     EXPECT_GE(view.block_offset, 0);
     EXPECT_LT(view.block_offset, view.first_block->nrows);
-    EXPECT_EQ(view.top_row, harness::int_resource(w.sb, XmNvalue));
-    EXPECT_EQ(view.h_offset, harness::int_resource(w.sbh, XmNvalue));
+    EXPECT_EQ(view.top_row, harness::int_resource(main_widgets().sb, XmNvalue));
+    EXPECT_EQ(view.h_offset, harness::int_resource(main_widgets().sbh, XmNvalue));
     for (int side : {LEFT, RIGHT}) {
         const Chunk& c = side == LEFT ? view.first_block->left : view.first_block->right;
         EXPECT_EQ(view.top_line[side], c.firstline + std::min(view.block_offset, c.nlines));
@@ -43,11 +43,11 @@ void expect_view_consistent() {
 }
 
 void expect_panes_match_full_redraw(const std::string& context) {
-    for (Widget pane : {w.left_text, w.right_text}) {
+    for (Widget pane : {main_widgets().left_text, main_widgets().right_text}) {
         Picture scrolled = harness::grab(pane);
         Picture redrawn = view_test::full_redraw(pane);
         ASSERT_EQ(view_test::first_difference(scrolled, redrawn), "")
-            << context << " in the " << (pane == w.left_text ? "left" : "right") << " pane";
+            << context << " in the " << (pane == main_widgets().left_text ? "left" : "right") << " pane";
     }
 }
 
@@ -86,8 +86,8 @@ const ScrollCase scroll_cases[] = {
 };
 
 void put_view_in_the_middle() {
-    move_bar(w.sb, 200);
-    move_bar(w.sbh, 40);
+    move_bar(main_widgets().sb, 200);
+    move_bar(main_widgets().sbh, 40);
     harness::settle();
     ASSERT_EQ(view.top_row, 200);
     ASSERT_EQ(view.h_offset, 40);
@@ -98,8 +98,8 @@ template <typename Act>
 void check_scroll_case(const ScrollCase& c, Act act) {
     SCOPED_TRACE(c.parameter);
     put_view_in_the_middle();
-    Widget moved = c.vertical ? w.sb : w.sbh;
-    Widget other = c.vertical ? w.sbh : w.sb;
+    Widget moved = c.vertical ? main_widgets().sb : main_widgets().sbh;
+    Widget other = c.vertical ? main_widgets().sbh : main_widgets().sb;
     Bar before = Bar::of(moved);
     int other_before = harness::int_resource(other, XmNvalue);
     act(c);
@@ -113,7 +113,7 @@ void check_scroll_case(const ScrollCase& c, Act act) {
 
 TEST(Scroll, EachParameterDrivesItsScrollBar) {
     start_with_mixed_pair();
-    for (Widget pane : {w.left_text, w.right_text})
+    for (Widget pane : {main_widgets().left_text, main_widgets().right_text})
         for (const ScrollCase& c : scroll_cases)
             check_scroll_case(c, [pane](const ScrollCase& sc) {
                 view_test::scroll(pane, sc.parameter, sc.key, sc.ctrl ? ControlMask : 0);
@@ -130,7 +130,7 @@ TEST(Scroll, KeysTypedThroughTheServerReachThePanes) {
     XSetInputFocus(XtDisplay(toplevel), XtWindow(toplevel), RevertToParent, CurrentTime);
     // The same table, but as a person types it with the pointer over a pane:
     // the key must get through the toolkit's focus handling to the pane.
-    for (Widget pane : {w.left_text, w.right_text})
+    for (Widget pane : {main_widgets().left_text, main_widgets().right_text})
         for (const ScrollCase& c : scroll_cases)
             check_scroll_case(c, [pane](const ScrollCase& sc) {
                 std::vector<KeySym> modifiers;
@@ -154,12 +154,12 @@ TEST(Scroll, KeysFromXdotoolReachThePanes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         put_view_in_the_middle();
-        Bar before = Bar::of(c.vertical ? w.sb : w.sbh);
+        Bar before = Bar::of(c.vertical ? main_widgets().sb : main_widgets().sbh);
         std::string command = "xdotool mousemove --window " +
-                              std::to_string(XtWindow(w.right_text)) + " 20 20 key " + c.keys;
+                              std::to_string(XtWindow(main_widgets().right_text)) + " 20 20 key " + c.keys;
         ASSERT_EQ(std::system(command.c_str()), 0);
         harness::settle();
-        EXPECT_EQ(harness::int_resource(c.vertical ? w.sb : w.sbh, XmNvalue), c.expected(before));
+        EXPECT_EQ(harness::int_resource(c.vertical ? main_widgets().sb : main_widgets().sbh, XmNvalue), c.expected(before));
         expect_view_consistent();
     }
 }
@@ -168,7 +168,7 @@ TEST(Scroll, WrongCallsWarnAndLeaveTheViewAlone) {
     start_with_mixed_pair();
     put_view_in_the_middle();
     XtAppSetWarningHandler(app_context, capture_warning);
-    XEvent event = view_test::key_event(w.left_text, XK_Next);
+    XEvent event = view_test::key_event(main_widgets().left_text, XK_Next);
     const std::string long_parameter(2000, 'x');
     struct Case {
         std::vector<std::string> params;
@@ -184,7 +184,7 @@ TEST(Scroll, WrongCallsWarnAndLeaveTheViewAlone) {
         warnings.clear();
         std::vector<String> params;
         for (const std::string& p : c.params) params.push_back(const_cast<String>(p.c_str()));
-        XtCallActionProc(w.left_text, "Scroll", &event, params.data(),
+        XtCallActionProc(main_widgets().left_text, "Scroll", &event, params.data(),
                          static_cast<Cardinal>(params.size()));
         harness::settle();
         ASSERT_EQ(warnings.size(), 1u) << c.message;
@@ -202,37 +202,37 @@ TEST(Scroll, RowStepsCrossBlockBoundaries) {
     Block* same = current_diff->first;
     Block* change = same->next;
     ASSERT_EQ(change->left.kind, DIFF);
-    move_bar(w.sb, 2);
+    move_bar(main_widgets().sb, 2);
     harness::settle();
     ASSERT_EQ(view.first_block, same);
 
-    view_test::scroll(w.left_text, "Down", XK_Down);
+    view_test::scroll(main_widgets().left_text, "Down", XK_Down);
     EXPECT_EQ(view.first_block, change);
     EXPECT_EQ(view.block_offset, 0);
-    view_test::scroll(w.left_text, "Down", XK_Down);
+    view_test::scroll(main_widgets().left_text, "Down", XK_Down);
     EXPECT_EQ(view.first_block, change);
     EXPECT_EQ(view.block_offset, 1);
     // The top row is now left-side filler: the left number is the next line.
     EXPECT_EQ(view.top_line[LEFT], 4);
     EXPECT_EQ(view.top_line[RIGHT], 4);
     harness::settle();
-    EXPECT_STREQ(XmTextFieldGetString(w.linenuml), "  5");
-    view_test::scroll(w.left_text, "Down", XK_Down);
+    EXPECT_STREQ(XmTextFieldGetString(main_widgets().linenuml), "  5");
+    view_test::scroll(main_widgets().left_text, "Down", XK_Down);
     EXPECT_EQ(view.first_block, change->next);
-    view_test::scroll(w.left_text, "Up", XK_Up);
+    view_test::scroll(main_widgets().left_text, "Up", XK_Up);
     EXPECT_EQ(view.first_block, change);
     EXPECT_EQ(view.block_offset, 1);
-    view_test::scroll(w.left_text, "Up", XK_Up);
-    view_test::scroll(w.left_text, "Up", XK_Up);
+    view_test::scroll(main_widgets().left_text, "Up", XK_Up);
+    view_test::scroll(main_widgets().left_text, "Up", XK_Up);
     EXPECT_EQ(view.first_block, same);
     EXPECT_EQ(view.block_offset, 2);
     expect_view_consistent();
 
     // The last page: one more row down changes nothing.
-    view_test::scroll(w.left_text, "EndData", XK_End, ControlMask);
+    view_test::scroll(main_widgets().left_text, "EndData", XK_End, ControlMask);
     int last = view.top_row;
-    EXPECT_EQ(last, current_diff->nrows - harness::int_resource(w.sb, XmNsliderSize));
-    view_test::scroll(w.left_text, "Down", XK_Down);
+    EXPECT_EQ(last, current_diff->nrows - harness::int_resource(main_widgets().sb, XmNsliderSize));
+    view_test::scroll(main_widgets().left_text, "Down", XK_Down);
     EXPECT_EQ(view.top_row, last);
     expect_view_consistent();
 }
@@ -247,25 +247,25 @@ TEST(Scroll, AnySequenceOfMovesLeavesThePanesAsAFullRedraw) {
         case 1: {
             const ScrollCase& c = scroll_cases[random.below(12)];
             what = c.parameter;
-            view_test::scroll(random.below(2) ? w.left_text : w.right_text, c.parameter, c.key,
+            view_test::scroll(random.below(2) ? main_widgets().left_text : main_widgets().right_text, c.parameter, c.key,
                               c.ctrl ? ControlMask : 0);
             break;
         }
         case 2: {
             // A jump, often by more than a pane, sometimes by a few rows.
-            Bar b = Bar::of(w.sb);
+            Bar b = Bar::of(main_widgets().sb);
             int value = random.below(2) ? random.below(b.last() + 1)
                                         : clamp(b, b.value + random.below(9) - 4);
             what = "sb to " + std::to_string(value);
-            move_bar(w.sb, value);
+            move_bar(main_widgets().sb, value);
             break;
         }
         case 3: {
-            Bar b = Bar::of(w.sbh);
+            Bar b = Bar::of(main_widgets().sbh);
             int value = random.below(2) ? random.below(b.last() + 1)
                                         : clamp(b, b.value + random.below(9) - 4);
             what = "sbh to " + std::to_string(value);
-            move_bar(w.sbh, value);
+            move_bar(main_widgets().sbh, value);
             break;
         }
         default: {
@@ -273,7 +273,7 @@ TEST(Scroll, AnySequenceOfMovesLeavesThePanesAsAFullRedraw) {
             what = std::string("typed ") + c.parameter;
             std::vector<KeySym> modifiers;
             if (c.ctrl) modifiers.push_back(XK_Control_L);
-            harness::type_key(random.below(2) ? w.left_text : w.right_text, c.key, modifiers);
+            harness::type_key(random.below(2) ? main_widgets().left_text : main_widgets().right_text, c.key, modifiers);
             break;
         }
         }
@@ -317,7 +317,7 @@ struct Cover {
 void random_moves(view_test::Random& random, int count) {
     for (int i = 0; i < count; ++i) {
         const ScrollCase& c = scroll_cases[random.below(12)];
-        view_test::scroll(w.left_text, c.parameter, c.key, c.ctrl ? ControlMask : 0);
+        view_test::scroll(main_widgets().left_text, c.parameter, c.key, c.ctrl ? ControlMask : 0);
     }
 }
 
@@ -327,12 +327,12 @@ TEST(Scroll, PartlyCoveredPaneIsRedrawnAndUncoveringShowsThePosition) {
     start_with_mixed_pair(300);
     view_test::Random random(11);
     {
-        Cover cover(w.right_text, 40, 60, 120, 90);
+        Cover cover(main_widgets().right_text, 40, 60, 120, 90);
         for (int step = 0; step < 30; ++step) {
             random_moves(random, 1);
             harness::settle();
-            Picture scrolled = harness::grab(w.right_text);
-            Picture redrawn = view_test::full_redraw(w.right_text);
+            Picture scrolled = harness::grab(main_widgets().right_text);
+            Picture redrawn = view_test::full_redraw(main_widgets().right_text);
             ASSERT_EQ(view_test::first_difference(scrolled, redrawn, &cover.in_pane), "")
                 << "step " << step;
             expect_panes_match_full_redraw("left pane, step " + std::to_string(step));
@@ -343,13 +343,13 @@ TEST(Scroll, PartlyCoveredPaneIsRedrawnAndUncoveringShowsThePosition) {
     // A pane that is wholly covered is not drawn while hidden; uncovering it
     // shows the position it has now.
     {
-        Cover cover(w.left_text, -5, -5, harness::width_of(w.left_text) + 10,
-                    harness::height_of(w.left_text) + 10);
+        Cover cover(main_widgets().left_text, -5, -5, harness::width_of(main_widgets().left_text) + 10,
+                    harness::height_of(main_widgets().left_text) + 10);
         random_moves(random, 25);
         harness::settle();
         cover.remove();
-        Picture uncovered = harness::grab(w.left_text);
-        EXPECT_EQ(view_test::first_difference(uncovered, view_test::full_redraw(w.left_text)), "");
+        Picture uncovered = harness::grab(main_widgets().left_text);
+        EXPECT_EQ(view_test::first_difference(uncovered, view_test::full_redraw(main_widgets().left_text)), "");
     }
 }
 
@@ -359,7 +359,7 @@ TEST(Scroll, LongLinesScrollSidewaysWithoutLosingTheirPlace) {
     std::string long_line;
     for (int i = 0; i < 20000; ++i) long_line += pattern;
     harness::load_pair("x\n" + long_line + "\ny\n", "x\n" + long_line + "\nz\n");
-    EXPECT_EQ(harness::int_resource(w.sbh, XmNmaximum), 200000);
+    EXPECT_EQ(harness::int_resource(main_widgets().sbh, XmNmaximum), 200000);
     int row_height = line_height;
     auto band = [row_height](Widget pane) {
         Picture p = harness::grab(pane);
@@ -370,17 +370,17 @@ TEST(Scroll, LongLinesScrollSidewaysWithoutLosingTheirPlace) {
             for (int x = 0; x < p.width; ++x) b.pixels.push_back(p.at(x, y));
         return b;
     };
-    Picture at_start = band(w.left_text);
+    Picture at_start = band(main_widgets().left_text);
     // The pattern repeats every ten columns, so far out the row must look
     // exactly as it does at the start.
     for (int offset : {100000, 150000, 1000}) {
-        move_bar(w.sbh, offset);
+        move_bar(main_widgets().sbh, offset);
         harness::settle();
-        EXPECT_EQ(view_test::first_difference(band(w.left_text), at_start), "") << offset;
+        EXPECT_EQ(view_test::first_difference(band(main_widgets().left_text), at_start), "") << offset;
         expect_panes_match_full_redraw("offset " + std::to_string(offset));
     }
-    view_test::scroll(w.left_text, "EndLine", XK_End);
-    EXPECT_EQ(view.h_offset, 200000 - harness::int_resource(w.sbh, XmNsliderSize));
+    view_test::scroll(main_widgets().left_text, "EndLine", XK_End);
+    EXPECT_EQ(view.h_offset, 200000 - harness::int_resource(main_widgets().sbh, XmNsliderSize));
     expect_panes_match_full_redraw("end of line");
 }
 
@@ -391,12 +391,12 @@ TEST(Scroll, ResizingFitsTheSlidersToThePane) {
         harness::settle();
     };
     auto expect_sliders_fit = [] {
-        int rows = harness::height_of(w.right_text) / line_height;
-        int columns = harness::width_of(w.right_text) / char_width;
-        EXPECT_EQ(harness::int_resource(w.sb, XmNsliderSize), std::min(rows, current_diff->nrows));
-        EXPECT_EQ(harness::int_resource(w.sb, XmNpageIncrement), std::min(rows, current_diff->nrows));
-        EXPECT_EQ(harness::int_resource(w.sbh, XmNsliderSize), std::min(columns, current_diff->maxcols));
-        EXPECT_EQ(harness::int_resource(w.sbh, XmNpageIncrement),
+        int rows = harness::height_of(main_widgets().right_text) / line_height;
+        int columns = harness::width_of(main_widgets().right_text) / char_width;
+        EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNsliderSize), std::min(rows, current_diff->nrows));
+        EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNpageIncrement), std::min(rows, current_diff->nrows));
+        EXPECT_EQ(harness::int_resource(main_widgets().sbh, XmNsliderSize), std::min(columns, current_diff->maxcols));
+        EXPECT_EQ(harness::int_resource(main_widgets().sbh, XmNpageIncrement),
                   std::min(columns, current_diff->maxcols));
         expect_view_consistent();
     };
@@ -406,11 +406,11 @@ TEST(Scroll, ResizingFitsTheSlidersToThePane) {
     expect_sliders_fit();
 
     // At the last page, a taller window keeps the last page full.
-    view_test::scroll(w.left_text, "EndData", XK_End, ControlMask);
-    view_test::scroll(w.left_text, "EndLine", XK_End);
-    int rows_before = harness::height_of(w.right_text) / line_height;
+    view_test::scroll(main_widgets().left_text, "EndData", XK_End, ControlMask);
+    view_test::scroll(main_widgets().left_text, "EndLine", XK_End);
+    int rows_before = harness::height_of(main_widgets().right_text) / line_height;
     resize(900, 600);
-    int rows_after = harness::height_of(w.right_text) / line_height;
+    int rows_after = harness::height_of(main_widgets().right_text) / line_height;
     ASSERT_GT(rows_after, rows_before);
     EXPECT_EQ(view.top_row, current_diff->nrows - rows_after);
     expect_sliders_fit();
@@ -419,12 +419,12 @@ TEST(Scroll, ResizingFitsTheSlidersToThePane) {
     // Tall enough for everything: the whole range, from the first row.
     resize(900, 300);
     harness::load_pair(harness::numbered_lines("l", 20), harness::numbered_lines("l", 22));
-    move_bar(w.sb, 1);
+    move_bar(main_widgets().sb, 1);
     harness::settle();
     ASSERT_EQ(view.top_row, 1);
     resize(900, 800);
-    EXPECT_EQ(harness::int_resource(w.sb, XmNsliderSize), current_diff->nrows);
-    EXPECT_EQ(harness::int_resource(w.sb, XmNmaximum), current_diff->nrows);
+    EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNsliderSize), current_diff->nrows);
+    EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNmaximum), current_diff->nrows);
     EXPECT_EQ(view.top_row, 0);
     expect_view_consistent();
 }
@@ -434,14 +434,14 @@ TEST(Scroll, AnEmptyComparisonScrollsAndDrawsWithoutHarm) {
     harness::load_pair("", "", "empty1", "empty2");
     ASSERT_EQ(current_diff->first, nullptr);
     for (const ScrollCase& c : scroll_cases)
-        view_test::scroll(w.left_text, c.parameter, c.key, c.ctrl ? ControlMask : 0);
-    harness::type_key(w.right_text, XK_Next);
+        view_test::scroll(main_widgets().left_text, c.parameter, c.key, c.ctrl ? ControlMask : 0);
+    harness::type_key(main_widgets().right_text, XK_Next);
     harness::settle();
     EXPECT_EQ(view.top_row, 0);
     EXPECT_EQ(view.first_block, nullptr);
     Pixel background = 0;
-    XtVaGetValues(w.left_text, XmNbackground, &background, nullptr);
-    Picture picture = view_test::full_redraw(w.left_text);
+    XtVaGetValues(main_widgets().left_text, XmNbackground, &background, nullptr);
+    Picture picture = view_test::full_redraw(main_widgets().left_text);
     for (unsigned long pixel : picture.pixels) ASSERT_EQ(pixel, background);
 }
 
@@ -473,7 +473,7 @@ TEST(Scroll, WideningOrHidingTheStripAtTheRightEndLeavesAFullRedraw) {
         SCOPED_TRACE(c.what);
         resize_shell(700);
         harness::settle();
-        view_test::scroll(w.left_text, "EndLine", XK_End);
+        view_test::scroll(main_widgets().left_text, "EndLine", XK_End);
         harness::settle();
         ASSERT_GT(view.h_offset, 0);
         c.act();
@@ -481,7 +481,7 @@ TEST(Scroll, WideningOrHidingTheStripAtTheRightEndLeavesAFullRedraw) {
         expect_view_consistent();
         expect_panes_match_full_redraw(c.what);
     }
-    ASSERT_TRUE(overview);
+    ASSERT_TRUE(current_options().overview);
 }
 
 TEST(Scroll, BothPanesAlwaysHaveTheSameSize) {
@@ -493,16 +493,16 @@ TEST(Scroll, BothPanesAlwaysHaveTheSameSize) {
                          (strip ? ", strip shown" : ", strip hidden"));
             XtVaSetValues(toplevel, XmNwidth, width, XmNheight, 500, nullptr);
             harness::settle();
-            EXPECT_EQ(harness::width_of(w.left_text), harness::width_of(w.right_text));
-            EXPECT_EQ(harness::height_of(w.left_text), harness::height_of(w.right_text));
+            EXPECT_EQ(harness::width_of(main_widgets().left_text), harness::width_of(main_widgets().right_text));
+            EXPECT_EQ(harness::height_of(main_widgets().left_text), harness::height_of(main_widgets().right_text));
             // The bar between them keeps its width, and the panes lose at
             // most the odd pixel.
-            EXPECT_EQ(harness::width_of(w.sb), 20);
-            EXPECT_GE(2 * harness::width_of(w.left_text) + 20 + 2 + 1,
-                      harness::width_of(w.form2));
+            EXPECT_EQ(harness::width_of(main_widgets().sb), 20);
+            EXPECT_GE(2 * harness::width_of(main_widgets().left_text) + 20 + 2 + 1,
+                      harness::width_of(main_widgets().form2));
         }
         toggle_strip();
         harness::settle();
     }
-    ASSERT_TRUE(overview);
+    ASSERT_TRUE(current_options().overview);
 }

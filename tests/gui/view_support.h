@@ -2,7 +2,7 @@
 #pragma once
 
 #include "harness.h"
-#include "load.h"
+#include "session.h"
 #include "view.h"
 
 #include <X11/keysym.h>

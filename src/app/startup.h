@@ -1,10 +1,12 @@
 // The application's start-up, shared by the program and the in-process tests.
 #pragma once
 
+#include "xheaders.h"
+
 // Runs the whole start-up: toolkit, resources, handlers, file arguments and
 // the first comparison, the main window, realised and ready for the main
 // loop. May end the process (usage, standard input copy, -quit).
 void start_up(int argc, char** argv);
 
-// Lets the toolkit repaint what is pending while a long comparison runs.
-void refresh_display();
+// True when a toolkit warning is one of those dropped outside debug mode.
+bool warning_is_filtered(const char* message);

@@ -1,15 +1,24 @@
 // Start-up, resources, command line, error handlers and quitting.
-#include "parlox_app.h"
+#include "startup.h"
 
-#include "externs.h"
-#include "files.h"
+#include "app_shell.h"
+#include "error_dialog.h"
 #include "icon.h"
-#include "load.h"
-#include "mergeout.h"
+#include "file_check.h"
+#include "open_dialogs.h"
+#include "save_dialog.h"
+#include "main_window.h"
 #include "menus.h"
-#include "build.h"
-#include "diff_process.h"
+#include "overview.h"
 #include "view.h"
+#include "mergeout.h"
+#include "fatal.h"
+#include "paths.h"
+#include "temp_files.h"
+#include "resources.h"
+#include "build.h"
+#include "session.h"
+#include "diff_process.h"
 
 #include <cerrno>
 #include <csignal>
@@ -22,43 +31,20 @@
 #include <unistd.h>
 #include <vector>
 
-XtAppContext app_context;
-Widget toplevel;
-Pixmap icon_pixmap;
-
-std::unique_ptr<DiffInfo> current_diff;
-bool no_files;
-std::optional<std::string> left_path, right_path;
-std::string left_name, right_name;
-std::optional<std::string> temp_file_name;
-
-String diff_command;
-String diff_args;
-Boolean drag_scroll;
-Boolean horz_scrollbar;
-int lines_of_context;
-Boolean overview;
-int app_defaults_version;
-Boolean quit_if_same;
-Boolean debug_mode;
-String filename_resource;
-Boolean allow_empty;
-String output_file;
-
 namespace {
 
 XrmOptionDescRec option_table[] = {
-    {S("-quit"), S("quitIfSame"), XrmoptionNoArg, S("true")},
-    {S("-args"), S("diffArgs"), XrmoptionSepArg, nullptr},
-    {S("-file"), S("filename"), XrmoptionSepArg, nullptr},
-    {S("-debug"), S("debug"), XrmoptionNoArg, S("true")},
-    {S("-empty"), S("allowEmpty"), XrmoptionNoArg, S("true")},
-    {S("-out"), S("outputFile"), XrmoptionSepArg, nullptr},
+    {xt_text("-quit"), xt_text("quitIfSame"), XrmoptionNoArg, xt_text("true")},
+    {xt_text("-args"), xt_text("diffArgs"), XrmoptionSepArg, nullptr},
+    {xt_text("-file"), xt_text("filename"), XrmoptionSepArg, nullptr},
+    {xt_text("-debug"), xt_text("debug"), XrmoptionNoArg, xt_text("true")},
+    {xt_text("-empty"), xt_text("allowEmpty"), XrmoptionNoArg, xt_text("true")},
+    {xt_text("-out"), xt_text("outputFile"), XrmoptionSepArg, nullptr},
 };
 
 String fallback_resources[] = {
-    S("*menubar.button_0.XmString: File"),
-    S("*file_menu*button_4.XmString: Exit"),
+    xt_text("*menubar.button_0.XmString: File"),
+    xt_text("*file_menu*button_4.XmString: Exit"),
     nullptr,
 };
 
@@ -148,43 +134,14 @@ StdinCopy make_temp_file() {
     return StdinCopy{fd, std::string(name.data())};
 }
 
-// Reads one application resource straight into its variable.
-void get_resource(void* variable, const char* name, const char* cls, const char* type,
-                  Cardinal size, const char* default_value) {
-    XtResource resource = {S(name), S(cls), S(type), size, 0, S(XtRString),
-                           const_cast<char*>(default_value)};
-    XtGetApplicationResources(toplevel, variable, &resource, 1, nullptr, 0);
-}
-
-void read_application_resources() {
-    get_resource(&diff_command, "diffCommand", "DiffCommand", XtRString, sizeof(String), "diff");
-    get_resource(&diff_args, "diffArgs", "DiffArgs", XtRString, sizeof(String), "");
-    get_resource(&drag_scroll, "dragScroll", "DragScroll", XtRBoolean, sizeof(Boolean), "true");
-    get_resource(&horz_scrollbar, "horzScrollbar", "HorzScrollbar", XtRBoolean, sizeof(Boolean),
-                 "true");
-    get_resource(&lines_of_context, "linesOfContext", "LinesOfContext", XtRInt, sizeof(int), "3");
-    if (lines_of_context < 0) {
-        lines_of_context = 0;
-        XtAppWarning(app_context, S("Illegal value specified for \"linesOfContext\" resource"));
-    }
-    get_resource(&overview, "overview", "Overview", XtRBoolean, sizeof(Boolean), "true");
-    get_resource(&app_defaults_version, "appDefaultsVersion", "AppDefaultsVersion", XtRInt,
-                 sizeof(int), "0");
-    get_resource(&quit_if_same, "quitIfSame", "QuitIfSame", XtRBoolean, sizeof(Boolean), "false");
-    get_resource(&debug_mode, "debug", "Debug", XtRBoolean, sizeof(Boolean), "false");
-    get_resource(&filename_resource, "filename", "Filename", XtRString, sizeof(String), "");
-    get_resource(&allow_empty, "allowEmpty", "AllowEmpty", XtRBoolean, sizeof(Boolean), "false");
-    get_resource(&output_file, "outputFile", "OutputFile", XtRString, sizeof(String), nullptr);
-}
-
 void check_app_defaults_version() {
-    if (app_defaults_version == 0) {
+    if (app_resources.app_defaults_version == 0) {
         error_dialog_lines(toplevel, "No Application Defaults",
                            {"The application defaults file for parlox (named \"Parlox\")",
                             "was not found and so the program will not work correctly.",
                             "Exit the program and see the RESOURCES section of the",
                             "X(1) manual page for information on how to install it."});
-    } else if (app_defaults_version != 1) {
+    } else if (app_resources.app_defaults_version != 1) {
         error_dialog_lines(toplevel, "Wrong Application Defaults",
                            {"The application defaults file for parlox (named \"Parlox\") is",
                             "the wrong version and so the program may not work correctly."});
@@ -211,7 +168,7 @@ void xt_warning_filter(String message) {
 }
 
 void install_handlers() {
-    if (debug_mode) {
+    if (app_resources.debug) {
         XSetErrorHandler(x_error_handler);
         XtAppSetErrorHandler(app_context, xt_error_handler);
     } else {
@@ -226,14 +183,6 @@ void make_icon() {
         XtDisplay(toplevel), RootWindowOfScreen(screen), reinterpret_cast<char*>(bits.data()),
         icon_width, icon_height, BlackPixelOfScreen(screen), WhitePixelOfScreen(screen), 1);
     XtVaSetValues(toplevel, XtNiconPixmap, icon_pixmap, nullptr);
-}
-
-void enter_no_files_state() {
-    no_files = true;
-    left_path.reset();
-    right_path.reset();
-    left_name = "(no file)";
-    right_name = "(no file)";
 }
 
 // Takes one file argument: "-" becomes a private copy of standard input.
@@ -254,7 +203,7 @@ bool take_file_argument(const char* argument, std::optional<std::string>& path,
             }
         }
         path = *temp_file_name;
-        name = filename_resource ? filename_resource : "";
+        name = app_resources.filename ? app_resources.filename : "";
         return true;
     }
     if (!check_input_file(toplevel, argument)) return false;
@@ -279,15 +228,13 @@ void handle_arguments(int argc, char** argv) {
     if (!take_file_argument(argv[1], left_path, left_name) ||
         !take_file_argument(argv[2], right_path, right_name)) {
         current_diff = placeholder_diff_info();
-        no_files = true;
-        left_name = "(no file)";
-        right_name = "(no file)";
+        enter_no_files_state(KeepPaths::yes);
         return;
     }
-    current_diff = build_diff_info(diff_command, diff_args, left_path->c_str(),
-                                   right_path->c_str(), refresh_display);
+    current_diff = build_diff_info(app_resources.diff_command, app_resources.diff_args,
+                                   left_path->c_str(), right_path->c_str(), refresh_display);
     report_diff_errors(current_diff.get());
-    if (current_diff->status == 0 && quit_if_same) std::exit(exit_status());
+    if (current_diff->status == 0 && app_resources.quit_if_same) std::exit(exit_status());
     // Anything but "same" or "different" leaves nothing to show or save.
     if (current_diff->status != 0 && current_diff->status != 1) enter_no_files_state();
 }
@@ -321,18 +268,6 @@ bool warning_is_filtered(const char* message) {
     return false;
 }
 
-void remove_temp_file() {
-    remove_temp_files();
-}
-
-void quit_cb(Widget, XtPointer, XtPointer) {
-    std::exit(exit_status());
-}
-
-void refresh_display() {
-    if (toplevel && XtIsRealized(toplevel)) XmUpdateDisplay(toplevel);
-}
-
 void start_up(int argc, char** argv) {
     open_standard_descriptors();
     // Ignored, it would make the system reap diff before the program can
@@ -346,26 +281,34 @@ void start_up(int argc, char** argv) {
 
     Cardinal depth = 0;
     XtVaGetValues(toplevel, XtNdepth, &depth, nullptr);
-    if (depth == 1) XtAppError(app_context, S("monochrome displays are not supported"));
+    if (depth == 1) XtAppError(app_context, xt_text("monochrome displays are not supported"));
 
-    Atom protocols = XmInternAtom(XtDisplay(toplevel), S("WM_PROTOCOLS"), False);
-    Atom delete_window = XmInternAtom(XtDisplay(toplevel), S("WM_DELETE_WINDOW"), False);
+    Atom protocols = XmInternAtom(XtDisplay(toplevel), xt_text("WM_PROTOCOLS"), False);
+    Atom delete_window = XmInternAtom(XtDisplay(toplevel), xt_text("WM_DELETE_WINDOW"), False);
     XmAddProtocolCallback(toplevel, protocols, delete_window, quit_cb, nullptr);
 
     make_icon();
-    read_application_resources();
+    read_application_resources(toplevel);
     show_output_file_title();
     check_app_defaults_version();
     install_handlers();
 
-    std::atexit(remove_temp_file);
+    std::atexit(remove_temp_files);
     std::atexit(end_running_diff);
     install_signal_handlers();
     XSetIOErrorHandler(x_io_error_handler);
 
     handle_arguments(argc, argv);
-    set_initial_view();
-    build_main_window();
+    view_show_comparison();
+    build_main_window(Options{app_resources.overview != False,
+                              app_resources.horz_scrollbar != False,
+                              app_resources.drag_scroll != False},
+                      build_menu_bar);
+    when_open_dialog_closes([] { set_open_all_sensitive(true); });
+    // From here on every new comparison reaches what shows it through the session.
+    on_comparison_changed(view_show_comparison);
+    on_comparison_changed(overview_follow_comparison);
+    on_comparison_changed(menus_follow_comparison);
 
     XtRealizeWidget(toplevel);
     XtVaSetValues(toplevel, XmNminWidth, static_cast<int>(menubar_preferred_width), XmNminHeight,

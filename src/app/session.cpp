@@ -1,29 +1,28 @@
 // Replacing the comparison on display: the new one is built first, so the old
 // one stays valid (and drawn) while diff runs, and is released only after.
-#include "load.h"
+#include "session.h"
 
 #include "answering.h"
-#include "externs.h"
-#include "files.h"
-#include "menus.h"
-#include "misc_x.h"
-#include "parlox_app.h"
+#include "app_shell.h"
+#include "error_dialog.h"
+#include "resources.h"
 #include "build.h"
-#include "view.h"
+#include "x_util.h"
+
+#include <utility>
+#include <vector>
+
+std::unique_ptr<DiffInfo> current_diff;
+bool no_files;
+std::optional<std::string> left_path, right_path;
+std::string left_name, right_name;
+std::optional<std::string> temp_file_name;
 
 namespace {
 
 enum class Reloaded { both, left, right };
 
-void enter_no_files_state() {
-    no_files = true;
-    set_open_sensitive(false);
-    set_save_sensitive(false);
-    left_path.reset();
-    right_path.reset();
-    left_name = "(no file)";
-    right_name = "(no file)";
-}
+std::vector<std::function<void()>> listeners;
 
 // True while a comparison is built: the user can only leave meanwhile, but
 // a load must never start inside another one.
@@ -37,35 +36,48 @@ std::unique_ptr<DiffInfo> build_comparison() {
     std::unique_ptr<DiffInfo> fresh;
     {
         AnsweringDuringBuild answering;
-        fresh = build_diff_info(diff_command, diff_args, left_path->c_str(), right_path->c_str(),
+        fresh = build_diff_info(app_resources.diff_command, app_resources.diff_args, left_path->c_str(), right_path->c_str(),
                                 refresh_display, [&answering] { answering.answer(); });
     }
     building = false;
     return fresh;
 }
 
-void load(Reloaded which) {
+void replace_comparison(Reloaded which) {
     busy_cursor_on(toplevel);
     // The new comparison is complete before the old one goes.
     current_diff = build_comparison();
 
     // Anything but "same" or "different" leaves nothing to show or save.
-    if (current_diff->status != 0 && current_diff->status != 1) {
+    if (current_diff->status != 0 && current_diff->status != 1)
         enter_no_files_state();
-    } else if (which == Reloaded::both) {
+    else if (which == Reloaded::both)
         no_files = false;
-        set_open_sensitive(true);
-        set_save_sensitive(true);
-    }
 
-    reset_view();
-    if (which != Reloaded::right) fit_file_label(w.fnamel);
-    if (which != Reloaded::left) fit_file_label(w.fnamer);
+    comparison_changed();
     busy_cursor_off(toplevel);
     report_diff_errors(current_diff.get());
 }
 
 }  // namespace
+
+void enter_no_files_state(KeepPaths keep) {
+    no_files = true;
+    if (keep == KeepPaths::no) {
+        left_path.reset();
+        right_path.reset();
+    }
+    left_name = "(no file)";
+    right_name = "(no file)";
+}
+
+void on_comparison_changed(std::function<void()> listener) {
+    listeners.push_back(std::move(listener));
+}
+
+void comparison_changed() {
+    for (const std::function<void()>& listener : listeners) listener();
+}
 
 void load_both_files(const char* new_left_path, const char* new_left_name,
                      const char* new_right_path, const char* new_right_name) {
@@ -74,21 +86,21 @@ void load_both_files(const char* new_left_path, const char* new_left_name,
     left_name = new_left_name;
     right_path = new_right_path;
     right_name = new_right_name;
-    load(Reloaded::both);
+    replace_comparison(Reloaded::both);
 }
 
 void load_left_file(const char* path, const char* name) {
     if (building) return;
     left_path = path;
     left_name = name;
-    load(Reloaded::left);
+    replace_comparison(Reloaded::left);
 }
 
 void load_right_file(const char* path, const char* name) {
     if (building) return;
     right_path = path;
     right_name = name;
-    load(Reloaded::right);
+    replace_comparison(Reloaded::right);
 }
 
 void report_diff_errors(const DiffInfo* info) {

@@ -1,0 +1,9 @@
+#include "app_shell.h"
+
+XtAppContext app_context;
+Widget toplevel;
+Pixmap icon_pixmap;
+
+void refresh_display() {
+    if (toplevel && XtIsRealized(toplevel)) XmUpdateDisplay(toplevel);
+}

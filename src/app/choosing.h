@@ -1,0 +1,12 @@
+// Choosing which side of each difference goes into the merged file.
+#pragma once
+
+#include "comparison.h"
+#include "xheaders.h"
+
+// The action on a click in a pane: chooses, moves or clears the choice of
+// the difference under the pointer.
+void Select(Widget pane, XEvent* event, String*, Cardinal*);
+void choose_all(Side side);
+void clear_choices();
+bool all_chosen();

@@ -1,0 +1,45 @@
+#include "resources.h"
+
+#include "app_shell.h"
+
+#include <cstddef>
+
+AppResources app_resources;
+
+namespace {
+
+XtPointer default_text(const char* text) { return const_cast<char*>(text); }
+
+#define PARLOX_RESOURCE(name, cls, type, field, default_value)                                  \
+    {xt_text(name), xt_text(cls), xt_text(type), sizeof(AppResources::field),                 \
+     offsetof(AppResources, field), xt_text(XtRString), default_text(default_value)}
+
+XtResource resource_table[] = {
+    PARLOX_RESOURCE("diffCommand", "DiffCommand", XtRString, diff_command, "diff"),
+    PARLOX_RESOURCE("diffArgs", "DiffArgs", XtRString, diff_args, ""),
+    PARLOX_RESOURCE("dragScroll", "DragScroll", XtRBoolean, drag_scroll, "true"),
+    PARLOX_RESOURCE("horzScrollbar", "HorzScrollbar", XtRBoolean, horz_scrollbar, "true"),
+    PARLOX_RESOURCE("linesOfContext", "LinesOfContext", XtRInt, lines_of_context, "3"),
+    PARLOX_RESOURCE("overview", "Overview", XtRBoolean, overview, "true"),
+    PARLOX_RESOURCE("appDefaultsVersion", "AppDefaultsVersion", XtRInt, app_defaults_version,
+                    "0"),
+    PARLOX_RESOURCE("quitIfSame", "QuitIfSame", XtRBoolean, quit_if_same, "false"),
+    PARLOX_RESOURCE("debug", "Debug", XtRBoolean, debug, "false"),
+    PARLOX_RESOURCE("filename", "Filename", XtRString, filename, ""),
+    PARLOX_RESOURCE("allowEmpty", "AllowEmpty", XtRBoolean, allow_empty, "false"),
+    PARLOX_RESOURCE("outputFile", "OutputFile", XtRString, output_file, nullptr),
+};
+
+#undef PARLOX_RESOURCE
+
+}  // namespace
+
+void read_application_resources(Widget shell) {
+    XtGetApplicationResources(shell, &app_resources, resource_table, XtNumber(resource_table),
+                              nullptr, 0);
+    if (app_resources.lines_of_context < 0) {
+        app_resources.lines_of_context = 0;
+        XtAppWarning(XtWidgetToApplicationContext(shell),
+                     xt_text("Illegal value specified for \"linesOfContext\" resource"));
+    }
+}

@@ -1,0 +1,24 @@
+// The application resources, read once at start-up into one record.
+#pragma once
+
+#include "xheaders.h"
+
+struct AppResources {
+    String diff_command;
+    String diff_args;
+    Boolean drag_scroll;        // the Options menu starts from these three
+    Boolean horz_scrollbar;
+    Boolean overview;
+    int lines_of_context;
+    int app_defaults_version;
+    Boolean quit_if_same;
+    Boolean debug;
+    String filename;            // shown for standard input
+    Boolean allow_empty;        // empty files and the null device are empty sides
+    String output_file;         // the merged file the caller named, or null
+};
+extern AppResources app_resources;
+
+// Reads every application resource of `shell` into app_resources, with a
+// warning for a value it cannot take.
+void read_application_resources(Widget shell);

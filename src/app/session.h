@@ -1,0 +1,40 @@
+// The comparison on display and the files it compares: loading and
+// reloading them, and telling the modules that show it when it changed.
+#pragma once
+
+#include "comparison.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+extern std::unique_ptr<DiffInfo> current_diff;   // the comparison on display
+extern bool no_files;                   // true while no pair of files is loaded
+extern std::optional<std::string> left_path, right_path;   // handed to diff
+extern std::string left_name, right_name;                  // shown above the panes
+extern std::optional<std::string> temp_file_name;          // copy of standard input
+
+inline const char* path_or_null(const std::optional<std::string>& p) {
+    return p ? p->c_str() : nullptr;
+}
+
+// Forgets the files: nothing is shown or can be saved until a pair is opened.
+// At start-up a refused argument keeps the paths already taken, so that the
+// open dialogs start where the command line pointed.
+enum class KeepPaths { no, yes };
+void enter_no_files_state(KeepPaths keep = KeepPaths::no);
+
+// `listener` runs every time the comparison on display has been replaced,
+// in the order of registration. The view, the overview strip and the menus
+// follow the session through this one path.
+void on_comparison_changed(std::function<void()> listener);
+// Tells every listener that the comparison on display was replaced.
+void comparison_changed();
+
+void load_both_files(const char* left_path, const char* left_name,
+                     const char* right_path, const char* right_name);
+void load_left_file(const char* path, const char* name);
+void load_right_file(const char* path, const char* name);
+// Shows the comparison's error report in a "Diff Error(s)" dialog, if any.
+void report_diff_errors(const DiffInfo* info);

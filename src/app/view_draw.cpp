@@ -1,0 +1,321 @@
+// Drawing the panes: one function draws any rectangle of a pane from the
+// Blocks on display; the expose callback and the view's own repaints and
+// copy-scrolls all call it.
+#include "view.h"
+
+#include "main_window.h"
+#include "fatal.h"
+#include "view_parts.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Rect {
+    long long x, y, width, height;
+    bool has_no_area() const { return width <= 0 || height <= 0; }
+};
+
+bool meets(Region region, const Rect& r) {
+    if (r.has_no_area()) return false;
+    return XRectInRegion(region, static_cast<int>(r.x), static_cast<int>(r.y),
+                         static_cast<unsigned>(r.width), static_cast<unsigned>(r.height)) !=
+           RectangleOut;
+}
+
+// The bounding box of a rectangle's part inside the region.
+Rect clip_box(Region region, Region scratch, const Rect& r) {
+    if (r.has_no_area()) return {0, 0, 0, 0};
+    XRectangle band = {static_cast<short>(r.x), static_cast<short>(r.y),
+                       static_cast<unsigned short>(r.width),
+                       static_cast<unsigned short>(r.height)};
+    XUnionRectWithRegion(&band, scratch, scratch);
+    XIntersectRegion(scratch, region, scratch);
+    XRectangle box;
+    XClipBox(scratch, &box);
+    XSubtractRegion(scratch, scratch, scratch);
+    return {box.x, box.y, box.width, box.height};
+}
+
+// Draws only the characters whose ink can fall inside the pane: those whose
+// ink lies wholly left of the edge are skipped, and the text stops where no
+// further glyph can reach into the pane.
+void draw_proportional(Display* display, Window window, GC gc, const char* text, int length,
+                       int width, int baseline) {
+    long long x = -static_cast<long long>(view.h_offset);
+    int start = 0;
+    while (start < length) {
+        const XCharStruct& g = font_glyph(static_cast<unsigned char>(text[start]));
+        if (x + g.rbearing > 0) break;
+        x += g.width;
+        ++start;
+    }
+    int end = start;
+    long long next_x = x;
+    while (end < length && next_x + view_font->min_bounds.lbearing < width) {
+        next_x += font_glyph(static_cast<unsigned char>(text[end])).width;
+        ++end;
+    }
+    if (end > start)
+        XDrawString(display, window, gc, static_cast<int>(x), baseline, text + start,
+                    end - start);
+}
+
+void draw_row_text(Display* display, Window window, GC gc, const Chunk& chunk, int i, int width,
+                   int ncols, int baseline) {
+    PARLOX_ASSERT(static_cast<size_t>(i) < chunk.dtext.size() &&
+                  static_cast<size_t>(i) < chunk.tlen.size());
+    const char* text = chunk.dtext[i];
+    int length = chunk.tlen[i];
+    if (fixed_width) {
+        long long count = std::min<long long>(static_cast<long long>(length) - view.h_offset,
+                                              ncols);
+        if (count > 0)
+            XDrawString(display, window, gc, 0, baseline, text + view.h_offset,
+                        static_cast<int>(count));
+    } else {
+        draw_proportional(display, window, gc, text, length, width, baseline);
+    }
+}
+
+enum class Axis { vertical, horizontal };
+
+// Moves the picture of a pane by `moved_by` pixels along one axis (positive:
+// the view went down or right) and draws the band that the move uncovered.
+// A move of a whole pane or more draws all of it.
+void copy_scroll(Widget pane, Axis axis, long long moved_by) {
+    int width, height;
+    pane_size(pane, width, height);
+    const long long distance = std::llabs(moved_by);
+    if (distance == 0) return;
+    if (distance >= (axis == Axis::vertical ? height : width)) {
+        redraw_pane(pane);
+        return;
+    }
+    Display* display = XtDisplay(pane);
+    Window window = XtWindow(pane);
+    const int d = static_cast<int>(distance);
+    const auto u = [](int value) { return static_cast<unsigned short>(value); };
+    const auto at = [](int value) { return static_cast<short>(value); };
+    XRectangle uncovered;
+    if (axis == Axis::vertical && moved_by < 0) {
+        XCopyArea(display, window, window, copy_gc, 0, 0, width, height, 0, d);
+        uncovered = {0, 0, u(width), u(d)};
+    } else if (axis == Axis::vertical) {
+        XCopyArea(display, window, window, copy_gc, 0, d, width, height - d, 0, 0);
+        uncovered = {0, at(height - d), u(width), u(d)};
+    } else if (moved_by < 0) {
+        XCopyArea(display, window, window, copy_gc, 0, 0, width, height, d, 0);
+        uncovered = {0, 0, u(d), u(height)};
+    } else {
+        XCopyArea(display, window, window, copy_gc, d, 0, width - d, height, 0, 0);
+        uncovered = {at(width - d), 0, u(d), u(height)};
+    }
+    draw_area(pane, uncovered);
+}
+
+void copy_scroll_vertically(Widget pane) {
+    copy_scroll(pane, Axis::vertical,
+                (static_cast<long long>(view.top_row) - prev_view.top_row) * line_height);
+}
+
+void copy_scroll_horizontally(Widget pane) {
+    copy_scroll(pane, Axis::horizontal,
+                (static_cast<long long>(view.h_offset) - prev_view.h_offset) *
+                    (fixed_width ? static_cast<long long>(char_width) : 1));
+}
+
+template <typename CopyScroll>
+void repaint_after_move(CopyScroll copy_scroll) {
+    for (Widget pane : {main_widgets().left_text, main_widgets().right_text}) {
+        if (!pane || !XtIsRealized(pane)) continue;
+        switch (pane_visibility[pane_index(pane)]) {
+        case VisibilityUnobscured:
+            if (following_resize)
+                redraw_pane(pane);
+            else
+                copy_scroll(pane);
+            break;
+        case VisibilityPartiallyObscured: redraw_pane(pane); break;
+        default: break;   // the server exposes it when it shows again
+        }
+    }
+}
+
+}  // namespace
+
+void expose_pane(Widget pane, XtPointer, XtPointer call_data) {
+    auto* data = static_cast<XmDrawingAreaCallbackStruct*>(call_data);
+    if (!data || !data->event) return;
+    const XEvent& event = *data->event;
+    if (event.type == Expose)
+        draw_area(pane, {static_cast<short>(event.xexpose.x), static_cast<short>(event.xexpose.y),
+                         static_cast<unsigned short>(event.xexpose.width),
+                         static_cast<unsigned short>(event.xexpose.height)});
+    else if (event.type == GraphicsExpose)
+        draw_area(pane, {static_cast<short>(event.xgraphicsexpose.x),
+                         static_cast<short>(event.xgraphicsexpose.y),
+                         static_cast<unsigned short>(event.xgraphicsexpose.width),
+                         static_cast<unsigned short>(event.xgraphicsexpose.height)});
+}
+
+namespace {
+
+// What drawing one exposed area of a pane needs, for the parts below.
+struct PaneDrawing {
+    Display* display;
+    Window window;
+    Region exposed;
+    Region scratch;     // working space of clip_box
+    int width, height;
+    Side side;
+    int ncols;
+    long long last_top; // no row starting at or below this is drawn
+};
+
+// The background of one Block's band, where it meets the exposed area.
+void fill_band(const PaneDrawing& d, const RowBand& band, int colour) {
+    const Rect area{0, band.top, d.width, band.height};
+    if (!meets(d.exposed, area)) return;
+    const Rect box = clip_box(d.exposed, d.scratch, area);
+    if (!box.has_no_area())
+        XFillRectangle(d.display, d.window, fill_gc[colour], static_cast<int>(box.x),
+                       static_cast<int>(box.y), static_cast<unsigned>(box.width),
+                       static_cast<unsigned>(box.height));
+}
+
+// The text rows of one Block's band. Rows below the pane or below the
+// exposed area are never drawn, so a Block of any length costs only its
+// visible rows.
+void draw_band_rows(const PaneDrawing& d, const RowBand& band, int colour) {
+    const Block* b = band.block;
+    const Chunk& mine = d.side == LEFT ? b->left : b->right;
+    const Chunk& opposite = d.side == LEFT ? b->right : b->left;
+    for (int i = band.first_index; i < mine.nlines; ++i) {
+        const long long bottom =
+            band.top + static_cast<long long>(i - band.first_index + 1) * line_height;
+        PARLOX_ASSERT(bottom >= 0);
+        if (bottom - line_height >= d.last_top) break;
+        if (!meets(d.exposed, Rect{0, bottom - line_height, d.width, line_height})) continue;
+        const Chunk& text = text_chunk(mine, opposite);
+        PARLOX_ASSERT(text.has_text());
+        draw_row_text(d.display, d.window, text_gc[colour], text, i, d.width, d.ncols,
+                      static_cast<int>(bottom - descent));
+    }
+}
+
+// Clears the exposed part of the pane below the last Block.
+void clear_below(const PaneDrawing& d, long long top) {
+    if (top >= d.height) return;
+    const Rect rest = clip_box(d.exposed, d.scratch, Rect{0, top, d.width, d.height - top});
+    if (!rest.has_no_area())
+        XClearArea(d.display, d.window, static_cast<int>(rest.x), static_cast<int>(rest.y),
+                   static_cast<unsigned>(rest.width), static_cast<unsigned>(rest.height), False);
+}
+
+}  // namespace
+
+long long pane_pixels_drawn = 0;
+
+void draw_area(Widget pane, const XRectangle& area) {
+    if (!XtIsRealized(pane) || area.width == 0 || area.height == 0) return;
+    pane_pixels_drawn += static_cast<long long>(area.width) * area.height;
+    // The contexts normally exist already (the overview's layout makes them),
+    // but drawing must not depend on that having happened first.
+    make_kind_gcs();
+    if (!copy_gc) measure_font(pane);
+
+    PaneDrawing d{};
+    pane_size(pane, d.width, d.height);
+    d.display = XtDisplay(pane);
+    d.window = XtWindow(pane);
+    d.exposed = XCreateRegion();
+    d.scratch = XCreateRegion();
+    XRectangle exposed_area = area;
+    XUnionRectWithRegion(&exposed_area, d.exposed, d.exposed);
+    d.side = pane_index(pane) == LEFT ? LEFT : RIGHT;
+    d.ncols = d.width / char_width + 1;
+    d.last_top = std::min(static_cast<long long>(d.height),
+                          static_cast<long long>(area.y) + area.height);
+
+    const long long end = walk_visible_bands(d.height, [&d](const RowBand& band) {
+        const Chunk& mine = d.side == LEFT ? band.block->left : band.block->right;
+        const int colour = band.block->selected == d.side ? SELECT : mine.kind;
+        fill_band(d, band, colour);
+        draw_band_rows(d, band, colour);
+        return true;
+    });
+    clear_below(d, end);
+    XDestroyRegion(d.scratch);
+    XDestroyRegion(d.exposed);
+}
+
+
+long long walk_visible_bands(long long pane_height,
+                             const std::function<bool(const RowBand&)>& visit) {
+    long long y = 0;
+    int offset = view.block_offset;
+    for (Block* b = view.first_block; b; b = b->next) {
+        const long long h =
+            std::min(static_cast<long long>(b->nrows - offset) * line_height, pane_height);
+        if (!visit(RowBand{b, y, h, offset})) return pane_height;
+        y += h;
+        offset = 0;
+        if (y > pane_height) return pane_height;
+    }
+    return y;
+}
+
+std::optional<RowBand> band_at(long long pane_height, long long y) {
+    std::optional<RowBand> found;
+    walk_visible_bands(pane_height, [&found, y](const RowBand& band) {
+        if (band.top <= y && y < band.top + band.height) found = band;
+        return !found;
+    });
+    return found;
+}
+
+void visibility_changed(Widget pane, XtPointer, XEvent* event, Boolean*) {
+    int index = pane_index(pane);
+    if (event->type == VisibilityNotify) pane_visibility[index] = event->xvisibility.state;
+}
+
+void redraw_pane(Widget pane) {
+    int width, height;
+    pane_size(pane, width, height);
+    redraw_rows(pane, 0, height);
+}
+
+void redraw_rows(Widget pane, int y, int height) {
+    int width, pane_height;
+    pane_size(pane, width, pane_height);
+    if (width <= 0 || height <= 0) return;
+    draw_area(pane, {0, static_cast<short>(y), static_cast<unsigned short>(width),
+                     static_cast<unsigned short>(height)});
+}
+
+void repaint_after_vertical_move() {
+    repaint_after_move(copy_scroll_vertically);
+}
+
+void repaint_after_horizontal_move() {
+    repaint_after_move(copy_scroll_horizontally);
+}
+
+void show_top_lines(int left, int right) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%*d", linenum_width, left);
+    XmTextFieldSetString(main_widgets().linenuml, text);
+    std::snprintf(text, sizeof text, "%*d", linenum_width, right);
+    XmTextFieldSetString(main_widgets().linenumr, text);
+}
+

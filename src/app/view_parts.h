@@ -1,0 +1,30 @@
+// What the view's own modules (view, view_font, view_draw, view_scroll)
+// share with each other and with nobody else.
+#pragma once
+
+#include "xheaders.h"
+
+// The latest visibility the server reported per pane; copying a picture is
+// safe only while the whole pane is visible.
+extern int pane_visibility[2];
+// True while the view follows a new pane size (no copy-scrolling then).
+extern bool following_resize;
+// The view font once loaded, else null.
+extern XFontStruct* view_font;
+
+int pane_index(Widget pane);
+void pane_size(Widget pane, int& width, int& height);
+
+// The view font, loaded on first use and kept for the whole run.
+XFontStruct* the_view_font();
+// The metrics Xlib uses when drawing this byte in the view font.
+const XCharStruct& font_glyph(unsigned char c);
+void measure_longest_width();
+void measure_font(Widget pane);
+
+// Draws a rectangle of a pane from the Blocks on display.
+void draw_area(Widget pane, const XRectangle& area);
+
+int scroll_bar_value(Widget bar);
+// Moves the view's top to `row`; true when it moved.
+bool move_top_to_row(int row);

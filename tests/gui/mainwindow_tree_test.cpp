@@ -9,9 +9,12 @@
 
 #include <X11/CoreP.h>
 #include <X11/IntrinsicP.h>
+#include <X11/extensions/XTest.h>
+#include <Xm/TextF.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -214,30 +217,6 @@ TEST(MainWindow, FormSettings) {
     }
     for (Widget widget : {main_widgets().left_text, main_widgets().right_text, main_widgets().dam})
         EXPECT_FALSE(byte_resource(widget, XmNtraversalOn)) << XtName(widget);
-}
-
-TEST(MainWindow, CallbacksAreWiredToTheirWidgets) {
-    view_test::ensure_started();
-    struct Case {
-        Widget widget;
-        const char* list;
-        bool some;
-    } cases[] = {
-        {main_widgets().sbl, XmNpageIncrementCallback, true}, {main_widgets().sbl, XmNpageDecrementCallback, true},
-        {main_widgets().sbl, XmNvalueChangedCallback, true},  {main_widgets().sbl, XmNdragCallback, true},
-        {main_widgets().sbr, XmNpageIncrementCallback, true}, {main_widgets().sbr, XmNvalueChangedCallback, true},
-        {main_widgets().sbh, XmNvalueChangedCallback, true},  {main_widgets().sbh, XmNdragCallback, true},
-        {main_widgets().sb, XmNvalueChangedCallback, true},   {main_widgets().sb, XmNincrementCallback, true},
-        {main_widgets().sb, XmNdecrementCallback, true},      {main_widgets().sb, XmNpageIncrementCallback, true},
-        {main_widgets().sb, XmNpageDecrementCallback, true},  {main_widgets().sb, XmNtoTopCallback, true},
-        {main_widgets().sb, XmNtoBottomCallback, true},       {main_widgets().sb, XmNdragCallback, true},
-        {main_widgets().left_text, XmNexposeCallback, true},  {main_widgets().right_text, XmNexposeCallback, true},
-        {main_widgets().right_text, XmNresizeCallback, true}, {main_widgets().left_text, XmNresizeCallback, false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(XtHasCallbacks(c.widget, c.list),
-                  c.some ? XtCallbackHasSome : XtCallbackHasNone)
-            << XtName(c.widget) << " " << c.list;
 }
 
 TEST(MainWindow, MenusTakeTheirLabelsFromResources) {
@@ -520,4 +499,126 @@ TEST(MainWindowDeathTest, ExitEndsWithTheComparisonsStatus) {
     EXPECT_EXIT(exit_item(), testing::ExitedWithCode(2), "");
     EXPECT_EXIT((harness::load_pair("a\n", "b\n"), exit_item()), testing::ExitedWithCode(1), "");
     EXPECT_EXIT((harness::load_pair("a\n", "a\n"), exit_item()), testing::ExitedWithCode(0), "");
+}
+
+// These load comparisons, so they come after the tests of the window with no files.
+
+// The line number a line-number field shows.
+static int field_line(Widget field) {
+    char* text = XmTextFieldGetString(field);
+    int line = std::atoi(text);
+    XtFree(text);
+    return line;
+}
+
+// What the user sees when working the scroll bars and the keys: the panes'
+// pictures, the view's place and the line-number fields. The right file has
+// one extra line at the top, so at any row past the first the right field
+// shows one line more than the left.
+TEST(MainWindow, ScrollBarsAndKeysMoveThePanesAndTheLineNumbers) {
+    view_test::ensure_started();
+    std::string left, right;
+    for (int i = 1; i <= 300; ++i) {
+        std::string line = "line " + std::to_string(i) + " " + std::string(300, 'a' + i % 26) + "\n";
+        left += line;
+        right += line;
+    }
+    right = "extra\n" + right;
+    enum class Move { vertical_trough, horizontal_trough, side_bar_middle, page_down_left, page_down_right };
+    struct Case {
+        const char* what;
+        Move move;
+        bool vertical;  // moves the rows, else the columns
+    } cases[] = {
+        {"a click in the vertical bar's trough", Move::vertical_trough, true},
+        {"a click in the horizontal bar's trough", Move::horizontal_trough, false},
+        {"a middle click in the strip's left side bar", Move::side_bar_middle, true},
+        {"Page Down in the left pane", Move::page_down_left, true},
+        {"Page Down in the right pane", Move::page_down_right, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        harness::load_pair(left, right);
+        harness::settle();
+        ASSERT_EQ(view.top_row, 0);
+        ASSERT_EQ(view.h_offset, 0);
+        ASSERT_EQ(field_line(main_widgets().linenuml), 1);
+        ASSERT_EQ(field_line(main_widgets().linenumr), 1);
+        const int page = harness::height_of(main_widgets().right_text) / line_height;
+        harness::Picture left_before = harness::grab(main_widgets().left_text);
+        harness::Picture right_before = harness::grab(main_widgets().right_text);
+        switch (c.move) {
+        case Move::vertical_trough:
+            harness::click(main_widgets().sb, harness::width_of(main_widgets().sb) / 2,
+                           harness::height_of(main_widgets().sb) * 3 / 4);
+            break;
+        case Move::horizontal_trough:
+            harness::click(main_widgets().sbh, harness::width_of(main_widgets().sbh) * 3 / 4,
+                           harness::height_of(main_widgets().sbh) / 2);
+            break;
+        case Move::side_bar_middle:
+            harness::click(main_widgets().sbl, 5, harness::height_of(main_widgets().sbl) / 2, 2);
+            break;
+        case Move::page_down_left: harness::type_key(main_widgets().left_text, XK_Next); break;
+        case Move::page_down_right: harness::type_key(main_widgets().right_text, XK_Next); break;
+        }
+        harness::settle();
+        // Both panes show something else.
+        EXPECT_NE(view_test::first_difference(left_before, harness::grab(main_widgets().left_text)), "");
+        EXPECT_NE(view_test::first_difference(right_before, harness::grab(main_widgets().right_text)), "");
+        if (c.vertical) {
+            EXPECT_EQ(view.h_offset, 0);
+            EXPECT_GT(view.top_row, 1);
+            // A page is as many rows as the pane holds; the side bar goes to a line instead.
+            if (c.move != Move::side_bar_middle) {
+                EXPECT_EQ(view.top_row, page);
+            }
+            // Row r shows left line r and right line r + 1.
+            EXPECT_EQ(field_line(main_widgets().linenuml), view.top_row);
+            EXPECT_EQ(field_line(main_widgets().linenumr), view.top_row + 1);
+        } else {
+            EXPECT_EQ(view.top_row, 0);
+            EXPECT_GT(view.h_offset, 0);
+            EXPECT_EQ(field_line(main_widgets().linenuml), 1);
+            EXPECT_EQ(field_line(main_widgets().linenumr), 1);
+        }
+    }
+}
+
+// With dragging on, moving a slider scrolls the panes while the button is
+// still down; with it off, only the release does.
+TEST(MainWindow, TheDragOptionDecidesWhetherDraggingScrollsLive) {
+    view_test::ensure_started();
+    harness::load_pair(harness::numbered_lines("l", 300), harness::numbered_lines("l", 300));
+    harness::settle();
+    Display* display = XtDisplay(main_widgets().sb);
+    const int x = harness::width_of(main_widgets().sb) / 2;
+    for (bool live : {true, false}) {
+        SCOPED_TRACE(live ? "dragging on" : "dragging off");
+        if (current_options().drag_scroll != live)
+            options_menu_cb(nullptr, reinterpret_cast<XtPointer>(2), nullptr);
+        ASSERT_EQ(current_options().drag_scroll, live);
+        harness::load_pair(harness::numbered_lines("l", 300), harness::numbered_lines("l", 300));
+        harness::settle();
+        ASSERT_EQ(view.top_row, 0);
+        Window child;
+        int root_x = 0, root_y = 0;
+        // The slider's top is just under the up arrow, as wide as the bar.
+        XTranslateCoordinates(display, XtWindow(main_widgets().sb), DefaultRootWindow(display), x,
+                              harness::width_of(main_widgets().sb) + 4, &root_x, &root_y, &child);
+        XTestFakeMotionEvent(display, -1, root_x, root_y, 0);
+        XTestFakeButtonEvent(display, 1, True, 0);
+        harness::settle();
+        XTestFakeMotionEvent(display, -1, root_x, root_y + harness::height_of(main_widgets().sb) / 3, 0);
+        harness::settle();
+        const int while_held = view.top_row;
+        XTestFakeButtonEvent(display, 1, False, 0);
+        harness::settle();
+        EXPECT_GT(view.top_row, 0) << "the release moves the view";
+        if (live)
+            EXPECT_EQ(while_held, view.top_row);
+        else
+            EXPECT_EQ(while_held, 0);
+    }
+    if (!current_options().drag_scroll) options_menu_cb(nullptr, reinterpret_cast<XtPointer>(2), nullptr);
 }

@@ -28,6 +28,13 @@ void start_with_mixed_pair(int groups = 120) {
     harness::load_pair(left, right);
 }
 
+int shown_line(Widget field) {
+    char* text = XmTextFieldGetString(field);
+    int line = std::atoi(text);
+    XtFree(text);
+    return line;
+}
+
 // Every pane invariant of the view record, against the scroll bars.
 void expect_view_consistent() {
     ASSERT_NE(view.first_block, nullptr);
@@ -36,10 +43,9 @@ void expect_view_consistent() {
     EXPECT_LT(view.block_offset, view.first_block->nrows);
     EXPECT_EQ(view.top_row, harness::int_resource(main_widgets().sb, XmNvalue));
     EXPECT_EQ(view.h_offset, harness::int_resource(main_widgets().sbh, XmNvalue));
-    for (int side : {LEFT, RIGHT}) {
-        const Chunk& c = side == LEFT ? view.first_block->left : view.first_block->right;
-        EXPECT_EQ(view.top_line[side], c.firstline + std::min(view.block_offset, c.nlines));
-    }
+    // The line-number fields show the view's top lines.
+    EXPECT_EQ(shown_line(main_widgets().linenuml), view.top_line[LEFT] + 1);
+    EXPECT_EQ(shown_line(main_widgets().linenumr), view.top_line[RIGHT] + 1);
 }
 
 void expect_panes_match_full_redraw(const std::string& context) {
@@ -235,6 +241,26 @@ TEST(Scroll, RowStepsCrossBlockBoundaries) {
     view_test::scroll(main_widgets().left_text, "Down", XK_Down);
     EXPECT_EQ(view.top_row, last);
     expect_view_consistent();
+}
+
+// The numbers in the line-number fields at each top row of a small
+// comparison: a change of one left line into two right lines at row 3, so
+// row 4 is left-side filler and shows the next left line.
+TEST(Scroll, TheLineNumberFieldsShowEachFilesTopLine) {
+    view_test::ensure_started();
+    std::string tail = harness::numbered_lines("tail", 200);
+    harness::load_pair("a\nb\nc\nold\nd\ne\nf\n" + tail, "a\nb\nc\nnew\nnewer\nd\ne\nf\n" + tail);
+    struct Case {
+        int row, left, right;
+    } cases[] = {{0, 1, 1}, {2, 3, 3}, {3, 4, 4}, {4, 5, 5}, {5, 5, 6}, {7, 7, 8}, {20, 20, 21}, {3, 4, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        move_bar(main_widgets().sb, c.row);
+        harness::settle();
+        ASSERT_EQ(view.top_row, c.row);
+        EXPECT_EQ(shown_line(main_widgets().linenuml), c.left);
+        EXPECT_EQ(shown_line(main_widgets().linenumr), c.right);
+    }
 }
 
 TEST(Scroll, AnySequenceOfMovesLeavesThePanesAsAFullRedraw) {

@@ -3,6 +3,7 @@
 
 #include "app_shell.h"
 #include "main_window.h"
+#include "menu_items.h"
 
 #include <Xm/MenuShell.h>
 
@@ -37,18 +38,17 @@ bool in_menus(Widget widget) {
 
 void AnsweringDuringBuild::hold_back_menus() {
     holding_ = true;
-    auto hold = [this](Widget parent, const char* name) {
-        Widget item = parent ? XtNameToWidget(parent, name) : nullptr;
+    auto hold = [this](Widget item) {
         if (!item) return;
         Boolean sensitive = False;
         XtVaGetValues(item, XtNsensitive, &sensitive, nullptr);
         held_.push_back({item, sensitive});
         XtSetSensitive(item, False);
     };
-    for (const char* cascade : {"button_1", "button_2", "button_3", "button_4"})
-        hold(main_widgets().menubar, cascade);
-    for (const char* item : {"button_0", "button_1", "button_2", "button_3"})
-        hold(main_widgets().file_menu, item);
+    for (MenuBarItem cascade : {MenuBarItem::view, MenuBarItem::select, MenuBarItem::options, MenuBarItem::help})
+        hold(item_widget(main_widgets().menubar, cascade));
+    for (FileItem item : {FileItem::open_both, FileItem::open_left, FileItem::open_right, FileItem::save})
+        hold(item_widget(main_widgets().file_menu, item));
 }
 
 void AnsweringDuringBuild::answer() {

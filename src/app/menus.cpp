@@ -56,11 +56,7 @@ Item item_of(XtPointer client_data) {
     return static_cast<Item>(reinterpret_cast<intptr_t>(client_data));
 }
 
-// The toolkit's name of a simple menu's item.
-template <typename Item>
-std::string item_name(Item item) {
-    return "button_" + std::to_string(static_cast<int>(item));
-}
+
 
 void set_file_item_sensitive(FileItem item, bool sensitive) {
     set_item_sensitive(item_name(item).c_str(), sensitive);
@@ -71,9 +67,13 @@ void set_file_item_sensitive(FileItem item, bool sensitive) {
 
 Dimension menubar_preferred_width;
 
+Options options_from_resources() {
+    return Options{app_resources.overview != False, app_resources.horz_scrollbar != False,
+                   app_resources.drag_scroll != False};
+}
+
 void build_menu_bar(Widget mainw) {
-    option_state = Options{app_resources.overview != False, app_resources.horz_scrollbar != False,
-                           app_resources.drag_scroll != False};
+    option_state = options_from_resources();
     // Labels and mnemonics come only from resources, so none is given here.
     widgets.menubar = XmVaCreateSimpleMenuBar(
         mainw, xt_text("menubar"), XmVaCASCADEBUTTON, nullptr, 0, XmVaCASCADEBUTTON, nullptr, 0,
@@ -109,7 +109,7 @@ void build_menu_bar(Widget mainw) {
         XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
         nullptr);
 
-    XtVaSetValues(widgets.menubar, XmNmenuHelpWidget, XtNameToWidget(widgets.menubar, "button_4"), nullptr);
+    XtVaSetValues(widgets.menubar, XmNmenuHelpWidget, item_widget(widgets.menubar, MenuBarItem::help), nullptr);
     // Set without notifying: the variables already hold these states.
     XmToggleButtonSetState(menu_item(widgets.options_menu, item_name(OptionsItem::overview).c_str()), option_state.overview, False);
     XmToggleButtonSetState(menu_item(widgets.options_menu, item_name(OptionsItem::horz_scrollbar).c_str()), option_state.horz_scrollbar, False);

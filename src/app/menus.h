@@ -2,18 +2,13 @@
 #pragma once
 
 #include "main_window.h"
+#include "menu_items.h"
 #include "xheaders.h"
-
-// The items of each menu, in their order (the toolkit names them
-// button_0, button_1, ... in that order).
-enum class FileItem { open_both, open_left, open_right, save, exit };
-enum class ViewItem { previous_difference, next_difference, next_unchosen };
-enum class SelectItem { all_left, all_right, clear };
-enum class OptionsItem { overview, horz_scrollbar, drag_scroll };
-enum class HelpItem { about, manual, legend };
 
 // The Options menu's live state.
 const Options& current_options();
+// What the window starts with: the three Options as the resources say.
+Options options_from_resources();
 
 // Makes the menu bar and its menus in the main window `mainw`, the Options
 // menu starting from the resources.

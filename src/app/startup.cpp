@@ -300,10 +300,7 @@ void start_up(int argc, char** argv) {
 
     handle_arguments(argc, argv);
     view_show_comparison();
-    build_main_window(Options{app_resources.overview != False,
-                              app_resources.horz_scrollbar != False,
-                              app_resources.drag_scroll != False},
-                      build_menu_bar);
+    build_main_window(options_from_resources(), build_menu_bar);
     when_open_dialog_closes([] { set_open_all_sensitive(true); });
     // From here on every new comparison reaches what shows it through the session.
     on_comparison_changed(view_show_comparison);

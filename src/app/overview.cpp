@@ -142,62 +142,93 @@ void release_strip_pixmap(Screen* screen, Pixmap pixmap) {
         XFreePixmap(DisplayOfScreen(screen), pixmap);
 }
 
-void draw_overview(const Strip& strip) {
-    make_kind_gcs();
-    make_strip_gcs(strip.map);
-    Display* display = XtDisplay(strip.map);
-    const Widget children[3] = {strip.left_bar, strip.map, strip.right_bar};
+// The three pictures of the strip while they are drawn: the left bar, the
+// map between the bars and the right bar, each with the pixmap it replaces.
+struct StripPixmaps {
+    Widget widgets[3];
     Geometry size[3];
     Pixmap fresh[3];
     Pixmap old[3];
-    for (int i = 0; i < 3; ++i) {
-        size[i] = geometry_of(children[i]);
-        old[i] = XtUnspecifiedPixmap;
-        XtVaGetValues(children[i], XmNbackgroundPixmap, &old[i], nullptr);
-        fresh[i] = XCreatePixmap(display, RootWindowOfScreen(XtScreen(children[i])),
-                                 size[i].width, size[i].height, size[i].depth);
-        // Only an empty file leaves part of a bar without segments.
-        XFillRectangle(display, fresh[i], strip_erase_gc, 0, 0, size[i].width, size[i].height);
-    }
+};
+enum { left_picture, map_picture, right_picture };
 
-    const int map_right = size[1].width - 1;
+// New pixmaps of the children's sizes, cleared to the strip's background.
+StripPixmaps blank_strip_pixmaps(const Strip& strip) {
+    Display* display = XtDisplay(strip.map);
+    StripPixmaps p{{strip.left_bar, strip.map, strip.right_bar}, {}, {}, {}};
+    for (int i = 0; i < 3; ++i) {
+        p.size[i] = geometry_of(p.widgets[i]);
+        p.old[i] = XtUnspecifiedPixmap;
+        XtVaGetValues(p.widgets[i], XmNbackgroundPixmap, &p.old[i], nullptr);
+        p.fresh[i] = XCreatePixmap(display, RootWindowOfScreen(XtScreen(p.widgets[i])),
+                                   p.size[i].width, p.size[i].height, p.size[i].depth);
+        // Only an empty file leaves part of a bar without segments.
+        XFillRectangle(display, p.fresh[i], strip_erase_gc, 0, 0, p.size[i].width, p.size[i].height);
+    }
+    return p;
+}
+
+// Each block's segment in the two bars, and the lines in the map that link
+// a difference's segments.
+void draw_blocks(Display* display, const StripPixmaps& p) {
+    const Geometry& left = p.size[left_picture];
+    const Geometry& right = p.size[right_picture];
+    const int map_right = p.size[map_picture].width - 1;
     const long long left_lines = std::max(1, current_diff ? current_diff->llines : 0);
     const long long right_lines = std::max(1, current_diff ? current_diff->rlines : 0);
-    long long a = 0, c = 0;
+    long long left_first = 0, right_first = 0;
     // On a long comparison many differences share the same pixel rows; a
     // line identical to the one just drawn would add nothing to the picture.
     int last_left = -1, last_right = -1;
     auto link = [&](int left_y, int right_y) {
         if (left_y == last_left && right_y == last_right) return;
-        XDrawLine(display, fresh[1], strip_line_gc, 0, left_y, map_right, right_y);
+        XDrawLine(display, p.fresh[map_picture], strip_line_gc, 0, left_y, map_right, right_y);
         last_left = left_y;
         last_right = right_y;
     };
     for (const Block* b = current_diff ? current_diff->first : nullptr; b; b = b->next) {
-        const Segment l = segment(size[0].height, a, b->left.nlines, left_lines);
-        const Segment r = segment(size[2].height, c, b->right.nlines, right_lines);
+        const Segment l = segment(left.height, left_first, b->left.nlines, left_lines);
+        const Segment r = segment(right.height, right_first, b->right.nlines, right_lines);
         if (l.size > 0)
-            XFillRectangle(display, fresh[0], fill_gc[b->selected == LEFT ? SELECT : b->left.kind],
-                           0, l.top, size[0].width, l.size);
+            XFillRectangle(display, p.fresh[left_picture],
+                           fill_gc[b->selected == LEFT ? SELECT : b->left.kind], 0, l.top,
+                           left.width, l.size);
         if (r.size > 0)
-            XFillRectangle(display, fresh[2],
+            XFillRectangle(display, p.fresh[right_picture],
                            fill_gc[b->selected == RIGHT ? SELECT : b->right.kind], 0, r.top,
-                           size[2].width, r.size);
+                           right.width, r.size);
         if (b->left.kind != SAME) {
             link(l.top, r.top);
             link(l.bottom, r.bottom);
         }
     }
-    XDrawLine(display, fresh[1], strip_line_gc, 0, 0, 0, size[1].height);
-    XDrawLine(display, fresh[1], strip_line_gc, map_right, 0, map_right, size[1].height);
+}
 
-    // The old pixmaps go only after the new ones are installed: a new pixmap
-    // can never share an old one's identifier, which would make the toolkit
-    // see no change and keep showing the previous picture.
+// The map's two edges, along the bars.
+void draw_map_edges(Display* display, const StripPixmaps& p) {
+    const Geometry& map = p.size[map_picture];
+    XDrawLine(display, p.fresh[map_picture], strip_line_gc, 0, 0, 0, map.height);
+    XDrawLine(display, p.fresh[map_picture], strip_line_gc, map.width - 1, 0, map.width - 1, map.height);
+}
+
+// The old pixmaps go only after the new ones are installed: a new pixmap
+// can never share an old one's identifier, which would make the toolkit
+// see no change and keep showing the previous picture.
+void install_strip_pixmaps(const StripPixmaps& p) {
     for (int i = 0; i < 3; ++i) {
-        XtVaSetValues(children[i], XmNbackgroundPixmap, fresh[i], nullptr);
-        release_strip_pixmap(XtScreen(children[i]), old[i]);
+        XtVaSetValues(p.widgets[i], XmNbackgroundPixmap, p.fresh[i], nullptr);
+        release_strip_pixmap(XtScreen(p.widgets[i]), p.old[i]);
     }
+}
+
+void draw_overview(const Strip& strip) {
+    make_kind_gcs();
+    make_strip_gcs(strip.map);
+    Display* display = XtDisplay(strip.map);
+    const StripPixmaps pixmaps = blank_strip_pixmaps(strip);
+    draw_blocks(display, pixmaps);
+    draw_map_edges(display, pixmaps);
+    install_strip_pixmaps(pixmaps);
 }
 
 // Fits the side bars to the strip's height and draws the map.

@@ -28,6 +28,44 @@ void set_bar(Widget bar, int maximum, int slider, int value) {
     XtVaSetValues(bar, XmNmaximum, maximum, XmNsliderSize, slider, XmNvalue, value, nullptr);
 }
 
+// Fits the horizontal bar's slider to a pane `width` pixels wide. Growing the
+// pane can push the value back inside its range: the value is brought in
+// here, with the new slider, and the view follows.
+void fit_horizontal_bar(int width) {
+    Widget bar = main_widgets().sbh;
+    int h_value = scroll_bar_value(bar);
+    if (fixed_width) {
+        int maximum = 1, minimum = 0;
+        XtVaGetValues(bar, XmNmaximum, &maximum, XmNminimum, &minimum, nullptr);
+        int columns = std::max(1, std::min(width / char_width, maximum - minimum));
+        h_value = std::max(minimum, std::min(h_value, maximum - columns));
+        XtVaSetValues(bar, XmNvalue, h_value, XmNsliderSize, columns, XmNpageIncrement, columns, nullptr);
+    } else {
+        int maximum = std::max(1, longest_width);
+        int slider = std::max(1, std::min(width, maximum));
+        h_value = std::max(0, std::min(h_value, maximum - slider));
+        XtVaSetValues(bar, XmNmaximum, maximum, XmNincrement, char_width, XmNvalue, h_value,
+                      XmNsliderSize, slider, XmNpageIncrement, slider, nullptr);
+    }
+}
+
+// Fits the vertical bar's slider to a pane of `rows` whole rows, keeping the
+// value inside its range.
+void fit_vertical_bar(int rows) {
+    Widget bar = main_widgets().sb;
+    int total = current_diff->nrows;
+    if (total <= rows) {
+        int all = std::max(1, total);
+        XtVaSetValues(bar, XmNmaximum, all, XmNvalue, 0, XmNsliderSize, all, XmNpageIncrement, all, nullptr);
+    } else {
+        int maximum = 1, value = 0;
+        XtVaGetValues(bar, XmNmaximum, &maximum, XmNvalue, &value, nullptr);
+        int visible = std::max(1, rows);
+        if (value > maximum - visible) value = maximum - visible;
+        XtVaSetValues(bar, XmNvalue, value, XmNsliderSize, visible, XmNpageIncrement, visible, nullptr);
+    }
+}
+
 }  // namespace
 
 void pane_resized(Widget pane, XtPointer, XtPointer) {
@@ -35,42 +73,12 @@ void pane_resized(Widget pane, XtPointer, XtPointer) {
     if (!current_diff) return;
     int width, height;
     pane_size(pane, width, height);
-    int rows = height / line_height;
 
-    // Growing the pane can push the horizontal value back inside its range:
-    // the value is brought in here, with the new slider, and the view follows.
-    int h_value = scroll_bar_value(main_widgets().sbh);
-    if (fixed_width) {
-        int maximum = 1, minimum = 0;
-        XtVaGetValues(main_widgets().sbh, XmNmaximum, &maximum, XmNminimum, &minimum, nullptr);
-        int columns = std::max(1, std::min(width / char_width, maximum - minimum));
-        h_value = std::max(minimum, std::min(h_value, maximum - columns));
-        XtVaSetValues(main_widgets().sbh, XmNvalue, h_value, XmNsliderSize, columns, XmNpageIncrement, columns,
-                      nullptr);
-    } else {
-        int maximum = std::max(1, longest_width);
-        int slider = std::max(1, std::min(width, maximum));
-        h_value = std::max(0, std::min(h_value, maximum - slider));
-        XtVaSetValues(main_widgets().sbh, XmNmaximum, maximum, XmNincrement, char_width, XmNvalue, h_value,
-                      XmNsliderSize, slider, XmNpageIncrement, slider, nullptr);
-    }
+    fit_horizontal_bar(width);
     const bool was_following = following_resize;
     following_resize = true;
     view_scroll_to_column(scroll_bar_value(main_widgets().sbh));
-
-    int total = current_diff->nrows;
-    if (total <= rows) {
-        int all = std::max(1, total);
-        XtVaSetValues(main_widgets().sb, XmNmaximum, all, XmNvalue, 0, XmNsliderSize, all, XmNpageIncrement,
-                      all, nullptr);
-    } else {
-        int maximum = 1, value = 0;
-        XtVaGetValues(main_widgets().sb, XmNmaximum, &maximum, XmNvalue, &value, nullptr);
-        int visible = std::max(1, rows);
-        if (value > maximum - visible) value = maximum - visible;
-        XtVaSetValues(main_widgets().sb, XmNvalue, value, XmNsliderSize, visible, XmNpageIncrement, visible,
-                      nullptr);
-    }
+    fit_vertical_bar(height / line_height);
     move_top_to_row(scroll_bar_value(main_widgets().sb));
     following_resize = was_following;
 }

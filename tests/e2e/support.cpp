@@ -167,6 +167,15 @@ Window wait_for_window(const std::string& title, std::chrono::milliseconds timeo
     return 0;
 }
 
+bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 bool window_shown(const std::string& title) { return find_window(title) != 0; }
 
 void focus(Window window) { xdotool({"windowfocus", "--sync", std::to_string(window)}); }

@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,10 @@ private:
 // appear; 0 when none does in time.
 Window wait_for_window(const std::string& title,
                        std::chrono::milliseconds timeout = std::chrono::seconds(15));
+// Polls `condition` every 20 ms until it holds: true then, false when it has
+// not held within `timeout` (the caller fails the test with what it waited for).
+bool wait_until(const std::function<bool()>& condition,
+                std::chrono::milliseconds timeout = std::chrono::seconds(10));
 // True while a window of that title is mapped.
 bool window_shown(const std::string& title);
 // Gives a window the keyboard focus, as a window manager does for the window

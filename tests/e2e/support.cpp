@@ -248,4 +248,21 @@ std::vector<Child> panes(Window main) {
     return found;
 }
 
+std::vector<Child> drawn_panes(Window main, std::chrono::milliseconds timeout) {
+    auto shows_text = [](const Child& pane) {
+        std::vector<unsigned long> pixels = grab(pane.window, 0, 0, pane.width, pane.height);
+        return std::any_of(pixels.begin(), pixels.end(),
+                           [&](unsigned long pixel) { return pixel != pixels[0]; });
+    };
+    std::vector<Child> two;
+    if (wait_until(
+            [&] {
+                two = panes(main);
+                return two.size() == 2 && shows_text(two[0]) && shows_text(two[1]);
+            },
+            timeout))
+        return two;
+    return {};
+}
+
 }  // namespace e2e

@@ -77,6 +77,10 @@ std::vector<Child> descendants(Window window);
 std::vector<Child> leaves(Window window);
 // The two text panes of a main window (the large leaf windows), left first.
 std::vector<Child> panes(Window main);
+// The two panes once both show text (more than one pixel value); fewer than
+// two when they have not within `timeout`.
+std::vector<Child> drawn_panes(Window main,
+                               std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 Display* display();
 

@@ -34,23 +34,14 @@ bool shows(const e2e::Child& pane, const std::vector<unsigned long>& expected, b
                            std::chrono::seconds(5));
 }
 
-// Text drawn in the pane: more than one pixel value.
-bool drawn(const e2e::Child& pane) {
-    std::vector<unsigned long> pixels = picture(pane);
-    return std::any_of(pixels.begin(), pixels.end(), [&](unsigned long p) { return p != pixels[0]; });
-}
-
 TEST(View, KeysTypedIntoAPaneScrollBothPanes) {
     std::string left = e2e::write_file("keys-left", lines("line ", 400));
     std::string right = e2e::write_file("keys-right", lines("line ", 400, 7));
     Program program({"-geometry", "800x500", left, right});
     Window main = e2e::wait_for_window("Parlox");
     ASSERT_NE(main, 0u);
-    std::vector<e2e::Child> two;
-    ASSERT_TRUE(e2e::wait_until([&] {
-        two = e2e::panes(main);
-        return two.size() == 2 && drawn(two[0]) && drawn(two[1]);
-    })) << "the two panes are drawn";
+    std::vector<e2e::Child> two = e2e::drawn_panes(main);
+    ASSERT_EQ(two.size(), 2u) << "the two panes are drawn";
     e2e::focus(main);
     const auto top_left = picture(two[0]), top_right = picture(two[1]);
 

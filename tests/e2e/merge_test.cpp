@@ -61,7 +61,7 @@ void enter(Window dialog, const e2e::Child& field, const std::string& text) {
 void menu(Window main, int menu_x, const std::string& mnemonic) {
     e2e::xdotool({"mousemove", "--window", std::to_string(main), std::to_string(menu_x), "15"});
     e2e::xdotool({"click", "1"});
-    pause();
+    EXPECT_TRUE(e2e::wait_until(e2e::menu_posted)) << "the menu is posted";
     e2e::xdotool({"key", mnemonic});
     pause();
 }

@@ -248,6 +248,21 @@ std::vector<Child> panes(Window main) {
     return found;
 }
 
+bool menu_posted() {
+    Display* dpy = display();
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) return false;
+    bool posted = false;
+    for (unsigned int i = 0; i < count && !posted; ++i) {
+        XWindowAttributes attributes;
+        posted = XGetWindowAttributes(dpy, children[i], &attributes) &&
+                 attributes.override_redirect && attributes.map_state == IsViewable;
+    }
+    if (children) XFree(children);
+    return posted;
+}
+
 std::vector<Child> drawn_panes(Window main, std::chrono::milliseconds timeout) {
     auto shows_text = [](const Child& pane) {
         std::vector<unsigned long> pixels = grab(pane.window, 0, 0, pane.width, pane.height);

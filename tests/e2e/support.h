@@ -55,6 +55,8 @@ Window wait_for_window(const std::string& title,
 // not held within `timeout` (the caller fails the test with what it waited for).
 bool wait_until(const std::function<bool()>& condition,
                 std::chrono::milliseconds timeout = std::chrono::seconds(10));
+// True while a pulled-down menu is up: an override-redirect window is mapped.
+bool menu_posted();
 // True while a window of that title is mapped.
 bool window_shown(const std::string& title);
 // Gives a window the keyboard focus, as a window manager does for the window

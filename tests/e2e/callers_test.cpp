@@ -97,6 +97,8 @@ TEST(Empty, EmptySidesShowTheOtherFileWhollyInsertedOrDeleted) {
         Program program({"-empty", c.files[0], c.files[1]});
         Window main = e2e::wait_for_window("Parlox");
         ASSERT_NE(main, 0u);
+        // Time for an error dialog that must not come, and for empty panes,
+        // which show nothing to wait for.
         pause();
         EXPECT_FALSE(e2e::window_shown("Parlox Error"));
         EXPECT_FALSE(e2e::window_shown("Diff Errors"));
@@ -153,6 +155,7 @@ TEST(Empty, ChoicesAgainstAnEmptySideAreSaved) {
         Program program({"-empty", "-out", out, c.files[0], c.files[1]});
         Window main = e2e::wait_for_window("Parlox: merging into " + out);
         ASSERT_NE(main, 0u);
+        // Empty panes show nothing to wait for.
         pause();
         std::vector<e2e::Child> two = e2e::panes(main);
         ASSERT_EQ(two.size(), 2u);
@@ -179,9 +182,8 @@ TEST(Out, SavesStraightIntoTheNamedFile) {
         Program program({"-out", out, left, right});
         Window main = e2e::wait_for_window("Parlox: merging into " + out);
         ASSERT_NE(main, 0u);
-        pause();
-        std::vector<e2e::Child> two = e2e::panes(main);
-        ASSERT_EQ(two.size(), 2u);
+        std::vector<e2e::Child> two = e2e::drawn_panes(main);
+        ASSERT_EQ(two.size(), 2u) << "the pair is drawn";
 
         // Not before every difference has a side.
         press_save(main, two[0]);
@@ -265,9 +267,8 @@ TEST(Out, FolderThatCannotBeWritten) {
                         "", "/usr/bin/setpriv");
         Window main = e2e::wait_for_window("Parlox: merging into " + out);
         ASSERT_NE(main, 0u) << program.errors();
-        pause();
-        std::vector<e2e::Child> two = e2e::panes(main);
-        ASSERT_EQ(two.size(), 2u);
+        std::vector<e2e::Child> two = e2e::drawn_panes(main);
+        ASSERT_EQ(two.size(), 2u) << "the pair is drawn";
         click_row(two[1], 1);
         press_save(main, two[0]);
         Window error = e2e::wait_for_window("Parlox Save Error");

@@ -42,20 +42,22 @@ void click_row(const e2e::Child& pane, int row) {
     pause();
 }
 
-// Ctrl+S, the save item's accelerator, typed with the pointer over a pane.
+// Ctrl+S, the save item's accelerator, typed with the pointer over a pane;
+// the caller waits for what the save leads to.
 void press_save(Window main, const e2e::Child& pane) {
     e2e::focus(main);
     e2e::xdotool({"mousemove", "--window", std::to_string(pane.window), "40", "100"});
     e2e::xdotool({"key", "ctrl+s"});
-    pause();
 }
 
-// Presses the OK button of an error dialog (its default button).
-void dismiss(Window dialog) {
+// Presses the OK button of an error dialog (its default button) and waits
+// for the dialog to go.
+void dismiss(Window dialog, const std::string& title) {
     e2e::focus(dialog);
     e2e::xdotool({"mousemove", "--window", std::to_string(dialog), "30", "30"});
     e2e::xdotool({"key", "Return"});
-    pause();
+    EXPECT_TRUE(e2e::wait_until([&] { return !e2e::window_shown(title); }))
+        << title << " goes away";
 }
 
 bool exists(const std::string& path) {
@@ -189,7 +191,7 @@ TEST(Out, SavesStraightIntoTheNamedFile) {
         press_save(main, two[0]);
         Window refused = e2e::wait_for_window("Save Error");
         ASSERT_NE(refused, 0u);
-        dismiss(refused);
+        dismiss(refused, "Save Error");
         EXPECT_EQ(exists(out), existing);
         if (existing) {
             EXPECT_EQ(e2e::read_file(out), "old content\n");
@@ -273,7 +275,7 @@ TEST(Out, FolderThatCannotBeWritten) {
         press_save(main, two[0]);
         Window error = e2e::wait_for_window("Parlox Save Error");
         EXPECT_NE(error, 0u);
-        if (error) dismiss(error);
+        if (error) dismiss(error, "Parlox Save Error");
         EXPECT_FALSE(e2e::window_shown("Parlox Save Error"));
         e2e::close_window(main);
         EXPECT_EQ(program.wait(), 1);

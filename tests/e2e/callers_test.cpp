@@ -42,20 +42,22 @@ void click_row(const e2e::Child& pane, int row) {
     pause();
 }
 
-// Ctrl+S, the save item's accelerator, typed with the pointer over a pane.
+// Ctrl+S, the save item's accelerator, typed with the pointer over a pane;
+// the caller waits for what the save leads to.
 void press_save(Window main, const e2e::Child& pane) {
     e2e::focus(main);
     e2e::xdotool({"mousemove", "--window", std::to_string(pane.window), "40", "100"});
     e2e::xdotool({"key", "ctrl+s"});
-    pause();
 }
 
-// Presses the OK button of an error dialog (its default button).
-void dismiss(Window dialog) {
+// Presses the OK button of an error dialog (its default button) and waits
+// for the dialog to go.
+void dismiss(Window dialog, const std::string& title) {
     e2e::focus(dialog);
     e2e::xdotool({"mousemove", "--window", std::to_string(dialog), "30", "30"});
     e2e::xdotool({"key", "Return"});
-    pause();
+    EXPECT_TRUE(e2e::wait_until([&] { return !e2e::window_shown(title); }))
+        << title << " goes away";
 }
 
 bool exists(const std::string& path) {
@@ -97,6 +99,8 @@ TEST(Empty, EmptySidesShowTheOtherFileWhollyInsertedOrDeleted) {
         Program program({"-empty", c.files[0], c.files[1]});
         Window main = e2e::wait_for_window("Parlox");
         ASSERT_NE(main, 0u);
+        // Time for an error dialog that must not come, and for empty panes,
+        // which show nothing to wait for.
         pause();
         EXPECT_FALSE(e2e::window_shown("Parlox Error"));
         EXPECT_FALSE(e2e::window_shown("Diff Errors"));
@@ -153,6 +157,7 @@ TEST(Empty, ChoicesAgainstAnEmptySideAreSaved) {
         Program program({"-empty", "-out", out, c.files[0], c.files[1]});
         Window main = e2e::wait_for_window("Parlox: merging into " + out);
         ASSERT_NE(main, 0u);
+        // Empty panes show nothing to wait for.
         pause();
         std::vector<e2e::Child> two = e2e::panes(main);
         ASSERT_EQ(two.size(), 2u);
@@ -179,15 +184,14 @@ TEST(Out, SavesStraightIntoTheNamedFile) {
         Program program({"-out", out, left, right});
         Window main = e2e::wait_for_window("Parlox: merging into " + out);
         ASSERT_NE(main, 0u);
-        pause();
-        std::vector<e2e::Child> two = e2e::panes(main);
-        ASSERT_EQ(two.size(), 2u);
+        std::vector<e2e::Child> two = e2e::drawn_panes(main);
+        ASSERT_EQ(two.size(), 2u) << "the pair is drawn";
 
         // Not before every difference has a side.
         press_save(main, two[0]);
         Window refused = e2e::wait_for_window("Save Error");
         ASSERT_NE(refused, 0u);
-        dismiss(refused);
+        dismiss(refused, "Save Error");
         EXPECT_EQ(exists(out), existing);
         if (existing) {
             EXPECT_EQ(e2e::read_file(out), "old content\n");
@@ -265,14 +269,13 @@ TEST(Out, FolderThatCannotBeWritten) {
                         "", "/usr/bin/setpriv");
         Window main = e2e::wait_for_window("Parlox: merging into " + out);
         ASSERT_NE(main, 0u) << program.errors();
-        pause();
-        std::vector<e2e::Child> two = e2e::panes(main);
-        ASSERT_EQ(two.size(), 2u);
+        std::vector<e2e::Child> two = e2e::drawn_panes(main);
+        ASSERT_EQ(two.size(), 2u) << "the pair is drawn";
         click_row(two[1], 1);
         press_save(main, two[0]);
         Window error = e2e::wait_for_window("Parlox Save Error");
         EXPECT_NE(error, 0u);
-        if (error) dismiss(error);
+        if (error) dismiss(error, "Parlox Save Error");
         EXPECT_FALSE(e2e::window_shown("Parlox Save Error"));
         e2e::close_window(main);
         EXPECT_EQ(program.wait(), 1);

@@ -164,9 +164,8 @@ unsigned long row_background(const e2e::Child& pane, int row) {
 
 // The backgrounds of the first row of both panes once the window has drawn.
 std::pair<unsigned long, unsigned long> first_row(Window main) {
-    std::vector<e2e::Child> two = e2e::panes(main);
+    std::vector<e2e::Child> two = e2e::drawn_panes(main);
     if (two.size() != 2) return {~0ul, ~0ul};
-    e2e::xdotool({"sleep", "0.5"});
     return {row_background(two[0], 0), row_background(two[1], 0)};
 }
 
@@ -271,9 +270,8 @@ TEST(Git, MergetoolTakesTheSavedMergeAsResolved) {
     ASSERT_FALSE(repo.wait_for_start(1).empty());
     Window main = e2e::wait_for_window("Parlox: merging into conflict.txt");
     ASSERT_NE(main, 0u);
-    e2e::xdotool({"sleep", "0.5"});
-    std::vector<e2e::Child> two = e2e::panes(main);
-    ASSERT_EQ(two.size(), 2u);
+    std::vector<e2e::Child> two = e2e::drawn_panes(main);
+    ASSERT_EQ(two.size(), 2u) << "the merge is drawn";
     click_row(two[1], 1);   // their second line
     click_row(two[0], 4);   // our fifth line
 

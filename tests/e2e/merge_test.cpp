@@ -61,7 +61,7 @@ void enter(Window dialog, const e2e::Child& field, const std::string& text) {
 void menu(Window main, int menu_x, const std::string& mnemonic) {
     e2e::xdotool({"mousemove", "--window", std::to_string(main), std::to_string(menu_x), "15"});
     e2e::xdotool({"click", "1"});
-    pause();
+    EXPECT_TRUE(e2e::wait_until(e2e::menu_posted)) << "the menu is posted";
     e2e::xdotool({"key", mnemonic});
     pause();
 }
@@ -105,7 +105,10 @@ void answer(const std::string& key) {
     e2e::focus(question);
     e2e::xdotool({"mousemove", "--window", std::to_string(question), "30", "30"});
     e2e::xdotool({"key", key});
-    pause();
+    EXPECT_TRUE(e2e::wait_until([] {
+        return !e2e::window_shown("Parlox Save Question") &&
+               !e2e::window_shown("Parlox: Save Merged File");
+    })) << "the question and the save dialog go away after " << key;
 }
 
 TEST(Merge, OpenChooseAndSaveThroughTheDialogs) {
@@ -132,10 +135,9 @@ TEST(Merge, OpenChooseAndSaveThroughTheDialogs) {
     EXPECT_TRUE(e2e::window_shown("Parlox: Open Files")) << "waits for the right file";
     enter(open, fields[3], right);
     EXPECT_FALSE(e2e::window_shown("Parlox: Open Files"));
-    e2e::xdotool({"sleep", "1"});
 
-    std::vector<e2e::Child> two = e2e::panes(main);
-    ASSERT_EQ(two.size(), 2u);
+    std::vector<e2e::Child> two = e2e::drawn_panes(main);
+    ASSERT_EQ(two.size(), 2u) << "the loaded pair is drawn";
     // Rows: 30 common, the change (30), "middle" (31), two left-only lines
     // (32, 33), "after" (34), the right-only line (35), "end" (36).
     click_row(two[0], 30);   // keep the left side of the change
@@ -159,8 +161,10 @@ TEST(Merge, OpenChooseAndSaveThroughTheDialogs) {
     save_as(main, merged);
     answer("Return");
     EXPECT_FALSE(e2e::window_shown("Parlox: Save Merged File"));
-    EXPECT_EQ(e2e::read_file(merged), common_lines() + "right line\nmiddle\nafter\n" +
-                                          std::string("only right\0with NUL\n", 20) + "end\n");
+    const std::string second_save = common_lines() + "right line\nmiddle\nafter\n" +
+                                    std::string("only right\0with NUL\n", 20) + "end\n";
+    e2e::wait_until([&] { return e2e::read_file(merged) == second_save; });
+    EXPECT_EQ(e2e::read_file(merged), second_save);
 
     e2e::close_window(main);
     EXPECT_EQ(program.wait(), 1);

@@ -293,7 +293,7 @@ e2e::Child selection_field(Window dialog) {
 void file_menu(Window main, const std::string& mnemonic) {
     e2e::xdotool({"mousemove", "--window", std::to_string(main), "20", "15"});
     e2e::xdotool({"click", "1"});
-    pause();
+    EXPECT_TRUE(e2e::wait_until(e2e::menu_posted)) << "the File menu is posted";
     e2e::xdotool({"key", mnemonic});
 }
 
@@ -317,7 +317,7 @@ TEST(Process, LeavingWhileAReloadsDiffNeverEnds) {
         Program program({"-geometry", "700x500", "-xrm", "*diffCommand: " + diff, a, b});
         Window main = e2e::wait_for_window("Parlox");
         ASSERT_NE(main, 0u);
-        pause();
+        ASSERT_EQ(e2e::drawn_panes(main).size(), 2u) << "the first comparison is drawn";
 
         file_menu(main, "l");
         Window dialog = e2e::wait_for_window("Parlox: Open File");
@@ -332,6 +332,8 @@ TEST(Process, LeavingWhileAReloadsDiffNeverEnds) {
         e2e::xdotool({"key", "Return"});
         std::vector<long> started = wait_for_numbers(pids);
         ASSERT_EQ(started.size(), 2u) << "the reload's diff runs";
+        // Time for the program to settle into waiting on that diff, which
+        // nothing on screen marks.
         pause();
 
         if (std::string(way) == "File Exit") file_menu(main, "x");

@@ -167,6 +167,15 @@ Window wait_for_window(const std::string& title, std::chrono::milliseconds timeo
     return 0;
 }
 
+bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 bool window_shown(const std::string& title) { return find_window(title) != 0; }
 
 void focus(Window window) { xdotool({"windowfocus", "--sync", std::to_string(window)}); }
@@ -237,6 +246,38 @@ std::vector<Child> panes(Window main) {
     std::sort(found.begin(), found.end(),
               [](const Child& a, const Child& b) { return a.x < b.x; });
     return found;
+}
+
+bool menu_posted() {
+    Display* dpy = display();
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) return false;
+    bool posted = false;
+    for (unsigned int i = 0; i < count && !posted; ++i) {
+        XWindowAttributes attributes;
+        posted = XGetWindowAttributes(dpy, children[i], &attributes) &&
+                 attributes.override_redirect && attributes.map_state == IsViewable;
+    }
+    if (children) XFree(children);
+    return posted;
+}
+
+std::vector<Child> drawn_panes(Window main, std::chrono::milliseconds timeout) {
+    auto shows_text = [](const Child& pane) {
+        std::vector<unsigned long> pixels = grab(pane.window, 0, 0, pane.width, pane.height);
+        return std::any_of(pixels.begin(), pixels.end(),
+                           [&](unsigned long pixel) { return pixel != pixels[0]; });
+    };
+    std::vector<Child> two;
+    if (wait_until(
+            [&] {
+                two = panes(main);
+                return two.size() == 2 && shows_text(two[0]) && shows_text(two[1]);
+            },
+            timeout))
+        return two;
+    return {};
 }
 
 }  // namespace e2e

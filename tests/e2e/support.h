@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,12 @@ private:
 // appear; 0 when none does in time.
 Window wait_for_window(const std::string& title,
                        std::chrono::milliseconds timeout = std::chrono::seconds(15));
+// Polls `condition` every 20 ms until it holds: true then, false when it has
+// not held within `timeout` (the caller fails the test with what it waited for).
+bool wait_until(const std::function<bool()>& condition,
+                std::chrono::milliseconds timeout = std::chrono::seconds(10));
+// True while a pulled-down menu is up: an override-redirect window is mapped.
+bool menu_posted();
 // True while a window of that title is mapped.
 bool window_shown(const std::string& title);
 // Gives a window the keyboard focus, as a window manager does for the window
@@ -72,6 +79,10 @@ std::vector<Child> descendants(Window window);
 std::vector<Child> leaves(Window window);
 // The two text panes of a main window (the large leaf windows), left first.
 std::vector<Child> panes(Window main);
+// The two panes once both show text (more than one pixel value); fewer than
+// two when they have not within `timeout`.
+std::vector<Child> drawn_panes(Window main,
+                               std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 Display* display();
 

@@ -26,7 +26,12 @@ std::vector<unsigned long> picture(const e2e::Child& pane) {
 void type(const e2e::Child& pane, const std::string& key) {
     e2e::xdotool({"mousemove", "--window", std::to_string(pane.window), "20", "20"});
     e2e::xdotool({"key", "--delay", "20", key});
-    e2e::xdotool({"sleep", "0.3"});
+}
+
+// Waits until the pane shows `expected` (with `same`) or anything else (without).
+bool shows(const e2e::Child& pane, const std::vector<unsigned long>& expected, bool same) {
+    return e2e::wait_until([&] { return (picture(pane) == expected) == same; },
+                           std::chrono::seconds(5));
 }
 
 TEST(View, KeysTypedIntoAPaneScrollBothPanes) {
@@ -35,10 +40,9 @@ TEST(View, KeysTypedIntoAPaneScrollBothPanes) {
     Program program({"-geometry", "800x500", left, right});
     Window main = e2e::wait_for_window("Parlox");
     ASSERT_NE(main, 0u);
-    e2e::xdotool({"sleep", "0.5"});
+    std::vector<e2e::Child> two = e2e::drawn_panes(main);
+    ASSERT_EQ(two.size(), 2u) << "the two panes are drawn";
     e2e::focus(main);
-    std::vector<e2e::Child> two = e2e::panes(main);
-    ASSERT_EQ(two.size(), 2u);
     const auto top_left = picture(two[0]), top_right = picture(two[1]);
 
     struct Step {
@@ -53,14 +57,14 @@ TEST(View, KeysTypedIntoAPaneScrollBothPanes) {
     };
     for (const Step& step : steps) {
         type(two[0], step.key);
-        EXPECT_EQ(picture(two[0]) == top_left, step.back_at_top) << step.key;
-        EXPECT_EQ(picture(two[1]) == top_right, step.back_at_top) << step.key;
+        EXPECT_TRUE(shows(two[0], top_left, step.back_at_top)) << step.key;
+        EXPECT_TRUE(shows(two[1], top_right, step.back_at_top)) << step.key;
     }
     // The keys work in the right pane too.
     type(two[1], "Next");
-    EXPECT_NE(picture(two[0]), top_left);
+    EXPECT_TRUE(shows(two[0], top_left, false));
     type(two[1], "Prior");
-    EXPECT_EQ(picture(two[0]), top_left);
+    EXPECT_TRUE(shows(two[0], top_left, true));
 
     e2e::close_window(main);
     EXPECT_EQ(program.wait(), 1);

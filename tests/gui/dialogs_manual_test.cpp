@@ -1,5 +1,5 @@
-// The manual page window: the error cases first (they leave nothing built),
-// then a page, which builds the window for the rest of the run. The command
+// The manual page window: the error cases (they leave nothing built), then a
+// page, which builds the window for the rest of the process. The command
 // is switched between cases through the resource database, as a resource
 // file would set it.
 #include "dialogs_support.h"
@@ -144,7 +144,7 @@ TEST(ManualErrors, EveryRequestAfterAnErrorRunsTheCommandAgain) {
     }
 }
 
-// ---- The page: from here on the window exists ----
+// ---- The page: once shown, the window is kept ----
 
 TEST(ManualPage, ShowsThePageUnchangedReadOnlyAndUnwrapped) {
     start_once();
@@ -214,6 +214,13 @@ TEST(ManualPage, ShowsThePageUnchangedReadOnlyAndUnwrapped) {
 
 TEST(ManualPage, LaterRequestsShowTheSameWindowWithoutRunningTheCommand) {
     start_once();
+    if (dialogs::all_named("manualpage").empty()) {
+        std::string page;
+        for (int i = 1; i <= 40; ++i) page += "page line " + std::to_string(i) + "\n";
+        std::string page_file = harness::write_file("later_page.txt", page);
+        set_command("cat '" + page_file + "'");
+        ASSERT_EQ(request_error(), nullptr);
+    }
     Widget box = dialogs::shown_named("manualpage");
     ASSERT_NE(box, nullptr);
     Widget shell = XtParent(box);

@@ -1,6 +1,6 @@
 // The open dialogs, driven as the File menu opens them and as a user
-// chooses in them: the two-box dialog first with no comparison loaded, then
-// the one-box dialogs on a loaded comparison.
+// chooses in them: the two-box dialog with no comparison loaded, the one-box
+// dialogs on a comparison each case loads when none is.
 #include "dialogs_support.h"
 
 #include "open_dialogs.h"
@@ -286,6 +286,8 @@ TEST(OpenOne, ReplacesOneSideAndStaysUpAfterARefusal) {
 
 TEST(OpenOne, CancelAndWindowCloseChangeNothing) {
     start_once();
+    Files f;
+    if (no_files) load_both_files(f.a.c_str(), f.a.c_str(), f.b.c_str(), f.b.c_str());
     ASSERT_FALSE(no_files);
     const std::string left_before = *left_path, right_before = *right_path;
     struct Case {

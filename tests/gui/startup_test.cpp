@@ -28,8 +28,15 @@ std::string stderr_of(Action action) {
     return text;
 }
 
-TEST(Startup, NoFilesShowsThePlaceholderWithSingleSideItemsOff) {
+void start_once() {
+    static bool started = false;
+    if (started) return;
+    started = true;
     harness::start_parlox({});
+}
+
+TEST(Startup, NoFilesShowsThePlaceholderWithSingleSideItemsOff) {
+    start_once();
     EXPECT_TRUE(no_files);
     EXPECT_EQ(left_name, "(no file)");
     EXPECT_EQ(right_name, "(no file)");
@@ -46,6 +53,8 @@ TEST(Startup, NoFilesShowsThePlaceholderWithSingleSideItemsOff) {
 }
 
 TEST(Startup, WarningFilterDropsTheQuietWarningsOnly) {
+    // Start-up installs the filter.
+    start_once();
     struct Case {
         const char* message;
         const char* printed;

@@ -20,13 +20,6 @@ constexpr int row_height = 13;      // the default font, 7x13bold
 
 void pause() { e2e::xdotool({"sleep", "0.4"}); }
 
-unsigned long pixel_of(const char* name) {
-    Display* display = e2e::display();
-    XColor colour;
-    Colormap map = DefaultColormap(display, DefaultScreen(display));
-    if (!XParseColor(display, map, name, &colour) || !XAllocColor(display, map, &colour)) return ~0ul;
-    return colour.pixel;
-}
 
 // The background of a pane's first display row, at its right end where no
 // text is drawn.
@@ -81,7 +74,7 @@ TEST(Empty, EmptySidesShowTheOtherFileWhollyInsertedOrDeleted) {
     e2e::prepare();
     const std::string file = e2e::write_file("text", text);
     const std::string empty = e2e::write_file("empty", "");
-    const unsigned long blank = pixel_of("grey66"), insert = pixel_of("orange");
+    const unsigned long blank = e2e::pixel_of("grey66"), insert = e2e::pixel_of("orange");
     struct Case {
         std::vector<std::string> files;
         int status;

@@ -145,15 +145,6 @@ bool wait_for_end(const std::string& start_line) {
     return false;
 }
 
-// The pixel value of a named colour on the private display.
-unsigned long pixel_of(const char* name) {
-    Display* display = e2e::display();
-    XColor colour;
-    Colormap map = DefaultColormap(display, DefaultScreen(display));
-    if (!XParseColor(display, map, name, &colour) || !XAllocColor(display, map, &colour)) return ~0ul;
-    return colour.pixel;
-}
-
 // The background of a pane's display row, taken at its right end where no
 // text is drawn.
 unsigned long row_background(const e2e::Child& pane, int row) {
@@ -201,8 +192,8 @@ TEST(Git, DifftoolShowsAModifiedAnAddedAndADeletedFileInTurn) {
     repo.write("added.txt", "brand\nnew\n");
     repo.run("git add -A && git commit -q -m second");
 
-    const unsigned long blank = pixel_of("grey66"), insert = pixel_of("orange"),
-                        changed = pixel_of("yellow");
+    const unsigned long blank = e2e::pixel_of("grey66"), insert = e2e::pixel_of("orange"),
+                        changed = e2e::pixel_of("yellow");
     // git goes through the files in name order. The missing side of an
     // added or deleted file is the null device.
     struct Expected {

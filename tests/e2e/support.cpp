@@ -280,4 +280,12 @@ std::vector<Child> drawn_panes(Window main, std::chrono::milliseconds timeout) {
     return {};
 }
 
+unsigned long pixel_of(const char* name) {
+    Display* d = display();
+    XColor colour;
+    Colormap map = DefaultColormap(d, DefaultScreen(d));
+    if (!XParseColor(d, map, name, &colour) || !XAllocColor(d, map, &colour)) return ~0ul;
+    return colour.pixel;
+}
+
 }  // namespace e2e

@@ -85,5 +85,8 @@ std::vector<Child> drawn_panes(Window main,
                                std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 Display* display();
+// The pixel value of a named colour on the private display (~0 when it
+// cannot be had).
+unsigned long pixel_of(const char* name);
 
 }  // namespace e2e

@@ -10,7 +10,10 @@
 #include "resources.h"
 #include "session.h"
 
+#include <cstdio>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace harness {
@@ -74,5 +77,26 @@ int height_of(Widget widget);
 Widget find(Widget parent, const char* name);
 // The shell of the newest popped-up dialog whose title is `title`, or null.
 Widget find_dialog(const char* title);
+
+// What the program writes on standard error while `action` runs.
+template <typename Action>
+std::string stderr_of(Action action) {
+    std::fflush(stderr);
+    std::string path = harness::write_file("stderr-capture", "");
+    int saved = dup(2);
+    int capture = open(path.c_str(), O_WRONLY | O_TRUNC);
+    dup2(capture, 2);
+    close(capture);
+    action();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    char buffer[4096];
+    std::string text;
+    int fd = open(path.c_str(), O_RDONLY);
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    close(fd);
+    return text;
+}
 
 }  // namespace harness

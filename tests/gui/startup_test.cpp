@@ -7,26 +7,6 @@
 
 namespace {
 
-// What the program writes on standard error while `action` runs.
-template <typename Action>
-std::string stderr_of(Action action) {
-    std::fflush(stderr);
-    std::string path = harness::write_file("stderr-capture", "");
-    int saved = dup(2);
-    int capture = open(path.c_str(), O_WRONLY | O_TRUNC);
-    dup2(capture, 2);
-    close(capture);
-    action();
-    std::fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
-    char buffer[4096];
-    std::string text;
-    int fd = open(path.c_str(), O_RDONLY);
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-    close(fd);
-    return text;
-}
 
 void start_once() {
     static bool started = false;
@@ -69,7 +49,7 @@ TEST(Startup, WarningFilterDropsTheQuietWarningsOnly) {
         {"linenum only", "Xt Warning: linenum only\n"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(stderr_of([&] { XtAppWarning(app_context, const_cast<String>(c.message)); }),
+        EXPECT_EQ(harness::stderr_of([&] { XtAppWarning(app_context, const_cast<String>(c.message)); }),
                   c.printed)
             << c.message;
 }

@@ -11,26 +11,6 @@
 
 namespace {
 
-// What the program writes on standard error while `action` runs.
-template <typename Action>
-std::string stderr_of(Action action) {
-    std::fflush(stderr);
-    std::string path = harness::write_file("stderr-capture", "");
-    int saved = dup(2);
-    int capture = open(path.c_str(), O_WRONLY | O_TRUNC);
-    dup2(capture, 2);
-    close(capture);
-    action();
-    std::fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
-    char buffer[4096];
-    std::string text;
-    int fd = open(path.c_str(), O_RDONLY);
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-    close(fd);
-    return text;
-}
 
 std::vector<std::string> warnings;
 void capture_warning(String message) { warnings.push_back(message); }
@@ -43,7 +23,7 @@ void start_with_missing_font(std::string* errors = nullptr) {
         started = true;
         std::string left = harness::write_file("font_left.txt", "same\nleft\n");
         std::string right = harness::write_file("font_right.txt", "same\nright\n");
-        start_errors = stderr_of([&] {
+        start_errors = harness::stderr_of([&] {
             harness::start_parlox({"-xrm", "Parlox.font: no-such-font", left, right});
         });
     }

@@ -46,45 +46,35 @@ Rect clip_box(Region region, Region scratch, const Rect& r) {
     return {box.x, box.y, box.width, box.height};
 }
 
-// Draws only the characters whose ink can fall inside the pane: those whose
-// ink lies wholly left of the edge are skipped, and the text stops where no
-// further glyph can reach into the pane.
-void draw_proportional(Display* display, Window window, GC gc, const char* text, int length,
-                       int width, int baseline) {
-    long long x = -static_cast<long long>(view.h_offset);
-    int start = 0;
-    while (start < length) {
+// Draws bytes [begin, end) of a row's display text at their place in the
+// pane, skipping characters whose ink lies wholly left of the pane and
+// stopping where no further glyph can reach into it.
+void draw_proportional(Display* display, Window window, GC gc, const char* text, int begin,
+                       int end, long long x, int width, int baseline) {
+    int start = begin;
+    while (start < end) {
         const XCharStruct& g = font_glyph(static_cast<unsigned char>(text[start]));
         if (x + g.rbearing > 0) break;
         x += g.width;
         ++start;
     }
-    int end = start;
+    int stop = start;
     long long next_x = x;
-    while (end < length && next_x + view_font->min_bounds.lbearing < width) {
-        next_x += font_glyph(static_cast<unsigned char>(text[end])).width;
-        ++end;
+    while (stop < end && next_x + view_font->min_bounds.lbearing < width) {
+        next_x += font_glyph(static_cast<unsigned char>(text[stop])).width;
+        ++stop;
     }
-    if (end > start)
+    if (stop > start)
         XDrawString(display, window, gc, static_cast<int>(x), baseline, text + start,
-                    end - start);
+                    stop - start);
 }
 
-void draw_row_text(Display* display, Window window, GC gc, const Chunk& chunk, int i, int width,
-                   int ncols, int baseline) {
+void draw_row_text(Display* display, Window window, int colour, const Chunk& chunk, int i,
+                   int width, int baseline) {
     PARLOX_ASSERT(static_cast<size_t>(i) < chunk.dtext.size() &&
                   static_cast<size_t>(i) < chunk.tlen.size());
-    const char* text = chunk.dtext[i];
-    int length = chunk.tlen[i];
-    if (fixed_width) {
-        long long count = std::min<long long>(static_cast<long long>(length) - view.h_offset,
-                                              ncols);
-        if (count > 0)
-            XDrawString(display, window, gc, 0, baseline, text + view.h_offset,
-                        static_cast<int>(count));
-    } else {
-        draw_proportional(display, window, gc, text, length, width, baseline);
-    }
+    draw_text_span(display, window, colour, chunk.dtext[i], chunk.tlen[i], 0, chunk.tlen[i],
+                   width, baseline);
 }
 
 enum class Axis { vertical, horizontal };
@@ -178,7 +168,6 @@ struct PaneDrawing {
     Region scratch;     // working space of clip_box
     int width, height;
     Side side;
-    int ncols;
     long long last_top; // no row starting at or below this is drawn
 };
 
@@ -208,7 +197,7 @@ void draw_band_rows(const PaneDrawing& d, const RowBand& band, int colour) {
         if (!meets(d.exposed, Rect{0, bottom - line_height, d.width, line_height})) continue;
         const Chunk& text = text_chunk(mine, opposite);
         PARLOX_ASSERT(text.has_text());
-        draw_row_text(d.display, d.window, text_gc[colour], text, i, d.width, d.ncols,
+        draw_row_text(d.display, d.window, colour, text, i, d.width,
                       static_cast<int>(bottom - descent));
     }
 }
@@ -243,7 +232,6 @@ void draw_area(Widget pane, const XRectangle& area) {
     XRectangle exposed_area = area;
     XUnionRectWithRegion(&exposed_area, d.exposed, d.exposed);
     d.side = pane_index(pane) == LEFT ? LEFT : RIGHT;
-    d.ncols = d.width / char_width + 1;
     d.last_top = std::min(static_cast<long long>(d.height),
                           static_cast<long long>(area.y) + area.height);
 
@@ -309,6 +297,35 @@ void repaint_after_vertical_move() {
 
 void repaint_after_horizontal_move() {
     repaint_after_move(copy_scroll_horizontally);
+}
+
+long long text_x(const char* text, int length, int offset) {
+    offset = std::clamp(offset, 0, length);
+    if (fixed_width)
+        return (static_cast<long long>(offset) - view.h_offset) * char_width;
+    long long x = -static_cast<long long>(view.h_offset);
+    for (int k = 0; k < offset; ++k) x += font_glyph(static_cast<unsigned char>(text[k])).width;
+    return x;
+}
+
+void draw_text_span(Display* display, Window window, int colour, const char* text, int length,
+                    int begin, int end, int width, int baseline) {
+    begin = std::clamp(begin, 0, length);
+    end = std::clamp(end, begin, length);
+    if (begin == end) return;
+    GC gc = text_gc[colour];
+    if (fixed_width) {
+        const int ncols = width / char_width + 1;
+        const long long first = std::max<long long>(begin, view.h_offset);
+        const long long last = std::min<long long>(end, static_cast<long long>(view.h_offset) + ncols);
+        if (last > first)
+            XDrawString(display, window, gc,
+                        static_cast<int>((first - view.h_offset) * char_width), baseline,
+                        text + first, static_cast<int>(last - first));
+    } else {
+        draw_proportional(display, window, gc, text, begin, end, text_x(text, length, begin),
+                          width, baseline);
+    }
 }
 
 void show_top_lines(int left, int right) {

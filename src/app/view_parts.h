@@ -22,6 +22,17 @@ const XCharStruct& font_glyph(unsigned char c);
 void measure_longest_width();
 void measure_font(Widget pane);
 
+// Where byte `offset` of a row's display text begins: the pixel x from the
+// pane's left edge at the present sideways position (negative when it lies
+// left of the pane). Everything that marks part of a row (changes within
+// lines, a found match) places itself with this.
+long long text_x(const char* text, int length, int offset);
+// Draws bytes [begin, end) of a row's display text where they stand in the
+// row, in the text colour of `colour` (a BlockKind or SELECT), over a
+// background already drawn; characters outside the pane are not sent.
+void draw_text_span(Display* display, Window window, int colour, const char* text, int length,
+                    int begin, int end, int width, int baseline);
+
 // Draws a rectangle of a pane from the Blocks on display.
 void draw_area(Widget pane, const XRectangle& area);
 

@@ -16,24 +16,9 @@ namespace {
 
 using e2e::Program;
 
-constexpr int row_height = 13;      // the default font, 7x13bold
 
 void pause() { e2e::xdotool({"sleep", "0.4"}); }
 
-
-// The background of a pane's first display row, at its right end where no
-// text is drawn.
-unsigned long first_row_background(const e2e::Child& pane) {
-    std::vector<unsigned long> pixel = e2e::grab(pane.window, pane.width - 4, row_height / 2, 1, 1);
-    return pixel.empty() ? ~0ul : pixel[0];
-}
-
-void click_row(const e2e::Child& pane, int row) {
-    e2e::xdotool({"mousemove", "--window", std::to_string(pane.window), "40",
-                  std::to_string(row * row_height + row_height / 2)});
-    e2e::xdotool({"click", "1"});
-    pause();
-}
 
 // Ctrl+S, the save item's accelerator, typed with the pointer over a pane;
 // the caller waits for what the save leads to.
@@ -100,8 +85,8 @@ TEST(Empty, EmptySidesShowTheOtherFileWhollyInsertedOrDeleted) {
         std::vector<e2e::Child> two = e2e::panes(main);
         ASSERT_EQ(two.size(), 2u);
         if (c.first_row) {
-            EXPECT_EQ(first_row_background(two[0]), c.first_row->first);
-            EXPECT_EQ(first_row_background(two[1]), c.first_row->second);
+            EXPECT_EQ(e2e::row_background(two[0], 0), c.first_row->first);
+            EXPECT_EQ(e2e::row_background(two[1], 0), c.first_row->second);
         }
         e2e::close_window(main);
         EXPECT_EQ(program.wait(), c.status);
@@ -154,7 +139,9 @@ TEST(Empty, ChoicesAgainstAnEmptySideAreSaved) {
         pause();
         std::vector<e2e::Child> two = e2e::panes(main);
         ASSERT_EQ(two.size(), 2u);
-        if (c.pane >= 0) click_row(two[static_cast<size_t>(c.pane)], 0);
+        if (c.pane >= 0) {
+            ASSERT_TRUE(e2e::click_row(two[static_cast<size_t>(c.pane)], 0));
+        }
         press_save(main, two[0]);
         EXPECT_TRUE(wait_for_content(out, c.saved));
         e2e::close_window(main);
@@ -190,7 +177,7 @@ TEST(Out, SavesStraightIntoTheNamedFile) {
             EXPECT_EQ(e2e::read_file(out), "old content\n");
         }
 
-        click_row(two[1], 1);
+        ASSERT_TRUE(e2e::click_row(two[1], 1));
         press_save(main, two[0]);
         EXPECT_TRUE(wait_for_content(out, merged_right));
         EXPECT_FALSE(e2e::window_shown("Parlox: Save Merged File")) << "no file dialog";
@@ -264,7 +251,7 @@ TEST(Out, FolderThatCannotBeWritten) {
         ASSERT_NE(main, 0u) << program.errors();
         std::vector<e2e::Child> two = e2e::drawn_panes(main);
         ASSERT_EQ(two.size(), 2u) << "the pair is drawn";
-        click_row(two[1], 1);
+        ASSERT_TRUE(e2e::click_row(two[1], 1));
         press_save(main, two[0]);
         Window error = e2e::wait_for_window("Parlox Save Error");
         EXPECT_NE(error, 0u);

@@ -18,7 +18,6 @@ namespace {
 
 using e2e::Program;
 
-constexpr int row_height = 13;      // the default font, 7x13bold
 const auto git_timeout = std::chrono::seconds(90);
 
 std::string shell_quoted(const std::string& text) {
@@ -145,26 +144,11 @@ bool wait_for_end(const std::string& start_line) {
     return false;
 }
 
-// The background of a pane's display row, taken at its right end where no
-// text is drawn.
-unsigned long row_background(const e2e::Child& pane, int row) {
-    std::vector<unsigned long> pixel =
-        e2e::grab(pane.window, pane.width - 4, row * row_height + row_height / 2, 1, 1);
-    return pixel.empty() ? ~0ul : pixel[0];
-}
-
 // The backgrounds of the first row of both panes once the window has drawn.
 std::pair<unsigned long, unsigned long> first_row(Window main) {
     std::vector<e2e::Child> two = e2e::drawn_panes(main);
     if (two.size() != 2) return {~0ul, ~0ul};
-    return {row_background(two[0], 0), row_background(two[1], 0)};
-}
-
-void click_row(const e2e::Child& pane, int row) {
-    e2e::xdotool({"mousemove", "--window", std::to_string(pane.window), "40",
-                  std::to_string(row * row_height + row_height / 2)});
-    e2e::xdotool({"click", "1"});
-    e2e::xdotool({"sleep", "0.3"});
+    return {e2e::row_background(two[0], 0), e2e::row_background(two[1], 0)};
 }
 
 bool ends_with(const std::string& text, const std::string& tail) {
@@ -263,8 +247,8 @@ TEST(Git, MergetoolTakesTheSavedMergeAsResolved) {
     ASSERT_NE(main, 0u);
     std::vector<e2e::Child> two = e2e::drawn_panes(main);
     ASSERT_EQ(two.size(), 2u) << "the merge is drawn";
-    click_row(two[1], 1);   // their second line
-    click_row(two[0], 4);   // our fifth line
+    ASSERT_TRUE(e2e::click_row(two[1], 1));   // their second line
+    ASSERT_TRUE(e2e::click_row(two[0], 4));   // our fifth line
 
     const std::string resolved = "one\ntwo theirs\nthree\nfour\nfive ours\nsix\n";
     e2e::focus(main);
@@ -296,7 +280,7 @@ TEST(Git, MergetoolClosedUnsavedLeavesTheConflict) {
     ASSERT_NE(main, 0u);
     std::vector<e2e::Child> two = e2e::panes(main);
     ASSERT_EQ(two.size(), 2u);
-    click_row(two[1], 1);   // a choice made, but never saved
+    ASSERT_TRUE(e2e::click_row(two[1], 1));   // a choice made, but never saved
     e2e::close_window(main);
 
     EXPECT_NE(git->wait(git_timeout), 0) << "git must report the merge as not done";

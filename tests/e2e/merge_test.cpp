@@ -14,7 +14,6 @@ namespace {
 
 using e2e::Program;
 
-constexpr int row_height = 13;      // the default font, 7x13bold
 constexpr int common_rows = 30;
 
 std::string common_lines() {
@@ -32,8 +31,6 @@ const std::string left_text = common_lines() + std::string("left\tTAB \xE9 line\
 const std::string right_text = common_lines() + "right line\n" + "middle\n" + "after\n" +
                                std::string("only right\0with NUL\n", 20) + "end";
 
-void pause() { e2e::xdotool({"sleep", "0.4"}); }
-
 // The leaf windows of a window that look like one-line text fields, by
 // position: top to bottom, then left to right.
 std::vector<e2e::Child> text_fields(Window window) {
@@ -46,7 +43,8 @@ std::vector<e2e::Child> text_fields(Window window) {
     return fields;
 }
 
-// Replaces the text of a field of a dialog and presses Return in it.
+// Replaces the text of a field of a dialog and presses Return in it; the
+// caller waits for what Return leads to.
 void enter(Window dialog, const e2e::Child& field, const std::string& text) {
     e2e::focus(dialog);
     std::string window = std::to_string(field.window);
@@ -54,16 +52,16 @@ void enter(Window dialog, const e2e::Child& field, const std::string& text) {
     e2e::xdotool({"click", "--repeat", "3", "--delay", "80", "1"});
     e2e::xdotool({"type", "--delay", "5", text});
     e2e::xdotool({"key", "Return"});
-    pause();
 }
 
-// Posts a menu of the menu bar by clicking it and picks an item by its mnemonic.
-void menu(Window main, int menu_x, const std::string& mnemonic) {
+// Posts a menu of the menu bar by clicking it and types a key into it (an
+// item's mnemonic, or an arrow that walks to another menu); the caller
+// waits for what the key leads to.
+void menu(Window main, int menu_x, const std::string& key) {
     e2e::xdotool({"mousemove", "--window", std::to_string(main), std::to_string(menu_x), "15"});
     e2e::xdotool({"click", "1"});
     EXPECT_TRUE(e2e::wait_until(e2e::menu_posted)) << "the menu is posted";
-    e2e::xdotool({"key", mnemonic});
-    pause();
+    e2e::xdotool({"key", key});
 }
 
 // Picks a menu item that opens a dialog, and returns the dialog. A busy
@@ -75,19 +73,11 @@ Window menu_dialog(Window main, int menu_x, const std::string& mnemonic,
         menu(main, menu_x, mnemonic);
         if (Window dialog = e2e::wait_for_window(title, std::chrono::seconds(5))) return dialog;
         e2e::xdotool({"key", "Escape"});
-        pause();
+        e2e::wait_until([] { return !e2e::menu_posted(); });
     }
     return 0;
 }
 constexpr int file_menu_x = 20;
-
-// Clicks a display row of a pane.
-void click_row(const e2e::Child& pane, int row) {
-    e2e::xdotool({"mousemove", "--window", std::to_string(pane.window), "40",
-                  std::to_string(row * row_height + row_height / 2)});
-    e2e::xdotool({"click", "1"});
-    pause();
-}
 
 // Saves through the File menu's save dialog under `name`.
 void save_as(Window main, const std::string& name) {
@@ -124,7 +114,6 @@ TEST(Merge, OpenChooseAndSaveThroughTheDialogs) {
     Program program({"-geometry", "900x700", "-args", "-a"});
     Window main = e2e::wait_for_window("Parlox");
     ASSERT_NE(main, 0u);
-    pause();
 
     // Both files through the two-box dialog: left box first, then right.
     Window open = menu_dialog(main, file_menu_x, "o", "Parlox: Open Files");
@@ -134,25 +123,26 @@ TEST(Merge, OpenChooseAndSaveThroughTheDialogs) {
     enter(open, fields[2], left);
     EXPECT_TRUE(e2e::window_shown("Parlox: Open Files")) << "waits for the right file";
     enter(open, fields[3], right);
-    EXPECT_FALSE(e2e::window_shown("Parlox: Open Files"));
+    EXPECT_TRUE(e2e::wait_until([] { return !e2e::window_shown("Parlox: Open Files"); }))
+        << "the dialog goes once both files are chosen";
 
     std::vector<e2e::Child> two = e2e::drawn_panes(main);
     ASSERT_EQ(two.size(), 2u) << "the loaded pair is drawn";
     // Rows: 30 common, the change (30), "middle" (31), two left-only lines
     // (32, 33), "after" (34), the right-only line (35), "end" (36).
-    click_row(two[0], 30);   // keep the left side of the change
-    click_row(two[1], 32);   // the blank side of the left-only lines: drop them
-    click_row(two[1], 35);   // keep the right-only line
+    ASSERT_TRUE(e2e::click_row(two[0], 30));   // keep the left side of the change
+    ASSERT_TRUE(e2e::click_row(two[1], 32));   // the blank side of the left-only lines: drop them
+    ASSERT_TRUE(e2e::click_row(two[1], 35));   // keep the right-only line
 
     save_as(main, merged);
-    EXPECT_FALSE(e2e::window_shown("Parlox: Save Merged File"));
+    EXPECT_TRUE(e2e::wait_until([] { return !e2e::window_shown("Parlox: Save Merged File"); }));
     EXPECT_EQ(e2e::read_file(merged),
               common_lines() + "left\tTAB \xE9 line\nmiddle\nafter\n" +
                   std::string("only right\0with NUL\n", 20) + "end\n");
     const std::string first_save = e2e::read_file(merged);
 
     // The right side of the change, saved over the file: refused, then accepted.
-    click_row(two[1], 30);
+    ASSERT_TRUE(e2e::click_row(two[1], 30));
     save_as(main, merged);
     answer("Escape");
     EXPECT_FALSE(e2e::window_shown("Parlox: Save Merged File"));
@@ -218,14 +208,13 @@ void choose_left_and_save_as(Window main, const std::string& name) {
         // The File menu posted, then two menus to the right: Select.
         menu(main, file_menu_x, "Right");
         e2e::xdotool({"key", "Right"});
-        pause();
         e2e::xdotool({"key", "l"});     // left side everywhere
-        pause();
+        e2e::wait_until([] { return !e2e::menu_posted(); });
         dialog = menu_dialog(main, file_menu_x, "s", "Parlox: Save Merged File");
         if (Window refusal = e2e::wait_for_window("Save Error", std::chrono::milliseconds(100))) {
             e2e::focus(refusal);
             e2e::xdotool({"key", "Return"});
-            pause();
+            e2e::wait_until([] { return !e2e::window_shown("Save Error"); });
         }
     }
     ASSERT_NE(dialog, 0u);
@@ -272,7 +261,7 @@ TEST(Merge, SaveEndedBySigtermLeavesTheOldOrTheNewFileAndNothingElse) {
         if (!main && !program.running() && program.wait() == 126)
             GTEST_SKIP() << "no system call filter here: " << program.errors();
         ASSERT_NE(main, 0u) << program.errors();
-        pause();
+        ASSERT_EQ(e2e::drawn_panes(main, std::chrono::seconds(60)).size(), 2u);
 
         choose_left_and_save_as(main, merged);
         Window question = e2e::wait_for_window("Parlox Save Question");

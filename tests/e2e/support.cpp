@@ -178,6 +178,20 @@ bool wait_until(const std::function<bool()>& condition, std::chrono::millisecond
 
 bool window_shown(const std::string& title) { return find_window(title) != 0; }
 
+unsigned long row_background(const Child& pane, int row, int row_height) {
+    std::vector<unsigned long> pixel =
+        grab(pane.window, pane.width - 4, row * row_height + row_height / 2, 1, 1);
+    return pixel.empty() ? ~0ul : pixel[0];
+}
+
+bool click_row(const Child& pane, int row, int row_height) {
+    const unsigned long before = row_background(pane, row, row_height);
+    xdotool({"mousemove", "--window", std::to_string(pane.window), "40",
+             std::to_string(row * row_height + row_height / 2)});
+    xdotool({"click", "1"});
+    return wait_until([&] { return row_background(pane, row, row_height) != before; });
+}
+
 void focus(Window window) { xdotool({"windowfocus", "--sync", std::to_string(window)}); }
 
 void close_window(Window window) {

@@ -84,6 +84,15 @@ std::vector<Child> panes(Window main);
 std::vector<Child> drawn_panes(Window main,
                                std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+// The default view font's row height (7x13bold), in pixels.
+constexpr int default_row_height = 13;
+// The background of a pane's display row, taken at its right end where no
+// text is drawn.
+unsigned long row_background(const Child& pane, int row, int row_height = default_row_height);
+// Clicks a display row of a pane and waits until that row's background
+// changes, as choosing or clearing a side does; false when it did not.
+bool click_row(const Child& pane, int row, int row_height = default_row_height);
+
 Display* display();
 // The pixel value of a named colour on the private display (~0 when it
 // cannot be had).

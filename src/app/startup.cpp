@@ -268,13 +268,22 @@ bool warning_is_filtered(const char* message) {
     return false;
 }
 
-void start_up(int argc, char** argv) {
+namespace {
+
+// What the process needs before anything else runs: the standard
+// descriptors, the default child-signal action and the out-of-memory exit.
+void prepare_process(const char* argv0) {
     open_standard_descriptors();
     // Ignored, it would make the system reap diff before the program can
     // wait for it; a parent that ignores it passes that on.
     std::signal(SIGCHLD, SIG_DFL);
     install_out_of_memory_handler();
-    progname = program_basename(argv[0] ? argv[0] : "parlox");
+    progname = program_basename(argv0 ? argv0 : "parlox");
+}
+
+// Opens the display and the toolkit, taking the toolkit's own options out
+// of the arguments.
+void open_toolkit(int& argc, char** argv) {
     search_installed_app_defaults();
     toplevel = XtVaAppInitialize(&app_context, "Parlox", option_table, XtNumber(option_table),
                                  &argc, argv, fallback_resources, nullptr);
@@ -286,23 +295,21 @@ void start_up(int argc, char** argv) {
     Atom protocols = XmInternAtom(XtDisplay(toplevel), xt_text("WM_PROTOCOLS"), False);
     Atom delete_window = XmInternAtom(XtDisplay(toplevel), xt_text("WM_DELETE_WINDOW"), False);
     XmAddProtocolCallback(toplevel, protocols, delete_window, quit_cb, nullptr);
+}
 
-    make_icon();
-    read_application_resources(toplevel);
-    show_output_file_title();
-    check_app_defaults_version();
-    install_handlers();
-
+// However the program ends, its temporary files and a running diff go with it.
+void arrange_cleanup() {
     std::atexit(remove_temp_files);
     std::atexit(end_running_diff);
     install_signal_handlers();
     XSetIOErrorHandler(x_io_error_handler);
+}
 
-    handle_arguments(argc, argv);
-    view_show_comparison();
+// Builds and maps the main window; from then on every new comparison
+// reaches what shows it through the session.
+void show_main_window() {
     build_main_window(options_from_resources(), build_menu_bar);
     when_open_dialog_closes([] { set_open_all_sensitive(true); });
-    // From here on every new comparison reaches what shows it through the session.
     on_comparison_changed(view_show_comparison);
     on_comparison_changed(overview_follow_comparison);
     on_comparison_changed(menus_follow_comparison);
@@ -314,4 +321,22 @@ void start_up(int argc, char** argv) {
     // Only now that the main window is mapped do start-up errors come up
     // above it, and hold it while they are up.
     show_waiting_error_dialogs();
+}
+
+}  // namespace
+
+void start_up(int argc, char** argv) {
+    prepare_process(argv[0]);
+    open_toolkit(argc, argv);
+
+    make_icon();
+    read_application_resources(toplevel);
+    show_output_file_title();
+    check_app_defaults_version();
+    install_handlers();
+    arrange_cleanup();
+
+    handle_arguments(argc, argv);
+    view_show_comparison();
+    show_main_window();
 }

@@ -123,25 +123,19 @@ struct Repository {
 
     // Waits for the `count`th start; its line, or nothing in time.
     std::string wait_for_start(size_t count) const {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::vector<std::string> lines = starts();
-            if (lines.size() >= count) return lines[count - 1];
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return "";
+        std::vector<std::string> lines;
+        if (!e2e::wait_until([&] { return (lines = starts()).size() >= count; },
+                             std::chrono::seconds(30)))
+            return "";
+        return lines[count - 1];
     }
 };
 
 // Waits until a process noted by the wrapper has ended.
 bool wait_for_end(const std::string& start_line) {
     const pid_t pid = static_cast<pid_t>(std::atol(start_line.c_str()));
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (pid > 0 && kill(pid, 0) != 0) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return e2e::wait_until([pid] { return pid > 0 && kill(pid, 0) != 0; },
+                           std::chrono::seconds(20));
 }
 
 // The backgrounds of the first row of both panes once the window has drawn.
@@ -254,10 +248,7 @@ TEST(Git, MergetoolTakesTheSavedMergeAsResolved) {
     e2e::focus(main);
     e2e::xdotool({"mousemove", "--window", std::to_string(two[0].window), "40", "40"});
     e2e::xdotool({"key", "ctrl+s"});
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (e2e::read_file(repo.dir + "/conflict.txt") != resolved &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    e2e::wait_until([&] { return e2e::read_file(repo.dir + "/conflict.txt") == resolved; });
     EXPECT_EQ(e2e::read_file(repo.dir + "/conflict.txt"), resolved);
     EXPECT_FALSE(e2e::window_shown("Parlox: Save Merged File")) << "no file dialog";
 

@@ -40,18 +40,14 @@ std::string write_script(const std::string& name, const std::string& body) {
 
 // Waits for a file to hold a line; its words.
 std::vector<long> wait_for_numbers(const std::string& path, std::chrono::milliseconds timeout = 15s) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::string text = e2e::read_file(path);
-        if (!text.empty() && text.back() == '\n') {
-            std::vector<long> numbers;
-            std::istringstream words(text);
-            for (long n; words >> n;) numbers.push_back(n);
-            return numbers;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return {};
+    std::string text;
+    if (!e2e::wait_until(
+            [&] { return !(text = e2e::read_file(path)).empty() && text.back() == '\n'; }, timeout))
+        return {};
+    std::vector<long> numbers;
+    std::istringstream words(text);
+    for (long n; words >> n;) numbers.push_back(n);
+    return numbers;
 }
 
 // True while the process runs (a zombie that nobody reaps counts as gone).
@@ -64,11 +60,8 @@ bool process_alive(long pid) {
 
 // True when every process is gone within a few seconds.
 bool processes_end(const std::vector<long>& pids) {
-    for (int waited = 0; waited < 3000; waited += 20) {
-        if (std::none_of(pids.begin(), pids.end(), process_alive)) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return false;
+    return e2e::wait_until([&] { return std::none_of(pids.begin(), pids.end(), process_alive); },
+                           3s);
 }
 
 // A diff command that never ends, with a background child; it writes its

@@ -48,12 +48,7 @@ std::vector<Window> override_windows() {
 bool file_menu_opens(Window main, std::chrono::milliseconds patience) {
     const std::vector<Window> before = override_windows();
     e2e::xdotool({"mousemove", "--window", std::to_string(main), "12", "12", "click", "1"});
-    auto deadline = std::chrono::steady_clock::now() + patience;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (override_windows() != before) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return e2e::wait_until([&] { return override_windows() != before; }, patience);
 }
 
 // Windows come and go while the test looks at them (menus, dialogs).
@@ -91,9 +86,7 @@ TEST(StartupDialogs, ComeUpAboveTheMainWindowAndHoldIt) {
         // not answer while it is up, and does once it is gone.
         EXPECT_FALSE(file_menu_opens(main, std::chrono::milliseconds(1000)));
         e2e::close_window(dialog);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (e2e::window_shown(c.title) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        e2e::wait_until([&] { return !e2e::window_shown(c.title); });
         ASSERT_FALSE(e2e::window_shown(c.title));
         EXPECT_TRUE(file_menu_opens(main, std::chrono::seconds(10)));
         e2e::xdotool({"key", "Escape"});

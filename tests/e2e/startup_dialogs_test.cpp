@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <sys/stat.h>
-#include <thread>
 
 namespace {
 

@@ -111,8 +111,6 @@ void build_dialog(Widget parent) {
         XmNtopOffset, 6, XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, label,
         XmNleftOffset, 6, XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 6, XmNcolumns, 30,
         nullptr);
-    // Return in the field is Find Next.
-    XtAddCallback(dialog.text, XmNactivateCallback, find_next_cb, nullptr);
     dialog.ignore_case = XtVaCreateManagedWidget(
         "ignore_case", xmToggleButtonWidgetClass, dialog.form, XmNtopAttachment,
         XmATTACH_WIDGET, XmNtopWidget, dialog.text, XmNtopOffset, 6, XmNleftAttachment,
@@ -126,6 +124,7 @@ void build_dialog(Widget parent) {
     Widget next = make_button("find_next", dialog.status, nullptr, find_next_cb);
     Widget previous = make_button("find_previous", dialog.status, next, find_previous_cb);
     make_button("close", dialog.status, previous, close_cb);
+    // Return in the field presses the default button: Find Next.
     XtVaSetValues(dialog.form, XmNdefaultButton, next, XmNinitialFocus, dialog.text, nullptr);
 
     XtTranslations keys = XtParseTranslationTable(dialog_keys);

@@ -400,4 +400,40 @@ TEST_F(Find, TheFrameIsDrawnInItsPaneSurvivesScrollsAndGoesWithANewComparison) {
     EXPECT_FALSE(mark_at(last).frame_over_match);
 }
 
+TEST_F(Find, ClosedDialogKeepsItsTextAndF3StillRepeatsTheSearch) {
+    open_dialog();
+    type_needle("needle");
+    set_ignore_case(false);
+    click_part("find_next");
+    ASSERT_TRUE(marked_match());
+    EXPECT_EQ(marked_match()->row, 59);
+
+    click_part("close");
+    EXPECT_EQ(find_shell(), nullptr) << "Close took the dialog away";
+    harness::type_key(main_widgets().right_text, XK_F3);
+    EXPECT_EQ(find_shell(), nullptr) << "F3 after a search does not bring it back";
+    ASSERT_TRUE(marked_match());
+    EXPECT_EQ(marked_match()->row, 79);
+    EXPECT_EQ(view.top_row, 79 - context);
+
+    // The window manager's close takes it away the same way.
+    open_dialog();
+    char* kept = XmTextFieldGetString(dialog_part("find_text"));
+    EXPECT_STREQ(kept, "needle") << "the text typed before is still there";
+    XtFree(kept);
+    EXPECT_EQ(status(), "Found on line 80 of the left file") << "F3 reported in the dialog too";
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = XtWindow(find_shell());
+    close.xclient.message_type = XInternAtom(XtDisplay(toplevel), "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(XtDisplay(toplevel), "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(XtDisplay(toplevel), close.xclient.window, False, NoEventMask, &close);
+    harness::settle();
+    EXPECT_EQ(find_shell(), nullptr);
+    open_dialog();
+    EXPECT_NE(find_shell(), nullptr) << "and the View menu brings it back";
+}
+
 }  // namespace

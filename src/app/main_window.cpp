@@ -7,6 +7,7 @@
 #include "app_shell.h"
 #include "numbers.h"
 #include "choosing.h"
+#include "find_dialog.h"
 #include "navigation.h"
 #include "overview.h"
 #include "session.h"
@@ -60,7 +61,9 @@ const char* const text_table =
     "Ctrl <Key>osfPageUp: Scroll(PageLeft)\n"
     "Ctrl <Key>osfPageDown: Scroll(PageRight)\n"
     "<Key>osfBeginData: Scroll(BeginData)\n"
-    "<Key>osfEndData: Scroll(EndData)";
+    "<Key>osfEndData: Scroll(EndData)\n"
+    "Shift <Key>F3: FindAgain(Previous)\n"
+    "~Shift <Key>F3: FindAgain(Next)";
 
 XtActionsRec action_table[] = {
     {xt_text("DoNothing"), DoNothing},
@@ -70,6 +73,7 @@ XtActionsRec action_table[] = {
 XtActionsRec view_action_table[] = {
     {xt_text("Scroll"), Scroll},
     {xt_text("Select"), Select},
+    {xt_text("FindAgain"), FindAgain},
 };
 
 void attach_frame2_right(bool overview) {

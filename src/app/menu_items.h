@@ -8,7 +8,7 @@
 // The items of each menu, in their order (the toolkit names them
 // button_0, button_1, ... in that order).
 enum class FileItem { open_both, open_left, open_right, save, exit };
-enum class ViewItem { previous_difference, next_difference, next_unchosen };
+enum class ViewItem { previous_difference, next_difference, next_unchosen, find };
 enum class SelectItem { all_left, all_right, clear };
 enum class OptionsItem { overview, horz_scrollbar, drag_scroll };
 enum class HelpItem { about, manual, legend };

@@ -11,6 +11,7 @@
 #include "save_dialog.h"
 #include "about.h"
 #include "legend.h"
+#include "find_dialog.h"
 #include "manual.h"
 #include "mergeout.h"
 #include "x_util.h"
@@ -95,7 +96,7 @@ void build_menu_bar(Widget mainw) {
     widgets.view_menu = XmVaCreateSimplePulldownMenu(
         widgets.menubar, xt_text("view_menu"), 1, view_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
         XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
-        nullptr);
+        XmVaSEPARATOR, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, nullptr);
     widgets.select_menu = XmVaCreateSimplePulldownMenu(
         widgets.menubar, xt_text("select_menu"), 2, select_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr,
         nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaSEPARATOR, XmVaPUSHBUTTON,
@@ -155,6 +156,7 @@ void view_menu_cb(Widget, XtPointer item, XtPointer) {
     case ViewItem::previous_difference: previous_difference(nullptr); break;
     case ViewItem::next_difference: next_difference(nullptr); break;
     case ViewItem::next_unchosen: next_unchosen_difference(); break;
+    case ViewItem::find: show_find_dialog(toplevel); break;
     }
 }
 

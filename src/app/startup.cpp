@@ -19,6 +19,7 @@
 #include "build.h"
 #include "session.h"
 #include "diff_process.h"
+#include "find_in_view.h"
 
 #include <cerrno>
 #include <csignal>
@@ -310,6 +311,8 @@ void arrange_cleanup() {
 void show_main_window() {
     build_main_window(options_from_resources(), build_menu_bar);
     when_open_dialog_closes([] { set_open_all_sensitive(true); });
+    // The match goes first, so the panes never draw it on the new comparison.
+    on_comparison_changed(forget_found_match);
     on_comparison_changed(view_show_comparison);
     on_comparison_changed(overview_follow_comparison);
     on_comparison_changed(menus_follow_comparison);

@@ -5,6 +5,7 @@
 
 #include "main_window.h"
 #include "fatal.h"
+#include "find_in_view.h"
 #include "view_parts.h"
 
 #include <algorithm>
@@ -243,6 +244,7 @@ void draw_area(Widget pane, const XRectangle& area) {
         return true;
     });
     clear_below(d, end);
+    draw_match_mark(d.display, d.window, d.side, area, d.width);
     XDestroyRegion(d.scratch);
     XDestroyRegion(d.exposed);
 }

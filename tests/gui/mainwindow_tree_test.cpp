@@ -235,6 +235,7 @@ TEST(MainWindow, MenusTakeTheirLabelsFromResources) {
         {main_widgets().file_menu, "button_3", "Save Merged File..."},
         {main_widgets().file_menu, "button_4", "Exit"},
         {main_widgets().view_menu, "button_2", "Next Unchosen Difference"},
+        {main_widgets().view_menu, "button_3", "Find..."},
         {main_widgets().select_menu, "button_2", "Clear All Choices"},
         {main_widgets().options_menu, "button_1", "Horizontal Scroll Bar"},
         {main_widgets().help_menu, "button_2", "Colour Legend..."},
@@ -249,7 +250,7 @@ TEST(MainWindow, MenusTakeTheirLabelsFromResources) {
         const char* name;
         int items;
     } menus[] = {{main_widgets().file_menu, "file_menu", 5},
-                 {main_widgets().view_menu, "view_menu", 3},
+                 {main_widgets().view_menu, "view_menu", 4},
                  {main_widgets().select_menu, "select_menu", 3},
                  {main_widgets().options_menu, "options_menu", 3},
                  {main_widgets().help_menu, "help_menu", 3}};

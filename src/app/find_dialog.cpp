@@ -1,0 +1,161 @@
+// The find dialog and the FindAgain action. The search and the mark belong to
+// find_in_view; this module reads what to find, says what became of it, and
+// never raises an error window: everything it has to say goes in its status
+// line.
+#include "find_dialog.h"
+
+#include "app_shell.h"
+#include "find_in_view.h"
+#include "x_util.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct FindDialog {
+    Widget form = nullptr;
+    Widget text = nullptr;
+    Widget ignore_case = nullptr;
+    Widget status = nullptr;
+};
+// Made on first use and kept, with what was typed, for the whole run.
+FindDialog dialog;
+
+// F3 and Shift+F3 inside the dialog do what its two buttons do.
+const char* const dialog_keys =
+    "Shift <Key>F3: FindAgain(Previous)\n"
+    "~Shift <Key>F3: FindAgain(Next)";
+
+void set_status(const std::string& text) {
+    // A blank keeps the line its height while there is nothing to say.
+    CompoundString shown(plain_compound(text.empty() ? " " : text));
+    XtVaSetValues(dialog.status, XmNlabelString, shown.xm(), nullptr);
+}
+
+std::string typed_text() {
+    char* typed = XmTextFieldGetString(dialog.text);
+    std::string text = typed ? typed : "";
+    XtFree(typed);
+    return text;
+}
+
+std::string outcome_text(const FindOutcome& outcome, const FindRequest& request,
+                         FindDirection direction) {
+    if (!outcome.match) return "Not found: \"" + request.needle + "\"";
+    std::string place = "line " + std::to_string(outcome.line) + " of the " +
+                        (outcome.match->side == LEFT ? "left" : "right") + " file";
+    if (!outcome.match->wrapped) return "Found on " + place;
+    return std::string(direction == FindDirection::next ? "Wrapped past the end: "
+                                                          : "Wrapped past the start: ") +
+           "found on " + place;
+}
+
+bool dialog_shown() {
+    return dialog.form && XtIsManaged(dialog.form);
+}
+
+void search(const FindRequest& request, FindDirection direction) {
+    if (request.needle.empty()) {
+        if (dialog.form) set_status("Type the text to find");
+        return;
+    }
+    const FindOutcome outcome = find_in_view(request, direction);
+    if (dialog.form) set_status(outcome_text(outcome, request, direction));
+    // With the dialog away, the status line cannot be seen.
+    if (!outcome.match && !dialog_shown()) XBell(XtDisplay(toplevel), 0);
+}
+
+// What the dialog asks for now.
+FindRequest dialog_request() {
+    return FindRequest{typed_text(), XmToggleButtonGetState(dialog.ignore_case) == True};
+}
+
+void find_next_cb(Widget, XtPointer, XtPointer) {
+    search(dialog_request(), FindDirection::next);
+}
+
+void find_previous_cb(Widget, XtPointer, XtPointer) {
+    search(dialog_request(), FindDirection::previous);
+}
+
+void close_cb(Widget, XtPointer, XtPointer) {
+    XtUnmanageChild(dialog.form);
+}
+
+bool in_dialog(Widget widget) {
+    for (; widget; widget = XtParent(widget))
+        if (widget == dialog.form) return true;
+    return false;
+}
+
+Widget make_button(const char* name, Widget below, Widget left_of, XtCallbackProc activate) {
+    Widget button = XtVaCreateManagedWidget(
+        name, xmPushButtonWidgetClass, dialog.form, XmNtopAttachment, XmATTACH_WIDGET,
+        XmNtopWidget, below, XmNtopOffset, 10, XmNbottomAttachment, XmATTACH_FORM,
+        XmNbottomOffset, 6, XmNleftAttachment, left_of ? XmATTACH_WIDGET : XmATTACH_FORM,
+        XmNleftWidget, left_of, XmNleftOffset, 6, nullptr);
+    XtAddCallback(button, XmNactivateCallback, activate, nullptr);
+    return button;
+}
+
+void build_dialog(Widget parent) {
+    dialog.form = XmCreateFormDialog(parent, xt_text("find"), nullptr, 0);
+    XtVaSetValues(dialog.form, XmNautoUnmanage, False, XmNdialogStyle, XmDIALOG_MODELESS,
+                  nullptr);
+    Widget label = XtVaCreateManagedWidget(
+        "find_label", xmLabelWidgetClass, dialog.form, XmNtopAttachment, XmATTACH_FORM,
+        XmNtopOffset, 10, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 6, nullptr);
+    dialog.text = XtVaCreateManagedWidget(
+        "find_text", xmTextFieldWidgetClass, dialog.form, XmNtopAttachment, XmATTACH_FORM,
+        XmNtopOffset, 6, XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, label,
+        XmNleftOffset, 6, XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 6, XmNcolumns, 30,
+        nullptr);
+    dialog.ignore_case = XtVaCreateManagedWidget(
+        "ignore_case", xmToggleButtonWidgetClass, dialog.form, XmNtopAttachment,
+        XmATTACH_WIDGET, XmNtopWidget, dialog.text, XmNtopOffset, 6, XmNleftAttachment,
+        XmATTACH_FORM, XmNleftOffset, 6, nullptr);
+    dialog.status = XtVaCreateManagedWidget(
+        "find_status", xmLabelWidgetClass, dialog.form, XmNtopAttachment, XmATTACH_WIDGET,
+        XmNtopWidget, dialog.ignore_case, XmNtopOffset, 6, XmNleftAttachment, XmATTACH_FORM,
+        XmNleftOffset, 6, XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 6, XmNalignment,
+        XmALIGNMENT_BEGINNING, XmNrecomputeSize, False, nullptr);
+    set_status("");
+    Widget next = make_button("find_next", dialog.status, nullptr, find_next_cb);
+    Widget previous = make_button("find_previous", dialog.status, next, find_previous_cb);
+    make_button("close", dialog.status, previous, close_cb);
+    // Return in the field presses the default button: Find Next.
+    XtVaSetValues(dialog.form, XmNdefaultButton, next, XmNinitialFocus, dialog.text, nullptr);
+
+    XtTranslations keys = XtParseTranslationTable(dialog_keys);
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(dialog.form, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    for (Cardinal i = 0; i < count; ++i) XtOverrideTranslations(children[i], keys);
+}
+
+}  // namespace
+
+void show_find_dialog(Widget parent) {
+    if (!dialog.form) build_dialog(parent);
+    XtManageChild(dialog.form);
+    Widget shell = XtParent(dialog.form);
+    if (XtIsRealized(shell)) XRaiseWindow(XtDisplay(shell), XtWindow(shell));
+    XmProcessTraversal(dialog.text, XmTRAVERSE_CURRENT);
+    // What was typed last is selected, so typing replaces it.
+    XmTextFieldSetSelection(dialog.text, 0, XmTextFieldGetLastPosition(dialog.text),
+                            XtLastTimestampProcessed(XtDisplay(dialog.text)));
+}
+
+void FindAgain(Widget widget, XEvent*, String* params, Cardinal* count) {
+    const FindDirection direction =
+        *count >= 1 && std::strcmp(params[0], "Previous") == 0 ? FindDirection::previous
+                                                                : FindDirection::next;
+    if (dialog.form && in_dialog(widget)) {
+        search(dialog_request(), direction);
+    } else if (const std::optional<FindRequest>& latest = latest_find_request()) {
+        search(*latest, direction);
+    } else {
+        show_find_dialog(toplevel);
+    }
+}

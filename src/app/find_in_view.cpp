@@ -1,0 +1,192 @@
+// Finding text in the panes. The engine's find_text does the searching; this
+// module decides where a search starts, moves the view to the match and
+// draws the match's mark from the panes' one drawing function, so the mark
+// survives every redraw and copy-scroll like the text under it.
+#include "find_in_view.h"
+
+#include "main_window.h"
+#include "resources.h"
+#include "session.h"
+#include "view.h"
+#include "view_parts.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+std::optional<FindRequest> latest_request;
+std::optional<FindMatch> match;
+// The top row the view had when the match was shown: while it stays there,
+// the match is where the user left it even if it is not on screen (a
+// linesOfContext larger than the pane).
+int top_row_at_match = 0;
+// Made on first use with the panes' window; its colour and clip change per mark.
+GC mark_gc = nullptr;
+
+// The row of the comparison and what a pane shows in it.
+struct RowText {
+    const Block* block;
+    int index;              // the row's index within the Block
+    const Chunk* mine;      // the pane's own chunk
+    const Chunk* text;      // the chunk holding the text drawn there
+};
+
+std::optional<RowText> row_text(int row, Side side) {
+    if (!current_diff || row < 0 || row >= current_diff->nrows) return std::nullopt;
+    // Start from the top of the view when the row lies below it: the rows a
+    // search shows are near it, so few Blocks are passed.
+    const Block* b = view.first_block && view.first_block->firstrow <= row ? view.first_block
+                                                                             : current_diff->first;
+    while (b && row >= static_cast<long long>(b->firstrow) + b->nrows) b = b->next;
+    if (!b) return std::nullopt;
+    const int index = row - b->firstrow;
+    const Chunk& mine = side == LEFT ? b->left : b->right;
+    const Chunk& opposite = side == LEFT ? b->right : b->left;
+    if (index >= mine.nlines) return std::nullopt;   // filler opposite the other side's lines
+    const Chunk& text = text_chunk(mine, opposite);
+    if (index >= static_cast<int>(text.dtext.size())) return std::nullopt;
+    return RowText{b, index, &mine, &text};
+}
+
+Widget pane_of(Side side) {
+    return side == LEFT ? main_widgets().left_text : main_widgets().right_text;
+}
+
+int pane_height(Side side) {
+    Widget pane = pane_of(side);
+    if (!pane || !XtIsRealized(pane)) return 0;
+    int width = 0, height = 0;
+    pane_size(pane, width, height);
+    return height;
+}
+
+// The pixel band of a row in the panes, if any of it is on screen.
+std::optional<long long> row_top(int row, Side side) {
+    if (line_height <= 0 || row < view.top_row) return std::nullopt;
+    const long long top = static_cast<long long>(row - view.top_row) * line_height;
+    if (top >= pane_height(side)) return std::nullopt;
+    return top;
+}
+
+void redraw_match_row(const FindMatch& found) {
+    if (std::optional<long long> top = row_top(found.row, found.side))
+        redraw_rows(pane_of(found.side), static_cast<int>(*top), line_height);
+}
+
+// Where the next search starts.
+TextPlace search_start(FindDirection direction) {
+    const bool left_where_it_was =
+        match && (view.top_row == top_row_at_match || row_top(match->row, match->side));
+    if (!left_where_it_was) return TextPlace{view.top_row, LEFT, 0};
+    // From after the match's first byte, so that overlapping matches are found too.
+    return TextPlace{match->row, match->side,
+                     direction == FindDirection::next ? match->begin + 1 : match->begin};
+}
+
+long long last_top_row() {
+    int maximum = 0, slider = 0;
+    XtVaGetValues(main_widgets().sb, XmNmaximum, &maximum, XmNsliderSize, &slider, nullptr);
+    return std::max(0, maximum - slider);
+}
+
+// Scrolls sideways as little as shows the whole match when it fits; when it
+// does not fit, or lies beyond the first pane width, a quarter of the pane
+// of its line stays in sight to its left.
+void show_match_columns(const FindMatch& found, const RowText& row) {
+    Widget pane = pane_of(found.side);
+    if (!pane || !XtIsRealized(pane)) return;
+    int width = 0, height = 0;
+    pane_size(pane, width, height);
+    const char* text = row.text->dtext[row.index];
+    const int length = row.text->tlen[row.index];
+    const long long unit = fixed_width ? char_width : 1;
+    if (unit <= 0) return;
+    const long long shown_from = static_cast<long long>(view.h_offset) * unit;
+    const long long begin = text_x(text, length, found.begin) + shown_from;
+    const long long end = text_x(text, length, found.end) + shown_from;
+    if (begin >= shown_from && end <= shown_from + width) return;
+    long long wanted = end <= width ? 0 : begin - width / 4;
+    if (end - wanted > width) wanted = begin - 2 * unit;   // room for the mark's edge
+    wanted = std::max(0LL, wanted);
+    int maximum = 0, slider = 0;
+    Widget bar = main_widgets().sbh;
+    XtVaGetValues(bar, XmNmaximum, &maximum, XmNsliderSize, &slider, nullptr);
+    const long long offset =
+        std::clamp((wanted + unit - 1) / unit, 0LL, std::max(0LL, static_cast<long long>(maximum) - slider));
+    XtVaSetValues(bar, XmNvalue, static_cast<int>(offset), nullptr);
+    view_scroll_to_column(static_cast<int>(offset));
+}
+
+void show_match(const FindMatch& found, const RowText& row) {
+    const long long context = app_resources.lines_of_context;
+    const long long top = std::min(std::max(0LL, found.row - context), last_top_row());
+    view_scroll_to_row(static_cast<int>(top));
+    top_row_at_match = view.top_row;
+    show_match_columns(found, row);
+}
+
+}  // namespace
+
+FindOutcome find_in_view(const FindRequest& request, FindDirection direction) {
+    latest_request = request;
+    FindOutcome outcome;
+    if (!current_diff) return outcome;
+    outcome.match = find_text(*current_diff, request.needle, search_start(direction),
+                              FindOptions{direction == FindDirection::previous, request.ignore_case});
+    std::optional<RowText> row;
+    if (outcome.match) row = row_text(outcome.match->row, outcome.match->side);
+    if (!row) {
+        outcome.match.reset();
+        return outcome;
+    }
+    outcome.line = row->mine->firstline + row->index + 1;
+    // The old mark goes before the view moves, so that no copy of it is carried along.
+    if (std::optional<FindMatch> old = std::exchange(match, std::nullopt)) redraw_match_row(*old);
+    match = outcome.match;
+    if (main_widgets().sb) show_match(*match, *row);
+    redraw_match_row(*match);
+    return outcome;
+}
+
+const std::optional<FindRequest>& latest_find_request() {
+    return latest_request;
+}
+
+const std::optional<FindMatch>& marked_match() {
+    return match;
+}
+
+void forget_found_match() {
+    match.reset();
+}
+
+void draw_match_mark(Display* display, Window window, Side side, const XRectangle& area,
+                     int width) {
+    if (!match || match->side != side) return;
+    const std::optional<long long> top = row_top(match->row, side);
+    if (!top || *top >= area.y + area.height || *top + line_height <= area.y) return;
+    const std::optional<RowText> row = row_text(match->row, side);
+    if (!row) return;
+    const char* text = row->text->dtext[row->index];
+    const int length = row->text->tlen[row->index];
+    // Kept inside the pane give or take the frame, whatever the line's length.
+    const long long left = std::clamp(text_x(text, length, match->begin), -4LL, width + 4LL);
+    const long long right = std::clamp(text_x(text, length, match->end), -4LL, width + 4LL);
+    const int colour = row->block->selected == side ? SELECT : row->mine->kind;
+
+    if (!mark_gc) mark_gc = XCreateGC(display, window, 0, nullptr);
+    XGCValues text_colour{};
+    XGetGCValues(display, text_gc[colour], GCForeground, &text_colour);
+    XSetForeground(display, mark_gc, text_colour.foreground);
+    XRectangle clip = area;
+    XSetClipRectangles(display, mark_gc, 0, 0, &clip, 1, Unsorted);
+    // A frame two pixels wide round the match, its sides just outside the
+    // matched characters.
+    const int x = static_cast<int>(left), y = static_cast<int>(*top);
+    const int w = static_cast<int>(right - left);
+    XDrawRectangle(display, window, mark_gc, x - 2, y, static_cast<unsigned>(w + 3),
+                   static_cast<unsigned>(std::max(1, line_height - 1)));
+    XDrawRectangle(display, window, mark_gc, x - 1, y + 1, static_cast<unsigned>(w + 1),
+                   static_cast<unsigned>(std::max(1, line_height - 3)));
+}

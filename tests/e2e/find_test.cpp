@@ -1,0 +1,51 @@
+// View → Find... on the built program: Ctrl+F typed into a pane opens the
+// find dialog, and the text typed there with Return moves the panes.
+#include "support.h"
+
+namespace {
+
+using e2e::Program;
+
+std::string lines(int count, int changed) {
+    std::string text;
+    for (int i = 1; i <= count; ++i)
+        text += (i == 200 ? "where the needle is" : i == changed ? "changed" : "line") +
+                std::string(" ") + std::to_string(i) + "\n";
+    return text;
+}
+
+std::vector<unsigned long> picture(const e2e::Child& pane) {
+    return e2e::grab(pane.window, 0, 0, pane.width, pane.height);
+}
+
+TEST(Find, CtrlFOpensTheFindDialogAndReturnFindsTheText) {
+    std::string left = e2e::write_file("find-left", lines(300, 0));
+    std::string right = e2e::write_file("find-right", lines(300, 5));
+    Program program({"-geometry", "800x500", left, right});
+    Window main = e2e::wait_for_window("Parlox");
+    ASSERT_NE(main, 0u);
+    std::vector<e2e::Child> two = e2e::drawn_panes(main);
+    ASSERT_EQ(two.size(), 2u) << "the two panes are drawn";
+    e2e::focus(main);
+    EXPECT_FALSE(e2e::window_shown("Parlox Find"));
+
+    e2e::xdotool({"mousemove", "--window", std::to_string(two[0].window), "20", "20"});
+    e2e::xdotool({"key", "ctrl+f"});
+    Window find = e2e::wait_for_window("Parlox Find");
+    ASSERT_NE(find, 0u) << "Ctrl+F opened the find dialog";
+
+    const auto before = picture(two[0]);
+    // The keyboard is in the dialog's text field from the start.
+    e2e::focus(find);
+    e2e::xdotool({"type", "--delay", "5", "needle"});
+    e2e::xdotool({"key", "Return"});
+    EXPECT_TRUE(e2e::wait_until([&] { return picture(two[0]) != before; }))
+        << "the panes moved to the match";
+    EXPECT_TRUE(e2e::window_shown("Parlox Find")) << "the dialog stays up";
+
+    e2e::close_window(main);
+    EXPECT_EQ(program.wait(), 1);
+    EXPECT_EQ(program.errors(), "");
+}
+
+}  // namespace

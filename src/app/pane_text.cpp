@@ -7,9 +7,13 @@
 #include "xft_text.h"
 
 #include <algorithm>
+#include <cstring>
+#include <strings.h>
 #include <vector>
 
 namespace {
+
+char32_t core_font_reach = 0xFFFF;
 
 bool glyph_exists(const XCharStruct& g) {
     return g.width != 0 || g.lbearing != 0 || g.rbearing != 0 || g.ascent != 0 ||
@@ -19,7 +23,7 @@ bool glyph_exists(const XCharStruct& g) {
 // The glyph of a two-byte code in the view font, else null.
 const XCharStruct* find_glyph16(char32_t code) {
     const XFontStruct* font = view_font;
-    if (code > 0xFFFF) return nullptr;
+    if (code > core_font_reach) return nullptr;
     const unsigned row = code >> 8, cell = code & 0xFF;
     if (row < font->min_byte1 || row > font->max_byte1 || cell < font->min_char_or_byte2 ||
         cell > font->max_char_or_byte2)
@@ -169,6 +173,18 @@ void draw_characters(Display* display, Window window, int colour, const char* te
 
 void clip_characters(Display* display, Window window, Region region) {
     if (xft_face_open()) xft_clip(display, window, region);
+}
+
+void set_core_font_reach(char32_t last_code) { core_font_reach = last_code; }
+
+char32_t core_font_reach_of(const std::string& xlfd) {
+    const auto ends_with = [&xlfd](const char* charset) {
+        const size_t n = std::strlen(charset);
+        return xlfd.size() >= n && strcasecmp(xlfd.c_str() + xlfd.size() - n, charset) == 0;
+    };
+    if (ends_with("-iso10646-1")) return 0xFFFF;
+    if (ends_with("-iso8859-1")) return 0xFF;
+    return 0x7F;
 }
 
 std::optional<std::string> unicode_font_name(const std::string& xlfd) {

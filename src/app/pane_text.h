@@ -27,6 +27,12 @@ long long characters_width(const char* text, size_t length);
 // edges are not blended twice over text already there; null lifts it.
 void clip_characters(Display* display, Window window, Region region);
 
+// The highest code point whose glyph the core font holds at that code: an
+// ISO 10646 font all of the first two bytes, an ISO 8859-1 one Latin-1, any
+// other ASCII only. Characters beyond show its default character.
+void set_core_font_reach(char32_t last_code);
+char32_t core_font_reach_of(const std::string& xlfd);
+
 // The XLFD of the ISO 10646 variant of a font's XLFD: the same fields with
 // the charset iso10646-1. None for a name that is not a whole XLFD.
 std::optional<std::string> unicode_font_name(const std::string& xlfd);

@@ -121,20 +121,25 @@ int text_width(const char* text, size_t length) {
 XFontStruct* unicode_variant(XFontStruct* font) {
     Display* display = XtDisplay(toplevel);
     unsigned long atom = 0;
+    // A font that does not say its name does not say its charset either.
+    set_core_font_reach(0x7F);
     if (!XGetFontProperty(font, XA_FONT, &atom)) return font;
     char* full_name = XGetAtomName(display, static_cast<Atom>(atom));
     if (!full_name) return font;
     const std::string name = full_name;
     XFree(full_name);
     const std::optional<std::string> variant = unicode_font_name(name);
+    set_core_font_reach(0xFFFF);
     if (variant && strcasecmp(variant->c_str(), name.c_str()) == 0) return font;
     if (variant)
         if (XFontStruct* unicode = XLoadQueryFont(display, variant->c_str())) {
             XFreeFont(display, font);
             return unicode;
         }
-    const std::string text = "Cannot load font \"" + variant.value_or(name + " in ISO 10646") +
-                             "\"; UTF-8 text uses \"" + name + "\"";
+    set_core_font_reach(core_font_reach_of(name));
+    const std::string text = "Font \"" + name +
+                             "\" has no ISO 10646 variant; characters beyond its own show as "
+                             "its default character";
     XtAppWarning(app_context, const_cast<String>(text.c_str()));
     return font;
 }

@@ -83,6 +83,44 @@ TEST(FaceView, RowsAreDrawnInTheFaceInTheirKindsColours) {
               "");
 }
 
+// The face has no U+1F600; fontconfig's fallback (DejaVu Sans here) does,
+// so the pane shows that glyph, not the face's missing-glyph box.
+TEST(FaceView, ACharacterTheFaceLacksComesFromAFallbackFace) {
+    start();
+    utf8_test::load_aligned_pair();
+    Display* display = XtDisplay(toplevel);
+    const FcChar32 smile = 0x1F600;
+    ASSERT_FALSE(XftCharExists(display, test_face(), smile));
+    int row = 0;
+    while (std::strcmp(utf8_test::aligned_rows[row].left, "\xF0\x9F\x98\x80 tail") != 0) ++row;
+    harness::Picture shown = utf8_test::row_part(main_widgets().left_text, 1 + row, 0);
+    harness::Picture box = reference_row("", "red", "yellow");
+    Pixmap pixmap = XCreatePixmap(display, XtWindow(main_widgets().left_text), box.width,
+                                  line_height, DefaultDepthOfScreen(XtScreen(toplevel)));
+    GC gc = XCreateGC(display, pixmap, 0, nullptr);
+    XSetForeground(display, gc, harness::colour("yellow"));
+    XFillRectangle(display, pixmap, gc, 0, 0, box.width, line_height);
+    Visual* visual = DefaultVisual(display, DefaultScreen(display));
+    Colormap colormap = DefaultColormap(display, DefaultScreen(display));
+    XftDraw* draw = XftDrawCreate(display, pixmap, visual, colormap);
+    XftColor red;
+    XftColorAllocName(display, visual, colormap, "red", &red);
+    XftDrawString32(draw, &red, test_face(), 0, line_height - test_face()->descent, &smile, 1);
+    XftDrawDestroy(draw);
+    box = harness::grab_drawable(pixmap, box.width, line_height);
+    XFreeGC(display, gc);
+    XFreePixmap(display, pixmap);
+    // Only the character's two columns.
+    bool ink = false, other_than_box = false;
+    for (int y = 0; y < line_height; ++y)
+        for (int x = 0; x < 2 * char_width; ++x) {
+            ink = ink || shown.at(x, y) != harness::colour("yellow");
+            other_than_box = other_than_box || shown.at(x, y) != box.at(x, y);
+        }
+    EXPECT_TRUE(ink);
+    EXPECT_TRUE(other_than_box);
+}
+
 TEST(FaceView, EveryCharacterTakesItsColumnsAndBothPanesStayAligned) {
     start();
     utf8_test::load_aligned_pair();

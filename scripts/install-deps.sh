@@ -5,8 +5,8 @@ set -euo pipefail
 
 packages=(
   g++ clang cmake make pkg-config
-  libmotif-dev libxt-dev libx11-dev libxtst-dev libxfixes-dev
-  diffutils xvfb xfonts-base xfonts-75dpi xdotool x11-utils
+  libmotif-dev libxt-dev libx11-dev libxtst-dev libxfixes-dev libxft-dev libfontconfig-dev
+  diffutils xvfb xfonts-base xfonts-75dpi fonts-dejavu-core xdotool x11-utils
   man-db bsdextrautils
   git desktop-file-utils
   googletest libgtest-dev

@@ -3,7 +3,14 @@
 // Xvfb, from the key event sent through the server (XTest) to the server
 // having drawn the result.
 //
-//   bench_scroll [ROUNDS]
+//   bench_scroll [ROUNDS [OPTION...]]
+//   bench_scroll --fonts [ROUNDS]
+//
+// OPTIONs go to the program (-u8, -fa NAME, -fs SIZE, -xrm ...); with any of
+// them, or with --utf8-pair (not passed on), one line in ten of the pairs
+// has multi-byte UTF-8 characters. --fonts runs the program's drawing paths
+// one after the other on that pair (the core font byte for byte, -u8, an Xft
+// face without and with -u8) and compares their page steps.
 //
 // Both comparisons are built once and swapped in turn, so every round
 // measures both under the same conditions. Besides times it prints how many
@@ -25,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -42,6 +50,10 @@ struct Step {
     bool ctrl;
 };
 
+// Requests sent during the latest timed key, the key itself and the final
+// round trip included.
+unsigned long last_requests = 0;
+
 // Sends one key through the server with the pointer over the left pane and
 // returns the seconds until the view has moved and the server has carried
 // out every drawing request that followed (XSync is a round trip, and the
@@ -51,6 +63,7 @@ double timed_key(const Step& step) {
     KeyCode control = XKeysymToKeycode(d, XK_Control_L);
     KeyCode key = XKeysymToKeycode(d, step.key);
     const View before = view;
+    const unsigned long first_request = NextRequest(d);
     auto start = Clock::now();
     if (step.ctrl) XTestFakeKeyEvent(d, control, True, CurrentTime);
     XTestFakeKeyEvent(d, key, True, CurrentTime);
@@ -63,6 +76,7 @@ double timed_key(const Step& step) {
     }
     XSync(d, False);
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    last_requests = NextRequest(d) - first_request;
     process_pending();   // the key release and anything else, outside the timing
     return seconds;
 }
@@ -78,6 +92,7 @@ struct Comparison {
     DiffInfo* diff;
     std::vector<double> page, row, end;
     long long page_pixels = 0, row_pixels = 0;
+    unsigned long page_requests = 0;
     int page_steps = 0, row_steps = 0;
 };
 
@@ -114,10 +129,11 @@ void measure(Comparison& c, int steps, bool record) {
         std::vector<double>& times;
         long long* pixels;
         int* count;
-    } runs[] = {{page_down, c.page, &c.page_pixels, &c.page_steps},
-                {page_up, c.page, &c.page_pixels, &c.page_steps},
-                {row_down, c.row, &c.row_pixels, &c.row_steps},
-                {row_up, c.row, &c.row_pixels, &c.row_steps}};
+        unsigned long* requests;
+    } runs[] = {{page_down, c.page, &c.page_pixels, &c.page_steps, &c.page_requests},
+                {page_up, c.page, &c.page_pixels, &c.page_steps, &c.page_requests},
+                {row_down, c.row, &c.row_pixels, &c.row_steps, nullptr},
+                {row_up, c.row, &c.row_pixels, &c.row_steps, nullptr}};
     for (const Run& run : runs)
         for (int i = 0; i < steps; ++i) {
             pane_pixels_drawn = 0;
@@ -126,6 +142,7 @@ void measure(Comparison& c, int steps, bool record) {
             run.times.push_back(seconds);
             *run.pixels += pane_pixels_drawn;
             *run.count += 1;
+            if (run.requests) *run.requests += last_requests;
         }
     for (int i = 0; i < 3; ++i) {
         move_to_row(middle);
@@ -136,11 +153,57 @@ void measure(Comparison& c, int steps, bool record) {
 
 }  // namespace
 
+// Runs this benchmark once per drawing path, each in its own process (the
+// path is chosen at start-up), and compares their page steps on the
+// 1,000,000-line comparison.
+int compare_fonts(const char* self, int rounds) {
+    struct Path {
+        const char* label;
+        const char* options;
+    } paths[] = {
+        {"core font, bytes", "--utf8-pair"},
+        {"core font, -u8", "-u8"},
+        {"Xft face", "-fa 'DejaVu Sans Mono' -fs 9"},
+        {"Xft face, -u8", "-u8 -fa 'DejaVu Sans Mono' -fs 9"},
+    };
+    double base = 0;
+    std::printf("%-18s %16s %22s %18s %10s\n", "path (1M lines)", "page step",
+                "rows drawn/page step", "requests/page step", "vs bytes");
+    for (const Path& path : paths) {
+        const std::string command =
+            std::string("'") + self + "' " + std::to_string(rounds) + " " + path.options;
+        FILE* child = popen(command.c_str(), "r");
+        if (!child) return 1;
+        double seconds = 0, rows = 0, requests = 0;
+        char line[512];
+        while (std::fgets(line, sizeof line, child))
+            std::sscanf(line, "summary 1M page step %lf s, %lf rows, %lf requests", &seconds, &rows,
+                        &requests);
+        if (pclose(child) != 0 || seconds <= 0) {
+            std::fprintf(stderr, "bench_scroll: the run with %s failed\n", path.options);
+            return 1;
+        }
+        if (base == 0) base = seconds;
+        std::printf("%-18s %16s %22.2f %18.1f %10.2f\n", path.label,
+                    as_milliseconds(seconds).c_str(), rows, requests, seconds / base);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--fonts") == 0)
+        return compare_fonts(argv[0], argc > 2 ? std::max(1, std::atoi(argv[2])) : 5);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int steps = 20;
+    std::vector<std::string> options;
+    int utf8_percent = 0;
+    for (int i = 2; i < argc; ++i) {
+        utf8_percent = 10;
+        if (std::strcmp(argv[i], "--utf8-pair") != 0) options.push_back(argv[i]);
+    }
 
-    std::vector<BenchPair> pairs = start_with_bench_pairs("bench_scroll");
+    std::vector<BenchPair> pairs = start_with_bench_pairs("bench_scroll", options, utf8_percent);
 
     std::vector<Comparison> comparisons;
     for (BenchPair& pair : pairs) comparisons.push_back(Comparison{pair.label.c_str(), &pair, pair.diff, {}, {}, {}});
@@ -171,6 +234,9 @@ int main(int argc, char** argv) {
     std::printf("\nratio 1M/10k (medians): page step %.2f, row step %.2f, Ctrl+End %.2f\n",
                 median(large.page) / median(small.page), median(large.row) / median(small.row),
                 median(large.end) / median(small.end));
+    std::printf("summary 1M page step %.9f s, %.2f rows, %.1f requests\n", median(large.page),
+                large.page_pixels / row_pixels / std::max(1, large.page_steps),
+                static_cast<double>(large.page_requests) / std::max(1, large.page_steps));
 
     return_to_placeholder();
     return 0;

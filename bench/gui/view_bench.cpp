@@ -24,7 +24,9 @@ std::string as_milliseconds(double seconds) {
     return text;
 }
 
-std::vector<BenchPair> start_with_bench_pairs(const char* program) {
+std::vector<BenchPair> start_with_bench_pairs(const char* program,
+                                              const std::vector<std::string>& options,
+                                              int utf8_percent) {
     const std::string dir = private_temp_dir();
     struct Size {
         const char* label;
@@ -34,7 +36,7 @@ std::vector<BenchPair> start_with_bench_pairs(const char* program) {
     for (const Size& size : sizes) {
         std::string left = dir + "/" + size.label + ".left";
         std::string right = dir + "/" + size.label + ".right";
-        PairStats stats = generate_pair(size.lines, left, right);
+        PairStats stats = generate_pair(size.lines, left, right, 20240611, utf8_percent);
         std::printf("generated %s: %lld and %lld lines, %lld hunks, %lld changed lines\n",
                     size.label, stats.left_lines, stats.right_lines, stats.hunks,
                     stats.changed_lines);
@@ -46,16 +48,20 @@ std::vector<BenchPair> start_with_bench_pairs(const char* program) {
     setenv("XUSERFILESEARCHPATH", APP_DEFAULTS_DIR "/%N", 1);
     unsetenv("XENVIRONMENT");
     // The toolkit keeps the argument vector for the whole run.
-    static std::string name;
-    name = program;
-    static char* arguments[] = {name.data(), nullptr};
-    start_up(1, arguments);
+    static std::vector<std::string> words;
+    words.assign(1, program);
+    words.insert(words.end(), options.begin(), options.end());
+    static std::vector<char*> arguments;
+    for (std::string& word : words) arguments.push_back(word.data());
+    arguments.push_back(nullptr);
+    start_up(static_cast<int>(words.size()), arguments.data());
     process_pending();
 
     std::vector<BenchPair> pairs;
     for (size_t i = 0; i < 2; ++i) {
         std::unique_ptr<DiffInfo> diff = build_diff_info(app_resources.diff_command, app_resources.diff_args, paths[2 * i].c_str(),
-                                                         paths[2 * i + 1].c_str());
+                                                         paths[2 * i + 1].c_str(), {}, {},
+                                                         BuildOptions{app_resources.utf8 != False});
         if (diff->status != 1) {
             std::fprintf(stderr, "%s: diff failed on the %s pair\n", program, sizes[i].label);
             std::exit(1);

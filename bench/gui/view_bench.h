@@ -15,10 +15,13 @@ struct BenchPair {
 };
 
 // Generates the 10,000- and 1,000,000-line pairs, starts the program (named
-// `program` in messages) on a private Xvfb with no files, builds both
-// comparisons and returns them. Ends the process with a message when any
-// step fails.
-std::vector<BenchPair> start_with_bench_pairs(const char* program);
+// `program` in messages) on a private Xvfb with no files and the command-line
+// `options`, builds both comparisons and returns them. `utf8_percent` of the
+// lines get multi-byte UTF-8 characters. Ends the process with a message
+// when any step fails.
+std::vector<BenchPair> start_with_bench_pairs(const char* program,
+                                              const std::vector<std::string>& options = {},
+                                              int utf8_percent = 0);
 
 // Shows the pair's comparison in the view: the comparison on display goes
 // back to the pair it was lent from (or stays the start-up placeholder's

@@ -8,7 +8,7 @@
 #include <string>
 
 bool check_input_file(Widget parent, const char* name) {
-    std::optional<std::string> problem = input_file_problem(name, InputFileOptions{false, app_resources.allow_empty != False});
+    std::optional<std::string> problem = input_file_problem(name, InputFileOptions{app_resources.utf8 != False, app_resources.allow_empty != False});
     if (!problem) return true;
     error_dialog(parent, "Parlox Error", name, problem->c_str());
     return false;

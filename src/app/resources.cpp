@@ -28,6 +28,9 @@ XtResource resource_table[] = {
     PARLOX_RESOURCE("filename", "Filename", XtRString, filename, ""),
     PARLOX_RESOURCE("allowEmpty", "AllowEmpty", XtRBoolean, allow_empty, "false"),
     PARLOX_RESOURCE("outputFile", "OutputFile", XtRString, output_file, nullptr),
+    PARLOX_RESOURCE("utf8", "Utf8", XtRBoolean, utf8, "false"),
+    PARLOX_RESOURCE("faceName", "FaceName", XtRString, face_name, ""),
+    PARLOX_RESOURCE("faceSize", "FaceSize", XtRString, face_size, ""),
 };
 
 #undef PARLOX_RESOURCE

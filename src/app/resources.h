@@ -16,6 +16,9 @@ struct AppResources {
     String filename;            // shown for standard input
     Boolean allow_empty;        // empty files and the null device are empty sides
     String output_file;         // the merged file the caller named, or null
+    Boolean utf8;               // files are UTF-8 text, shown as characters
+    String face_name;           // an Xft face for the panes; empty: the core font
+    String face_size;           // its size in points; empty: fontconfig's choice
 };
 extern AppResources app_resources;
 

@@ -41,6 +41,9 @@ XrmOptionDescRec option_table[] = {
     {xt_text("-debug"), xt_text("debug"), XrmoptionNoArg, xt_text("true")},
     {xt_text("-empty"), xt_text("allowEmpty"), XrmoptionNoArg, xt_text("true")},
     {xt_text("-out"), xt_text("outputFile"), XrmoptionSepArg, nullptr},
+    {xt_text("-u8"), xt_text("utf8"), XrmoptionNoArg, xt_text("true")},
+    {xt_text("-fa"), xt_text("faceName"), XrmoptionSepArg, nullptr},
+    {xt_text("-fs"), xt_text("faceSize"), XrmoptionSepArg, nullptr},
 };
 
 String fallback_resources[] = {
@@ -233,7 +236,8 @@ void handle_arguments(int argc, char** argv) {
         return;
     }
     current_diff = build_diff_info(app_resources.diff_command, app_resources.diff_args,
-                                   left_path->c_str(), right_path->c_str(), refresh_display);
+                                   left_path->c_str(), right_path->c_str(), refresh_display, {},
+                                   BuildOptions{app_resources.utf8 != False});
     report_diff_errors(current_diff.get());
     if (current_diff->status == 0 && app_resources.quit_if_same) std::exit(exit_status());
     // Anything but "same" or "different" leaves nothing to show or save.

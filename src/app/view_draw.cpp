@@ -6,6 +6,7 @@
 #include "main_window.h"
 #include "fatal.h"
 #include "find_in_view.h"
+#include "pane_text.h"
 #include "view_parts.h"
 
 #include <algorithm>
@@ -235,6 +236,7 @@ void draw_area(Widget pane, const XRectangle& area) {
     d.side = pane_index(pane) == LEFT ? LEFT : RIGHT;
     d.last_top = std::min(static_cast<long long>(d.height),
                           static_cast<long long>(area.y) + area.height);
+    clip_characters(d.display, d.window, d.exposed);
 
     const long long end = walk_visible_bands(d.height, [&d](const RowBand& band) {
         const Chunk& mine = d.side == LEFT ? band.block->left : band.block->right;
@@ -245,6 +247,7 @@ void draw_area(Widget pane, const XRectangle& area) {
     });
     clear_below(d, end);
     draw_match_mark(d.display, d.window, d.side, area, d.width);
+    clip_characters(d.display, d.window, nullptr);
     XDestroyRegion(d.scratch);
     XDestroyRegion(d.exposed);
 }
@@ -302,6 +305,7 @@ void repaint_after_horizontal_move() {
 }
 
 long long text_x(const char* text, int length, int offset) {
+    if (text_by_characters()) return characters_x(text, length, offset);
     offset = std::clamp(offset, 0, length);
     if (fixed_width)
         return (static_cast<long long>(offset) - view.h_offset) * char_width;
@@ -312,6 +316,10 @@ long long text_x(const char* text, int length, int offset) {
 
 void draw_text_span(Display* display, Window window, int colour, const char* text, int length,
                     int begin, int end, int width, int baseline) {
+    if (text_by_characters()) {
+        draw_characters(display, window, colour, text, length, begin, end, width, baseline);
+        return;
+    }
     begin = std::clamp(begin, 0, length);
     end = std::clamp(end, begin, length);
     if (begin == end) return;

@@ -3,8 +3,13 @@
 #include "view.h"
 
 #include "app_shell.h"
+#include "pane_text.h"
+#include "resources.h"
 #include "session.h"
 #include "view_parts.h"
+#include "xft_text.h"
+
+#include <X11/Xatom.h>
 
 #include <algorithm>
 #include <climits>
@@ -15,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 GC text_gc[NUM_COLOUR_KINDS];
@@ -88,6 +94,18 @@ const XCharStruct* find_glyph(unsigned code) {
 }
 
 
+// The Xft face of the faceName resource, opened on first use; false when
+// none is named or it cannot be had.
+bool open_face_once() {
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        const char* name = app_resources.face_name;
+        if (name && *name) xft_open_face(toplevel, name, app_resources.face_size);
+    }
+    return xft_face_open();
+}
+
 // Pixel width of a text in the view font, without the overflow that an int
 // sum would risk on very long lines; capped at INT_MAX.
 int text_width(const char* text, size_t length) {
@@ -95,6 +113,35 @@ int text_width(const char* text, size_t length) {
     for (size_t i = 0; i < length && total < INT_MAX; ++i)
         total += font_glyph(static_cast<unsigned char>(text[i])).width;
     return total < INT_MAX ? static_cast<int>(total) : INT_MAX;
+}
+
+// UTF-8 text is drawn with the ISO 10646 variant of the font, whose first 256
+// characters are the same glyphs; a font without one stays, and shows its
+// default character for what it lacks.
+XFontStruct* unicode_variant(XFontStruct* font) {
+    Display* display = XtDisplay(toplevel);
+    unsigned long atom = 0;
+    // A font that does not say its name does not say its charset either.
+    set_core_font_reach(0x7F);
+    if (!XGetFontProperty(font, XA_FONT, &atom)) return font;
+    char* full_name = XGetAtomName(display, static_cast<Atom>(atom));
+    if (!full_name) return font;
+    const std::string name = full_name;
+    XFree(full_name);
+    const std::optional<std::string> variant = unicode_font_name(name);
+    set_core_font_reach(0xFFFF);
+    if (variant && strcasecmp(variant->c_str(), name.c_str()) == 0) return font;
+    if (variant)
+        if (XFontStruct* unicode = XLoadQueryFont(display, variant->c_str())) {
+            XFreeFont(display, font);
+            return unicode;
+        }
+    set_core_font_reach(core_font_reach_of(name));
+    const std::string text = "Font \"" + name +
+                             "\" has no ISO 10646 variant; characters beyond its own show as "
+                             "its default character";
+    XtAppWarning(app_context, const_cast<String>(text.c_str()));
+    return font;
 }
 
 }  // namespace
@@ -106,6 +153,7 @@ XFontStruct* the_view_font() {
         if (!view_font)
             XtAppError(app_context,
                        xt_text("no font for the text panes: not even \"fixed\" can be loaded"));
+        if (app_resources.utf8) view_font = unicode_variant(view_font);
     }
     return view_font;
 }
@@ -121,7 +169,10 @@ const XCharStruct& font_glyph(unsigned char c) {
 
 void measure_longest_width() {
     const char* longest = current_diff && current_diff->longline ? current_diff->longline : "";
-    longest_width = text_width(longest, std::strlen(longest));
+    const size_t length = std::strlen(longest);
+    longest_width = text_by_characters()
+                        ? static_cast<int>(std::min<long long>(characters_width(longest, length), INT_MAX))
+                        : text_width(longest, length);
 }
 
 void measure_font(Widget pane) {
@@ -131,6 +182,13 @@ void measure_font(Widget pane) {
     char_width = std::max<int>(1, view_font->max_bounds.width);
     fixed_width = !view_font->per_char ||
                   view_font->min_bounds.width == view_font->max_bounds.width;
+    if (open_face_once()) {
+        const XftFaceMetrics face = xft_face_metrics();
+        descent = face.descent;
+        line_height = std::max(1, face.ascent + face.descent);
+        char_width = face.char_width;
+        fixed_width = face.monospaced;
+    }
     measure_longest_width();
 
     Pixel background = 0;

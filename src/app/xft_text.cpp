@@ -1,0 +1,209 @@
+#include "xft_text.h"
+
+#include "view.h"
+
+#include <X11/Xft/Xft.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <strings.h>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Face {
+    Display* display = nullptr;
+    int screen = 0;
+    XftFont* font = nullptr;
+    std::string name;
+    double size = 0;        // 0: fontconfig's choice
+    // The face to draw each character with once it was asked for: the face
+    // itself, or the fallback face fontconfig offers for it.
+    std::unordered_map<char32_t, XftFont*> fallback;
+    std::unordered_map<char32_t, int> advances;
+    std::array<int, 128> ascii_advance{};
+    std::vector<std::pair<Window, XftDraw*>> draws;
+    std::vector<std::optional<XftColor>> colours;
+};
+
+// One face for the whole run, like the core font.
+Face face;
+
+// The CSS generic names, which fontconfig maps to installed families.
+bool is_generic_family(const char* family) {
+    static const char* const generic[] = {"monospace", "mono", "sans-serif", "sans", "serif",
+                                          "cursive", "fantasy", "system-ui", "emoji", "math"};
+    for (const char* name : generic)
+        if (strcasecmp(family, name) == 0) return true;
+    return false;
+}
+
+// fontconfig always answers a match with some font; a face counts as found
+// only when an installed font has the family asked for.
+bool family_installed(const FcPattern* asked) {
+    FcChar8* family = nullptr;
+    if (FcPatternGetString(asked, FC_FAMILY, 0, &family) != FcResultMatch) return true;
+    if (is_generic_family(reinterpret_cast<const char*>(family))) return true;
+    FcPattern* only_family = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, family, nullptr);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* found = FcFontList(nullptr, only_family, objects);
+    const bool installed = found && found->nfont > 0;
+    if (found) FcFontSetDestroy(found);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(only_family);
+    return installed;
+}
+
+FcPattern* asked_pattern() {
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(face.name.c_str()));
+    if (pattern && face.size > 0) {
+        FcPatternDel(pattern, FC_SIZE);
+        FcPatternAddDouble(pattern, FC_SIZE, face.size);
+    }
+    return pattern;
+}
+
+XftFont* open_match(FcPattern* pattern) {
+    FcResult result;
+    FcPattern* match = XftFontMatch(face.display, face.screen, pattern, &result);
+    if (!match) return nullptr;
+    XftFont* font = XftFontOpenPattern(face.display, match);
+    if (!font) FcPatternDestroy(match);
+    return font;
+}
+
+XftFont* font_for(char32_t code) {
+    if (code < 128) return face.font;
+    auto known = face.fallback.find(code);
+    if (known != face.fallback.end()) return known->second;
+    XftFont* font = face.font;
+    if (!XftCharExists(face.display, face.font, code)) {
+        if (FcPattern* pattern = asked_pattern()) {
+            FcCharSet* wanted = FcCharSetCreate();
+            FcCharSetAddChar(wanted, code);
+            FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+            FcCharSetDestroy(wanted);
+            XftFont* other = open_match(pattern);
+            FcPatternDestroy(pattern);
+            // Without a face that has it, the face's own missing-glyph box.
+            if (other && XftCharExists(face.display, other, code))
+                font = other;
+            else if (other)
+                XftFontClose(face.display, other);
+        }
+    }
+    face.fallback.emplace(code, font);
+    return font;
+}
+
+int measure_advance(char32_t code) {
+    XftFont* font = font_for(code);
+    FT_UInt glyph = XftCharIndex(face.display, font, code);
+    XGlyphInfo info{};
+    XftGlyphExtents(face.display, font, &glyph, 1, &info);
+    return info.xOff;
+}
+
+XftDraw* draw_for(Display* display, Window window) {
+    for (auto& [known, draw] : face.draws)
+        if (known == window) return draw;
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    XftDraw* draw = XftDrawCreate(display, window, attributes.visual, attributes.colormap);
+    face.draws.emplace_back(window, draw);
+    return draw;
+}
+
+// The text colour of a kind as Xft wants it, taken from its graphics context
+// so that every colour index the view draws with has one.
+const XftColor& colour_for(Display* display, int colour) {
+    if (static_cast<size_t>(colour) >= face.colours.size()) face.colours.resize(colour + 1);
+    std::optional<XftColor>& known = face.colours[colour];
+    if (!known) {
+        XGCValues values{};
+        XGetGCValues(display, text_gc[colour], GCForeground, &values);
+        XColor exact{};
+        exact.pixel = values.foreground;
+        XQueryColor(display, DefaultColormap(display, face.screen), &exact);
+        XftColor xft{};
+        xft.pixel = values.foreground;
+        xft.color = {exact.red, exact.green, exact.blue, 0xffff};
+        known = xft;
+    }
+    return *known;
+}
+
+}  // namespace
+
+bool xft_open_face(Widget widget, const char* name, const char* size) {
+    face.display = XtDisplay(widget);
+    face.screen = XScreenNumberOfScreen(XtScreen(widget));
+    face.name = name;
+    face.size = 0;
+    if (size && *size) {
+        char* end = nullptr;
+        double points = std::strtod(size, &end);
+        if (end != size && *end == '\0' && points > 0)
+            face.size = points;
+        else
+            XtAppWarning(XtWidgetToApplicationContext(widget),
+                         const_cast<String>("Illegal value specified for \"faceSize\" resource"));
+    }
+    FcPattern* pattern = asked_pattern();
+    if (pattern && family_installed(pattern)) face.font = open_match(pattern);
+    if (pattern) FcPatternDestroy(pattern);
+    if (!face.font) {
+        std::string text = std::string("Cannot open face \"") + name + "\"; using the core font";
+        XtAppWarning(XtWidgetToApplicationContext(widget), const_cast<String>(text.c_str()));
+        return false;
+    }
+    for (char32_t code = 0; code < 128; ++code) face.ascii_advance[code] = measure_advance(code);
+    return true;
+}
+
+bool xft_face_open() { return face.font != nullptr; }
+
+XftFaceMetrics xft_face_metrics() {
+    int spacing = FC_PROPORTIONAL;
+    FcPatternGetInteger(face.font->pattern, FC_SPACING, 0, &spacing);
+    return {face.font->ascent, face.font->descent, std::max(1, face.ascii_advance['M']),
+            spacing >= FC_MONO};
+}
+
+int xft_max_advance() { return face.font->max_advance_width; }
+
+int xft_advance(char32_t code) {
+    if (code < 128) return face.ascii_advance[code];
+    auto known = face.advances.find(code);
+    if (known != face.advances.end()) return known->second;
+    const int advance = measure_advance(code);
+    face.advances.emplace(code, advance);
+    return advance;
+}
+
+void xft_draw(Display* display, Window window, int colour, const XftPlaced* glyphs, size_t count,
+              int baseline) {
+    if (count == 0) return;
+    static std::vector<XftGlyphFontSpec> specs;
+    specs.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        XftFont* font = font_for(glyphs[i].code);
+        specs[i].font = font;
+        specs[i].glyph = XftCharIndex(display, font, glyphs[i].code);
+        specs[i].x = static_cast<short>(glyphs[i].x);
+        specs[i].y = static_cast<short>(baseline);
+    }
+    XftDrawGlyphFontSpec(draw_for(display, window), &colour_for(display, colour), specs.data(),
+                         static_cast<int>(count));
+}
+
+void xft_clip(Display* display, Window window, Region region) {
+    XftDraw* draw = draw_for(display, window);
+    XftDrawSetClip(draw, region);
+}

@@ -1,0 +1,101 @@
+// UTF-8 files end to end: refused as today without -u8, shown with it, and
+// saved byte for byte whichever side is chosen.
+#include "support.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+using e2e::Program;
+
+void pause() { e2e::xdotool({"sleep", "0.4"}); }
+
+// More than 1024 bytes of valid UTF-8 first, so that the invalid bytes
+// further down do not refuse the file; then the mixed lines of the fixtures.
+std::string utf8_text(const char* fixture) {
+    std::string text;
+    for (int i = 1; i <= 40; ++i)
+        text += "\xCE\xBA\xCE\xBF\xCE\xB9\xCE\xBD\xCF\x8C line " + std::to_string(i) + " \xE4\xB8\xAD\n";
+    return text + e2e::read_file(std::string(FIXTURES_DIR) + "/" + fixture);
+}
+
+bool wait_for_content(const std::string& path, const std::string& bytes) {
+    return e2e::wait_until([&] { return e2e::read_file(path) == bytes; });
+}
+
+// Picks "Choose Left/Right Side Everywhere" from the Select menu: the File
+// menu posted, then two menus to the right. A busy machine may lose a key,
+// so the caller checks the outcome.
+void choose_everywhere(Window main, const std::string& mnemonic) {
+    e2e::focus(main);
+    e2e::xdotool({"mousemove", "--window", std::to_string(main), "20", "15"});
+    e2e::xdotool({"click", "1"});
+    EXPECT_TRUE(e2e::wait_until(e2e::menu_posted)) << "the menu is posted";
+    e2e::xdotool({"key", "Right"});
+    pause();
+    e2e::xdotool({"key", "Right"});
+    pause();
+    e2e::xdotool({"key", mnemonic});
+    pause();
+}
+
+TEST(Utf8, RefusedWithoutUtf8ModeAndShownWithIt) {
+    e2e::prepare();
+    const std::string left = e2e::write_file("u8-left.txt", utf8_text("utf8_left.txt"));
+    const std::string right = e2e::write_file("u8-right.txt", utf8_text("utf8_right.txt"));
+    {
+        Program program({left, right});
+        EXPECT_NE(e2e::wait_for_window("Parlox Error"), 0u) << "not a text file";
+        Window main = e2e::wait_for_window("Parlox");
+        ASSERT_NE(main, 0u);
+        e2e::close_window(main);
+        EXPECT_EQ(program.wait(), 2);
+    }
+    {
+        Program program({"-u8", left, right});
+        Window main = e2e::wait_for_window("Parlox");
+        ASSERT_NE(main, 0u);
+        EXPECT_EQ(e2e::drawn_panes(main).size(), 2u) << "the pair is drawn";
+        EXPECT_FALSE(e2e::window_shown("Parlox Error"));
+        e2e::close_window(main);
+        EXPECT_EQ(program.wait(), 1);
+        EXPECT_EQ(program.errors(), "");
+    }
+}
+
+TEST(Utf8, EitherSideSavedIsItsFileByteForByte) {
+    e2e::prepare();
+    const std::string left_text = utf8_text("utf8_left.txt"), right_text = utf8_text("utf8_right.txt");
+    const std::string left = e2e::write_file("save-left.txt", left_text);
+    const std::string right = e2e::write_file("save-right.txt", right_text);
+    for (const auto& [mnemonic, expected] : {std::pair{"l", left_text}, std::pair{"r", right_text}}) {
+        SCOPED_TRACE(std::string("side ") + mnemonic);
+        const std::string out = e2e::temp_dir() + "/merged-" + mnemonic + ".txt";
+        Program program({"-u8", "-out", out, left, right});
+        Window main = e2e::wait_for_window("Parlox: merging into " + out);
+        ASSERT_NE(main, 0u);
+        std::vector<e2e::Child> two = e2e::drawn_panes(main);
+        ASSERT_EQ(two.size(), 2u);
+        bool saved = false;
+        for (int attempt = 0; attempt < 3 && !saved; ++attempt) {
+            choose_everywhere(main, mnemonic);
+            e2e::focus(main);
+            e2e::xdotool({"mousemove", "--window", std::to_string(two[0].window), "40", "100"});
+            e2e::xdotool({"key", "ctrl+s"});
+            saved = wait_for_content(out, expected);
+            if (Window refusal = e2e::wait_for_window("Save Error", std::chrono::milliseconds(100))) {
+                e2e::focus(refusal);
+                e2e::xdotool({"key", "Return"});
+                pause();
+            }
+        }
+        EXPECT_TRUE(saved);
+        e2e::close_window(main);
+        EXPECT_EQ(program.wait(), 0);
+        EXPECT_EQ(program.errors(), "");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// A UTF-8 pair for the view tests of -u8 and of Xft faces: rows whose left
+// and right texts take the same columns by different means, so that the
+// text after them must stand at the same place in both panes.
+#pragma once
+
+#include "view_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace utf8_test {
+
+struct AlignedRow {
+    const char* what;
+    const char* left;
+    const char* right;
+    int columns;        // taken by the part before " tail"
+};
+
+// Each row ends in the same " tail" on both sides.
+const AlignedRow aligned_rows[] = {
+    {"a wide character", "\xE4\xB8\xAD tail", "ZZ tail", 2},
+    {"two wide characters", "\xE6\xBC\xA2\xE5\xAD\x97 tail", "ZZZZ tail", 4},
+    {"a combining mark", "e\xCC\x81 tail", "e tail", 1},
+    {"a precomposed letter", "\xC3\xA9 tail", "Z tail", 1},
+    {"Greek", "\xCE\xB1\xCE\xB2\xCE\xB3 tail", "abc tail", 3},
+    {"outside the BMP, narrow", "\xF0\x9D\x84\x9E tail", "Z tail", 1},
+    {"outside the BMP, wide", "\xF0\x9F\x98\x80 tail", "ZZ tail", 2},
+    {"an invalid byte", "\xCE\xB1\xFF tail", "Z\\377 tail", 1},
+    {"a tab after a wide character", "\xE4\xB8\xAD\tx tail", "ZZ      x tail", 2},
+};
+constexpr int aligned_count = sizeof aligned_rows / sizeof aligned_rows[0];
+
+const char* const ascii_row = "plain ascii line, the same in both files";
+// 21 wide characters: 42 columns in 63 bytes, the widest line.
+const char* const widest_row =
+    "\xE6\xBC\xA2\xE5\xAD\x97\xE3\x81\x8B\xE3\x81\xAA\xE4\xBA\xA4\xE3\x81\x98\xE3\x82\x8A\xE6\x96"
+    "\x87\xE3\x82\x92\xE6\xA8\xAA\xE6\x9B\xB8\xE3\x81\x8D\xE3\x81\xA7\xE4\xB8\xA6\xE3\x81\xB9\xE3"
+    "\x82\x8B\xE3\x81\xA8\xE4\xBA\x8C\xE5\x88\x97\xE3\x81\x9A\xE3\x81\xA4";
+constexpr int widest_columns = 42;
+
+// Row 0 the ASCII row (same), rows 1.. the aligned rows (one change), then
+// the widest row (same).
+inline void load_aligned_pair() {
+    std::string left = std::string(ascii_row) + "\n", right = left;
+    for (const AlignedRow& row : aligned_rows) {
+        left += std::string(row.left) + "\n";
+        right += std::string(row.right) + "\n";
+    }
+    left += std::string(widest_row) + "\n";
+    right += std::string(widest_row) + "\n";
+    harness::load_pair(left, right);
+}
+
+// A taller pair of the same kind of lines, for scrolling.
+inline void load_tall_pair() {
+    std::string left, right;
+    for (int group = 0; group < 40; ++group) {
+        const std::string n = std::to_string(group);
+        left += std::string(ascii_row) + " " + n + "\n";
+        right += std::string(ascii_row) + " " + n + "\n";
+        const AlignedRow& row = aligned_rows[group % aligned_count];
+        left += std::string(row.left) + " " + n + "\n";
+        right += std::string(row.right) + " " + n + "\n";
+        if (group % 3 == 0) left += std::string(widest_row) + " only left " + n + "\n";
+        if (group % 5 == 0) right += "\xCE\xA9 only right " + n + "\n";
+    }
+    harness::load_pair(left, right);
+}
+
+// The main window made narrow enough for the wide rows to scroll sideways,
+// for as long as this lives.
+struct NarrowWindow {
+    Dimension width = 0;
+    NarrowWindow() {
+        XtVaGetValues(toplevel, XmNwidth, &width, nullptr);
+        XtVaSetValues(toplevel, XmNwidth, 420, nullptr);
+        harness::settle();
+    }
+    ~NarrowWindow() {
+        XtVaSetValues(toplevel, XmNwidth, width, nullptr);
+        harness::settle();
+    }
+};
+
+// The part of row `row` of a pane from pixel x `from` to the pane's right
+// edge, as the server has it.
+inline harness::Picture row_part(Widget pane, int row, int from) {
+    const harness::Picture whole = harness::grab(pane);
+    harness::Picture part;
+    part.width = whole.width - from;
+    part.height = line_height;
+    for (int y = row * line_height; y < (row + 1) * line_height; ++y)
+        for (int x = from; x < whole.width; ++x) part.pixels.push_back(whole.at(x, y));
+    return part;
+}
+
+// True when the part has more than one pixel value: something is drawn there.
+inline bool has_ink(const harness::Picture& part) {
+    for (unsigned long pixel : part.pixels)
+        if (pixel != part.pixels.front()) return true;
+    return false;
+}
+
+// After " tail" starts at the same column in both panes, the rest of the row
+// is the same picture; before it, each pane shows something of its own.
+inline void expect_rows_aligned(const std::string& context) {
+    for (int i = 0; i < aligned_count; ++i) {
+        const AlignedRow& row = aligned_rows[i];
+        SCOPED_TRACE(context + ": " + row.what);
+        const long long tail = (static_cast<long long>(row.columns) - view.h_offset) * char_width;
+        if (tail < 0) continue;
+        const int r = 1 + i - view.top_row;
+        harness::Picture left = row_part(main_widgets().left_text, r, static_cast<int>(tail));
+        harness::Picture right = row_part(main_widgets().right_text, r, static_cast<int>(tail));
+        EXPECT_TRUE(has_ink(left)) << "the tail is drawn";
+        EXPECT_EQ(view_test::first_difference(left, right), "");
+    }
+}
+
+inline void expect_panes_match_full_redraw(const std::string& context) {
+    for (Widget pane : {main_widgets().left_text, main_widgets().right_text}) {
+        harness::Picture scrolled = harness::grab(pane);
+        harness::Picture redrawn = view_test::full_redraw(pane);
+        ASSERT_EQ(view_test::first_difference(scrolled, redrawn), "")
+            << context << " in the " << (pane == main_widgets().left_text ? "left" : "right")
+            << " pane";
+    }
+}
+
+// Random moves of every kind, each checked against a full redraw.
+inline void scroll_and_compare(uint64_t seed, int moves) {
+    struct Move {
+        const char* parameter;
+        KeySym key;
+    };
+    const Move kinds[] = {{"Down", XK_Down}, {"Up", XK_Up},         {"PageDown", XK_Next},
+                          {"PageUp", XK_Prior}, {"Right", XK_Right}, {"Left", XK_Left},
+                          {"PageRight", XK_Next}, {"PageLeft", XK_Prior}, {"EndLine", XK_End},
+                          {"BeginLine", XK_Home}};
+    view_test::Random random(seed);
+    for (int i = 0; i < moves; ++i) {
+        const Move& move = kinds[random.below(sizeof kinds / sizeof kinds[0])];
+        view_test::scroll(main_widgets().left_text, move.parameter, move.key);
+        harness::settle();
+        expect_panes_match_full_redraw(std::string("after move ") + std::to_string(i) + " (" +
+                                       move.parameter + ")");
+        if (testing::Test::HasFatalFailure()) return;
+    }
+}
+
+}  // namespace utf8_test

@@ -1,0 +1,145 @@
+// The panes in an Xft face (-fa, -fs) with UTF-8 text: the face's metrics,
+// rows in the colours of their kinds, characters in their columns, and
+// copy-scrolling that draws what a full redraw draws.
+#include "utf8_support.h"
+
+#include <X11/Xft/Xft.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+
+namespace {
+
+const char* const face_name = "DejaVu Sans Mono";
+const char* const face_size = "10";
+
+void start() {
+    view_test::ensure_started({"-u8", "-fa", face_name, "-fs", face_size, "-xrm",
+                               "*diffForeground: red", "-xrm", "*sameForeground: blue"});
+}
+
+XftFont* test_face() {
+    static XftFont* face = XftFontOpenName(
+        XtDisplay(toplevel), DefaultScreen(XtDisplay(toplevel)),
+        (std::string(face_name) + ":size=" + face_size).c_str());
+    return face;
+}
+
+// A row of a pane as Xft draws an ASCII text in the face, in a colour over
+// the background of a kind.
+harness::Picture reference_row(const char* text, const char* foreground, const char* background) {
+    Display* display = XtDisplay(toplevel);
+    Widget pane = main_widgets().left_text;
+    const int width = harness::width_of(pane);
+    Pixmap pixmap = XCreatePixmap(display, XtWindow(pane), width, line_height,
+                                  DefaultDepthOfScreen(XtScreen(pane)));
+    GC gc = XCreateGC(display, pixmap, 0, nullptr);
+    XSetForeground(display, gc, harness::colour(background));
+    XFillRectangle(display, pixmap, gc, 0, 0, width, line_height);
+    Visual* visual = DefaultVisual(display, DefaultScreen(display));
+    Colormap colormap = DefaultColormap(display, DefaultScreen(display));
+    XftDraw* draw = XftDrawCreate(display, pixmap, visual, colormap);
+    XftColor colour;
+    XftColorAllocName(display, visual, colormap, foreground, &colour);
+    XftDrawString8(draw, &colour, test_face(), 0, line_height - test_face()->descent,
+                   reinterpret_cast<const FcChar8*>(text), static_cast<int>(std::strlen(text)));
+    XftDrawDestroy(draw);
+    harness::Picture picture = harness::grab_drawable(pixmap, width, line_height);
+    XFreeGC(display, gc);
+    XFreePixmap(display, pixmap);
+    return picture;
+}
+
+TEST(FaceView, GeometryFollowsTheFace) {
+    start();
+    utf8_test::load_aligned_pair();
+    ASSERT_NE(test_face(), nullptr);
+    EXPECT_EQ(line_height, test_face()->ascent + test_face()->descent);
+    EXPECT_EQ(descent, test_face()->descent);
+    XGlyphInfo m{};
+    XftTextExtents8(XtDisplay(toplevel), test_face(), reinterpret_cast<const FcChar8*>("M"), 1, &m);
+    EXPECT_EQ(char_width, m.xOff);
+    EXPECT_TRUE(fixed_width);
+    EXPECT_NE(line_height, 13) << "not the core font's rows";
+    // The vertical bar's page is the pane's whole rows in the face.
+    const int rows = harness::height_of(main_widgets().left_text) / line_height;
+    EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNsliderSize),
+              std::min(rows, harness::int_resource(main_widgets().sb, XmNmaximum)));
+}
+
+TEST(FaceView, RowsAreDrawnInTheFaceInTheirKindsColours) {
+    start();
+    utf8_test::load_aligned_pair();
+    // Row 0 is the same on both sides; rows 1.. are a change.
+    for (Widget pane : {main_widgets().left_text, main_widgets().right_text})
+        EXPECT_EQ(view_test::first_difference(utf8_test::row_part(pane, 0, 0),
+                                              reference_row(utf8_test::ascii_row, "blue", "grey")),
+                  "");
+    EXPECT_EQ(view_test::first_difference(utf8_test::row_part(main_widgets().right_text, 2, 0),
+                                          reference_row("ZZZZ tail", "red", "yellow")),
+              "");
+}
+
+// The face has no U+1F600; fontconfig's fallback (DejaVu Sans here) does,
+// so the pane shows that glyph, not the face's missing-glyph box.
+TEST(FaceView, ACharacterTheFaceLacksComesFromAFallbackFace) {
+    start();
+    utf8_test::load_aligned_pair();
+    Display* display = XtDisplay(toplevel);
+    const FcChar32 smile = 0x1F600;
+    ASSERT_FALSE(XftCharExists(display, test_face(), smile));
+    int row = 0;
+    while (std::strcmp(utf8_test::aligned_rows[row].left, "\xF0\x9F\x98\x80 tail") != 0) ++row;
+    harness::Picture shown = utf8_test::row_part(main_widgets().left_text, 1 + row, 0);
+    harness::Picture box = reference_row("", "red", "yellow");
+    Pixmap pixmap = XCreatePixmap(display, XtWindow(main_widgets().left_text), box.width,
+                                  line_height, DefaultDepthOfScreen(XtScreen(toplevel)));
+    GC gc = XCreateGC(display, pixmap, 0, nullptr);
+    XSetForeground(display, gc, harness::colour("yellow"));
+    XFillRectangle(display, pixmap, gc, 0, 0, box.width, line_height);
+    Visual* visual = DefaultVisual(display, DefaultScreen(display));
+    Colormap colormap = DefaultColormap(display, DefaultScreen(display));
+    XftDraw* draw = XftDrawCreate(display, pixmap, visual, colormap);
+    XftColor red;
+    XftColorAllocName(display, visual, colormap, "red", &red);
+    XftDrawString32(draw, &red, test_face(), 0, line_height - test_face()->descent, &smile, 1);
+    XftDrawDestroy(draw);
+    box = harness::grab_drawable(pixmap, box.width, line_height);
+    XFreeGC(display, gc);
+    XFreePixmap(display, pixmap);
+    // Only the character's two columns.
+    bool ink = false, other_than_box = false;
+    for (int y = 0; y < line_height; ++y)
+        for (int x = 0; x < 2 * char_width; ++x) {
+            ink = ink || shown.at(x, y) != harness::colour("yellow");
+            other_than_box = other_than_box || shown.at(x, y) != box.at(x, y);
+        }
+    EXPECT_TRUE(ink);
+    EXPECT_TRUE(other_than_box);
+}
+
+TEST(FaceView, EveryCharacterTakesItsColumnsAndBothPanesStayAligned) {
+    start();
+    utf8_test::load_aligned_pair();
+    utf8_test::expect_rows_aligned("at the start");
+    EXPECT_EQ(harness::int_resource(main_widgets().sbh, XmNmaximum), utf8_test::widest_columns);
+    utf8_test::NarrowWindow narrow;
+    for (int column : {1, 3}) {
+        view_test::move_bar(main_widgets().sbh, column);
+        harness::settle();
+        ASSERT_EQ(view.h_offset, column);
+        utf8_test::expect_rows_aligned("scrolled by " + std::to_string(column) + " columns");
+    }
+}
+
+TEST(FaceView, ScrollingDrawsWhatAFullRedrawDraws) {
+    start();
+    utf8_test::load_tall_pair();
+    utf8_test::NarrowWindow narrow;
+    utf8_test::scroll_and_compare(29, 60);
+}
+
+}  // namespace

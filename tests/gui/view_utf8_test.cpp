@@ -1,0 +1,103 @@
+// UTF-8 text in the core font (-u8): ASCII rows as without it, every
+// character in its columns, scrolling by columns.
+#include "utf8_support.h"
+
+#include "pane_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+
+using harness::Picture;
+
+namespace {
+
+void start() { view_test::ensure_started({"-u8"}); }
+
+// A row of a pane as the default font draws a text byte for byte over the
+// background of a kind.
+Picture reference_row(const char* text, const char* background) {
+    Display* display = XtDisplay(toplevel);
+    Widget pane = main_widgets().left_text;
+    const int width = harness::width_of(pane);
+    Pixmap pixmap = XCreatePixmap(display, XtWindow(pane), width, line_height,
+                                  DefaultDepthOfScreen(XtScreen(pane)));
+    XFontStruct* font = XLoadQueryFont(display, "7x13bold");
+    GC gc = XCreateGC(display, pixmap, 0, nullptr);
+    XSetFont(display, gc, font->fid);
+    XSetForeground(display, gc, harness::colour(background));
+    XFillRectangle(display, pixmap, gc, 0, 0, width, line_height);
+    XSetForeground(display, gc, harness::colour("black"));
+    XDrawString(display, pixmap, gc, 0, line_height - font->descent, text,
+                static_cast<int>(std::strlen(text)));
+    Picture picture = harness::grab_drawable(pixmap, width, line_height);
+    XFreeGC(display, gc);
+    XFreeFont(display, font);
+    XFreePixmap(display, pixmap);
+    return picture;
+}
+
+TEST(Utf8View, AsciiRowsLookAsWithoutUtf8) {
+    start();
+    utf8_test::load_aligned_pair();
+    // 7x13bold's cells: the ISO 10646 variant has the same.
+    EXPECT_EQ(line_height, 13);
+    EXPECT_EQ(char_width, 7);
+    EXPECT_TRUE(fixed_width);
+    for (Widget pane : {main_widgets().left_text, main_widgets().right_text})
+        EXPECT_EQ(view_test::first_difference(utf8_test::row_part(pane, 0, 0),
+                                              reference_row(utf8_test::ascii_row, "grey")),
+                  "");
+}
+
+TEST(Utf8View, EveryCharacterTakesItsColumnsAndBothPanesStayAligned) {
+    start();
+    utf8_test::load_aligned_pair();
+    utf8_test::expect_rows_aligned("at the start");
+    // A character the font lacks shows its default glyph: the wide
+    // character's two columns are not empty.
+    EXPECT_TRUE(utf8_test::has_ink(utf8_test::row_part(main_widgets().left_text, 1, 0)));
+    // The horizontal bar counts columns: the widest row's 42, not its 63 bytes.
+    EXPECT_EQ(harness::int_resource(main_widgets().sbh, XmNmaximum), utf8_test::widest_columns);
+    utf8_test::NarrowWindow narrow;
+    for (int column : {1, 3}) {
+        view_test::move_bar(main_widgets().sbh, column);
+        harness::settle();
+        ASSERT_EQ(view.h_offset, column);
+        utf8_test::expect_rows_aligned("scrolled by " + std::to_string(column) + " columns");
+    }
+    // End shows the widest row's last column at the pane's right edge.
+    view_test::scroll(main_widgets().left_text, "EndLine", XK_End);
+    harness::settle();
+    const int columns = harness::width_of(main_widgets().left_text) / char_width;
+    EXPECT_EQ(view.h_offset, std::max(0, utf8_test::widest_columns - columns));
+}
+
+TEST(Utf8View, ScrollingDrawsWhatAFullRedrawDraws) {
+    start();
+    utf8_test::load_tall_pair();
+    utf8_test::NarrowWindow narrow;
+    utf8_test::scroll_and_compare(17, 60);
+}
+
+TEST(Utf8View, TheIso10646VariantOfAFontName) {
+    const struct {
+        const char* name;
+        std::optional<std::string> variant;
+    } cases[] = {
+        {"-misc-fixed-bold-r-normal--13-120-75-75-c-70-iso8859-1",
+         "-misc-fixed-bold-r-normal--13-120-75-75-c-70-iso10646-1"},
+        {"-Adobe-Helvetica-Medium-R-Normal--12-120-75-75-P-67-ISO8859-15",
+         "-Adobe-Helvetica-Medium-R-Normal--12-120-75-75-P-67-iso10646-1"},
+        {"-misc-fixed-medium-r-normal-ja-13-120-75-75-c-120-iso10646-1",
+         "-misc-fixed-medium-r-normal-ja-13-120-75-75-c-120-iso10646-1"},
+        {"7x13bold", std::nullopt},
+        {"-misc-fixed-bold-r-normal--13-120-75-75-c-70", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(unicode_font_name(c.name), c.variant) << c.name;
+}
+
+}  // namespace

@@ -9,11 +9,16 @@
 // measures both under the same conditions. Besides times it prints how many
 // pane rows each kind of step repaints, to show that a one-row step draws one
 // row band and that a page step costs the same whatever the file's length.
+// The 1,000,000-line comparison is measured a second time with the changes
+// within lines marked (Options → Highlight Changes Within Lines), once with
+// the marks kept as the program keeps them and once forgetting them before
+// every step, so that every drawn row pays for its pairing and comparison.
 #include "app_shell.h"
 #include "main_window.h"
 #include "resources.h"
 #include "session.h"
 #include "genpair.h"
+#include "inline_marks.h"
 #include "startup.h"
 #include "view_bench.h"
 #include "view.h"
@@ -72,16 +77,23 @@ double median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+// How a comparison is drawn while it is measured.
+enum class Marks { off, kept, cold };
+
 struct Comparison {
     const char* label;
     BenchPair* pair;
     DiffInfo* diff;
+    Marks marks;
     std::vector<double> page, row, end;
     long long page_pixels = 0, row_pixels = 0;
     int page_steps = 0, row_steps = 0;
 };
 
-void show(Comparison& c) { lend_to_view(*c.pair); }
+void show(Comparison& c) {
+    show_inline_marks(c.marks != Marks::off);
+    lend_to_view(*c.pair);
+}
 
 void move_to_row(int row) {
     int slider = 1, page = 1;
@@ -120,6 +132,7 @@ void measure(Comparison& c, int steps, bool record) {
                 {row_up, c.row, &c.row_pixels, &c.row_steps}};
     for (const Run& run : runs)
         for (int i = 0; i < steps; ++i) {
+            if (c.marks == Marks::cold) inline_marks_follow_comparison();
             pane_pixels_drawn = 0;
             double seconds = timed_key(run.step);
             if (!record) continue;
@@ -129,6 +142,7 @@ void measure(Comparison& c, int steps, bool record) {
         }
     for (int i = 0; i < 3; ++i) {
         move_to_row(middle);
+        if (c.marks == Marks::cold) inline_marks_follow_comparison();
         double seconds = timed_key(to_end);
         if (record) c.end.push_back(seconds);
     }
@@ -143,7 +157,11 @@ int main(int argc, char** argv) {
     std::vector<BenchPair> pairs = start_with_bench_pairs("bench_scroll");
 
     std::vector<Comparison> comparisons;
-    for (BenchPair& pair : pairs) comparisons.push_back(Comparison{pair.label.c_str(), &pair, pair.diff, {}, {}, {}});
+    for (BenchPair& pair : pairs)
+        comparisons.push_back(Comparison{pair.label.c_str(), &pair, pair.diff, Marks::off, {}, {}, {}});
+    BenchPair& large_pair = pairs[1];
+    comparisons.push_back(Comparison{"1M+in", &large_pair, large_pair.diff, Marks::kept, {}, {}, {}});
+    comparisons.push_back(Comparison{"1M+in0", &large_pair, large_pair.diff, Marks::cold, {}, {}, {}});
     point_at_left_pane();
 
     for (Comparison& c : comparisons) measure(c, 3, false);   // warm-up
@@ -171,6 +189,14 @@ int main(int argc, char** argv) {
     std::printf("\nratio 1M/10k (medians): page step %.2f, row step %.2f, Ctrl+End %.2f\n",
                 median(large.page) / median(small.page), median(large.row) / median(small.row),
                 median(large.end) / median(small.end));
+    for (size_t k : {size_t{2}, size_t{3}}) {
+        const Comparison& marked = comparisons[k];
+        std::printf("ratio %s/1M, changes within lines %s (medians): page step %.2f, row step %.2f, "
+                    "Ctrl+End %.2f\n",
+                    marked.label, marked.marks == Marks::kept ? "marked" : "marked, nothing kept",
+                    median(marked.page) / median(large.page), median(marked.row) / median(large.row),
+                    median(marked.end) / median(large.end));
+    }
 
     return_to_placeholder();
     return 0;

@@ -28,6 +28,7 @@ XtResource resource_table[] = {
     PARLOX_RESOURCE("filename", "Filename", XtRString, filename, ""),
     PARLOX_RESOURCE("allowEmpty", "AllowEmpty", XtRBoolean, allow_empty, "false"),
     PARLOX_RESOURCE("outputFile", "OutputFile", XtRString, output_file, nullptr),
+    PARLOX_RESOURCE("inlineHighlight", "InlineHighlight", XtRBoolean, inline_highlight, "false"),
 };
 
 #undef PARLOX_RESOURCE

@@ -16,6 +16,7 @@ struct AppResources {
     String filename;            // shown for standard input
     Boolean allow_empty;        // empty files and the null device are empty sides
     String output_file;         // the merged file the caller named, or null
+    Boolean inline_highlight;   // the Options menu's changes within lines
 };
 extern AppResources app_resources;
 

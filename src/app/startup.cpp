@@ -13,6 +13,7 @@
 #include "view.h"
 #include "mergeout.h"
 #include "fatal.h"
+#include "inline_marks.h"
 #include "paths.h"
 #include "temp_files.h"
 #include "resources.h"
@@ -303,6 +304,8 @@ void start_up(int argc, char** argv) {
     build_main_window(options_from_resources(), build_menu_bar);
     when_open_dialog_closes([] { set_open_all_sensitive(true); });
     // From here on every new comparison reaches what shows it through the session.
+    // The marks kept for the old one go first: they are keyed by its Blocks.
+    on_comparison_changed(inline_marks_follow_comparison);
     on_comparison_changed(view_show_comparison);
     on_comparison_changed(overview_follow_comparison);
     on_comparison_changed(menus_follow_comparison);

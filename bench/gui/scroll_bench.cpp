@@ -90,6 +90,24 @@ struct Comparison {
     int page_steps = 0, row_steps = 0;
 };
 
+// How many lines of the differences with lines on both sides carry marks:
+// what the marked runs have to draw besides the plain ones.
+void print_marked_lines(const DiffInfo& diff) {
+    long long lines = 0, marked = 0;
+    for (const Block* b = diff.first; b; b = b->next) {
+        if (b->left.kind != DIFF || b->right.kind != DIFF) continue;
+        const InlineChanges changes = compute_inline_changes(*b);
+        for (Side side : {LEFT, RIGHT})
+            for (const LineRanges& ranges : changes.ranges[side]) {
+                ++lines;
+                marked += !ranges.empty();
+            }
+    }
+    std::printf("1M: %lld lines in differences with lines on both sides, %lld of them with "
+                "changes within them marked\n",
+                lines, marked);
+}
+
 void show(Comparison& c) {
     show_inline_marks(c.marks != Marks::off);
     lend_to_view(*c.pair);
@@ -162,6 +180,7 @@ int main(int argc, char** argv) {
     BenchPair& large_pair = pairs[1];
     comparisons.push_back(Comparison{"1M+in", &large_pair, large_pair.diff, Marks::kept, {}, {}, {}});
     comparisons.push_back(Comparison{"1M+in0", &large_pair, large_pair.diff, Marks::cold, {}, {}, {}});
+    print_marked_lines(*large_pair.diff);
     point_at_left_pane();
 
     for (Comparison& c : comparisons) measure(c, 3, false);   // warm-up

@@ -16,11 +16,16 @@
 // measures both under the same conditions. Besides times it prints how many
 // pane rows each kind of step repaints, to show that a one-row step draws one
 // row band and that a page step costs the same whatever the file's length.
+// The 1,000,000-line comparison is measured a second time with the changes
+// within lines marked (Options → Highlight Changes Within Lines), once with
+// the marks kept as the program keeps them and once forgetting them before
+// every step, so that every drawn row pays for its pairing and comparison.
 #include "app_shell.h"
 #include "main_window.h"
 #include "resources.h"
 #include "session.h"
 #include "genpair.h"
+#include "inline_marks.h"
 #include "startup.h"
 #include "view_bench.h"
 #include "view.h"
@@ -86,17 +91,42 @@ double median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+// How a comparison is drawn while it is measured.
+enum class Marks { off, kept, cold };
+
 struct Comparison {
     const char* label;
     BenchPair* pair;
     DiffInfo* diff;
+    Marks marks;
     std::vector<double> page, row, end;
     long long page_pixels = 0, row_pixels = 0;
     unsigned long page_requests = 0;
     int page_steps = 0, row_steps = 0;
 };
 
-void show(Comparison& c) { lend_to_view(*c.pair); }
+// How many lines of the differences with lines on both sides carry marks:
+// what the marked runs have to draw besides the plain ones.
+void print_marked_lines(const DiffInfo& diff) {
+    long long lines = 0, marked = 0;
+    for (const Block* b = diff.first; b; b = b->next) {
+        if (b->left.kind != DIFF || b->right.kind != DIFF) continue;
+        const InlineChanges changes = compute_inline_changes(*b);
+        for (Side side : {LEFT, RIGHT})
+            for (const LineRanges& ranges : changes.ranges[side]) {
+                ++lines;
+                marked += !ranges.empty();
+            }
+    }
+    std::printf("1M: %lld lines in differences with lines on both sides, %lld of them with "
+                "changes within them marked\n",
+                lines, marked);
+}
+
+void show(Comparison& c) {
+    show_inline_marks(c.marks != Marks::off);
+    lend_to_view(*c.pair);
+}
 
 void move_to_row(int row) {
     int slider = 1, page = 1;
@@ -136,6 +166,7 @@ void measure(Comparison& c, int steps, bool record) {
                 {row_up, c.row, &c.row_pixels, &c.row_steps, nullptr}};
     for (const Run& run : runs)
         for (int i = 0; i < steps; ++i) {
+            if (c.marks == Marks::cold) inline_marks_follow_comparison();
             pane_pixels_drawn = 0;
             double seconds = timed_key(run.step);
             if (!record) continue;
@@ -146,6 +177,7 @@ void measure(Comparison& c, int steps, bool record) {
         }
     for (int i = 0; i < 3; ++i) {
         move_to_row(middle);
+        if (c.marks == Marks::cold) inline_marks_follow_comparison();
         double seconds = timed_key(to_end);
         if (record) c.end.push_back(seconds);
     }
@@ -206,7 +238,12 @@ int main(int argc, char** argv) {
     std::vector<BenchPair> pairs = start_with_bench_pairs("bench_scroll", options, utf8_percent);
 
     std::vector<Comparison> comparisons;
-    for (BenchPair& pair : pairs) comparisons.push_back(Comparison{pair.label.c_str(), &pair, pair.diff, {}, {}, {}});
+    for (BenchPair& pair : pairs)
+        comparisons.push_back(Comparison{pair.label.c_str(), &pair, pair.diff, Marks::off, {}, {}, {}});
+    BenchPair& large_pair = pairs[1];
+    comparisons.push_back(Comparison{"1M+in", &large_pair, large_pair.diff, Marks::kept, {}, {}, {}});
+    comparisons.push_back(Comparison{"1M+in0", &large_pair, large_pair.diff, Marks::cold, {}, {}, {}});
+    print_marked_lines(*large_pair.diff);
     point_at_left_pane();
 
     for (Comparison& c : comparisons) measure(c, 3, false);   // warm-up
@@ -237,6 +274,14 @@ int main(int argc, char** argv) {
     std::printf("summary 1M page step %.9f s, %.2f rows, %.1f requests\n", median(large.page),
                 large.page_pixels / row_pixels / std::max(1, large.page_steps),
                 static_cast<double>(large.page_requests) / std::max(1, large.page_steps));
+    for (size_t k : {size_t{2}, size_t{3}}) {
+        const Comparison& marked = comparisons[k];
+        std::printf("ratio %s/1M, changes within lines %s (medians): page step %.2f, row step %.2f, "
+                    "Ctrl+End %.2f\n",
+                    marked.label, marked.marks == Marks::kept ? "marked" : "marked, nothing kept",
+                    median(marked.page) / median(large.page), median(marked.row) / median(large.row),
+                    median(marked.end) / median(large.end));
+    }
 
     return_to_placeholder();
     return 0;

@@ -3,6 +3,7 @@
 #include "legend.h"
 
 #include "help_window.h"
+#include "inline_marks.h"
 #include "x_util.h"
 #include "view.h"
 
@@ -14,12 +15,23 @@ Widget legend_shell = nullptr;
 const char* const label_names[NUM_COLOUR_KINDS] = {"label1", "label2", "label3", "label4",
                                                    "label5"};
 
-void forget_legend(Widget, XtPointer, XtPointer) {
-    legend_shell = nullptr;
+void forget_legend(Widget shell, XtPointer, XtPointer) {
+    // A window being replaced is already forgotten, and its successor stays.
+    if (shell == legend_shell) legend_shell = nullptr;
 }
 
 void hide_legend(Widget, XtPointer, XtPointer) {
     XtPopdown(legend_shell);
+}
+
+// A label in the colours of one colour index of the view.
+Widget make_colour_label(Widget rc, const char* name, int colour) {
+    XGCValues values;
+    if (text_gc[colour] &&
+        XGetGCValues(XtDisplay(rc), text_gc[colour], GCForeground | GCBackground, &values))
+        return XtVaCreateWidget(name, xmLabelWidgetClass, rc, XtNforeground, values.foreground,
+                                XtNbackground, values.background, nullptr);
+    return XtVaCreateWidget(name, xmLabelWidgetClass, rc, nullptr);
 }
 
 void build_legend(Widget parent) {
@@ -33,18 +45,9 @@ void build_legend(Widget parent) {
     // The view makes its contexts when its window is first shown; make sure
     // they exist even if the legend is asked for earlier.
     if (!text_gc[0]) make_kind_gcs();
-    Display* display = XtDisplay(parent);
-    for (int kind = 0; kind < NUM_COLOUR_KINDS; ++kind) {
-        XGCValues values;
-        if (text_gc[kind] &&
-            XGetGCValues(display, text_gc[kind], GCForeground | GCBackground, &values)) {
-            XtVaCreateManagedWidget(label_names[kind], xmLabelWidgetClass, rc, XtNforeground,
-                                    values.foreground, XtNbackground, values.background,
-                                    nullptr);
-        } else {
-            XtVaCreateManagedWidget(label_names[kind], xmLabelWidgetClass, rc, nullptr);
-        }
-    }
+    for (int kind = 0; kind < NUM_COLOUR_KINDS; ++kind)
+        XtManageChild(make_colour_label(rc, label_names[kind], kind));
+    if (inline_marks_shown()) XtManageChild(make_colour_label(rc, "label6", CHANGE));
 
     add_ok_row(pane, 5, hide_legend);
 
@@ -53,6 +56,21 @@ void build_legend(Widget parent) {
 }
 
 }  // namespace
+
+void legend_follow_change_colours() {
+    if (!legend_shell) return;
+    // The window takes its size from its labels when it is built, so a
+    // window with one label more or less is built anew.
+    XWindowAttributes attributes;
+    const bool shown = XtIsRealized(legend_shell) &&
+                       XGetWindowAttributes(XtDisplay(legend_shell), XtWindow(legend_shell), &attributes) &&
+                       attributes.map_state == IsViewable;
+    Widget parent = XtParent(legend_shell);
+    Widget old_shell = legend_shell;
+    legend_shell = nullptr;
+    XtDestroyWidget(old_shell);
+    if (shown) show_legend(parent);
+}
 
 void show_legend(Widget parent) {
     if (!legend_shell) build_legend(parent);

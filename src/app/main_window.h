@@ -23,6 +23,7 @@ struct Options {
     bool overview;
     bool horz_scrollbar;
     bool drag_scroll;
+    bool inline_highlight;      // changes within lines marked in the panes
 };
 
 // Builds the main window under the top-level shell, showing what `shown`

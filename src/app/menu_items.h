@@ -10,7 +10,7 @@
 enum class FileItem { open_both, open_left, open_right, save, exit };
 enum class ViewItem { previous_difference, next_difference, next_unchosen, find };
 enum class SelectItem { all_left, all_right, clear };
-enum class OptionsItem { overview, horz_scrollbar, drag_scroll };
+enum class OptionsItem { overview, horz_scrollbar, drag_scroll, inline_highlight };
 enum class HelpItem { about, manual, legend };
 // The cascades of the menu bar, in their order.
 enum class MenuBarItem { file, view, select, options, help };

@@ -10,6 +10,7 @@
 #include "open_dialogs.h"
 #include "save_dialog.h"
 #include "about.h"
+#include "inline_marks.h"
 #include "legend.h"
 #include "find_dialog.h"
 #include "manual.h"
@@ -70,7 +71,7 @@ Dimension menubar_preferred_width;
 
 Options options_from_resources() {
     return Options{app_resources.overview != False, app_resources.horz_scrollbar != False,
-                   app_resources.drag_scroll != False};
+                   app_resources.drag_scroll != False, app_resources.inline_highlight != False};
 }
 
 void build_menu_bar(Widget mainw) {
@@ -104,7 +105,7 @@ void build_menu_bar(Widget mainw) {
     widgets.options_menu = XmVaCreateSimplePulldownMenu(
         widgets.menubar, xt_text("options_menu"), 3, options_menu_cb, XmVaCHECKBUTTON, nullptr, 0, nullptr,
         nullptr, XmVaCHECKBUTTON, nullptr, 0, nullptr, nullptr, XmVaCHECKBUTTON, nullptr, 0,
-        nullptr, nullptr, nullptr);
+        nullptr, nullptr, XmVaCHECKBUTTON, nullptr, 0, nullptr, nullptr, nullptr);
     widgets.help_menu = XmVaCreateSimplePulldownMenu(
         widgets.menubar, xt_text("help_menu"), 4, help_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
         XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
@@ -115,6 +116,8 @@ void build_menu_bar(Widget mainw) {
     XmToggleButtonSetState(menu_item(widgets.options_menu, item_name(OptionsItem::overview).c_str()), option_state.overview, False);
     XmToggleButtonSetState(menu_item(widgets.options_menu, item_name(OptionsItem::horz_scrollbar).c_str()), option_state.horz_scrollbar, False);
     XmToggleButtonSetState(menu_item(widgets.options_menu, item_name(OptionsItem::drag_scroll).c_str()), option_state.drag_scroll, False);
+    XmToggleButtonSetState(menu_item(widgets.options_menu, item_name(OptionsItem::inline_highlight).c_str()), option_state.inline_highlight, False);
+    show_inline_marks(option_state.inline_highlight);
     XtManageChild(widgets.menubar);
 }
 
@@ -182,6 +185,10 @@ void options_menu_cb(Widget, XtPointer item, XtPointer) {
     case OptionsItem::drag_scroll:
         option_state.drag_scroll = !option_state.drag_scroll;
         set_drag_scrolling(option_state.drag_scroll);
+        break;
+    case OptionsItem::inline_highlight:
+        option_state.inline_highlight = !option_state.inline_highlight;
+        show_inline_marks(option_state.inline_highlight);
         break;
     }
 }

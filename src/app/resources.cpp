@@ -31,6 +31,7 @@ XtResource resource_table[] = {
     PARLOX_RESOURCE("utf8", "Utf8", XtRBoolean, utf8, "false"),
     PARLOX_RESOURCE("faceName", "FaceName", XtRString, face_name, ""),
     PARLOX_RESOURCE("faceSize", "FaceSize", XtRString, face_size, ""),
+    PARLOX_RESOURCE("inlineHighlight", "InlineHighlight", XtRBoolean, inline_highlight, "false"),
 };
 
 #undef PARLOX_RESOURCE

@@ -19,6 +19,7 @@ struct AppResources {
     Boolean utf8;               // files are UTF-8 text, shown as characters
     String face_name;           // an Xft face for the panes; empty: the core font
     String face_size;           // its size in points; empty: fontconfig's choice
+    Boolean inline_highlight;   // the Options menu's changes within lines
 };
 extern AppResources app_resources;
 

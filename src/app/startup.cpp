@@ -13,6 +13,7 @@
 #include "view.h"
 #include "mergeout.h"
 #include "fatal.h"
+#include "inline_marks.h"
 #include "paths.h"
 #include "temp_files.h"
 #include "resources.h"
@@ -315,8 +316,10 @@ void arrange_cleanup() {
 void show_main_window() {
     build_main_window(options_from_resources(), build_menu_bar);
     when_open_dialog_closes([] { set_open_all_sensitive(true); });
-    // The match goes first, so the panes never draw it on the new comparison.
+    // The found match and the marks kept for the old comparison go first:
+    // the panes must never draw them on the new one, whose Blocks are new.
     on_comparison_changed(forget_found_match);
+    on_comparison_changed(inline_marks_follow_comparison);
     on_comparison_changed(view_show_comparison);
     on_comparison_changed(overview_follow_comparison);
     on_comparison_changed(menus_follow_comparison);

@@ -21,9 +21,14 @@ struct View {
 extern View view;
 extern View prev_view;              // the position before the latest move
 
-// Graphics contexts per BlockKind, SELECT last.
-extern GC text_gc[NUM_COLOUR_KINDS];
-extern GC fill_gc[NUM_COLOUR_KINDS];
+// Colour index of the characters that differ within paired lines, after the
+// kinds and SELECT, so that loops over NUM_COLOUR_KINDS keep their meaning.
+constexpr int CHANGE = NUM_COLOUR_KINDS;
+constexpr int NUM_VIEW_COLOURS = NUM_COLOUR_KINDS + 1;
+
+// Graphics contexts per BlockKind, then SELECT, then CHANGE.
+extern GC text_gc[NUM_VIEW_COLOURS];
+extern GC fill_gc[NUM_VIEW_COLOURS];
 extern GC copy_gc;
 
 // Font metrics of the view font.

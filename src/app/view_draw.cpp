@@ -7,6 +7,7 @@
 #include "fatal.h"
 #include "find_in_view.h"
 #include "pane_text.h"
+#include "inline_marks.h"
 #include "view_parts.h"
 
 #include <algorithm>
@@ -184,6 +185,33 @@ void fill_band(const PaneDrawing& d, const RowBand& band, int colour) {
                        static_cast<unsigned>(box.height));
 }
 
+// A row with changes within it: their backgrounds first, where they meet the
+// exposed area, then the text, the marked bytes in the change colours and
+// the rest in the row's own.
+void draw_marked_row(const PaneDrawing& d, int colour, const Chunk& chunk, int i, long long top,
+                     int baseline, const LineRanges& marks) {
+    const char* text = chunk.dtext[i];
+    const int length = chunk.tlen[i];
+    for (const CharRange& mark : marks) {
+        const long long left = std::max(0LL, text_x(text, length, mark.begin));
+        const long long right = std::min<long long>(d.width, text_x(text, length, mark.end));
+        const Rect box = clip_box(d.exposed, d.scratch, Rect{left, top, right - left, line_height});
+        if (!box.has_no_area())
+            XFillRectangle(d.display, d.window, fill_gc[CHANGE], static_cast<int>(box.x),
+                           static_cast<int>(box.y), static_cast<unsigned>(box.width),
+                           static_cast<unsigned>(box.height));
+    }
+    int plain_from = 0;
+    for (const CharRange& mark : marks) {
+        draw_text_span(d.display, d.window, colour, text, length, plain_from, mark.begin, d.width,
+                       baseline);
+        draw_text_span(d.display, d.window, CHANGE, text, length, mark.begin, mark.end, d.width,
+                       baseline);
+        plain_from = mark.end;
+    }
+    draw_text_span(d.display, d.window, colour, text, length, plain_from, length, d.width, baseline);
+}
+
 // The text rows of one Block's band. Rows below the pane or below the
 // exposed area are never drawn, so a Block of any length costs only its
 // visible rows.
@@ -199,8 +227,11 @@ void draw_band_rows(const PaneDrawing& d, const RowBand& band, int colour) {
         if (!meets(d.exposed, Rect{0, bottom - line_height, d.width, line_height})) continue;
         const Chunk& text = text_chunk(mine, opposite);
         PARLOX_ASSERT(text.has_text());
-        draw_row_text(d.display, d.window, colour, text, i, d.width,
-                      static_cast<int>(bottom - descent));
+        const int baseline = static_cast<int>(bottom - descent);
+        if (const LineRanges* marks = inline_marks_of(*b, d.side, i))
+            draw_marked_row(d, colour, text, i, bottom - line_height, baseline, *marks);
+        else
+            draw_row_text(d.display, d.window, colour, text, i, d.width, baseline);
     }
 }
 

@@ -23,8 +23,8 @@
 #include <strings.h>
 #include <vector>
 
-GC text_gc[NUM_COLOUR_KINDS];
-GC fill_gc[NUM_COLOUR_KINDS];
+GC text_gc[NUM_VIEW_COLOURS];
+GC fill_gc[NUM_VIEW_COLOURS];
 GC copy_gc;
 
 int line_height = 10;
@@ -51,8 +51,8 @@ struct KindResources {
     const char* background_default;
 };
 
-// Indexed by BlockKind, SELECT last.
-const KindResources kind_resources[NUM_COLOUR_KINDS] = {
+// Indexed by BlockKind, then SELECT, then CHANGE.
+const KindResources kind_resources[NUM_VIEW_COLOURS] = {
     {"diffForeground", "DiffForeground", "diffBackground", "DiffBackground", "black", "yellow"},
     {"sameForeground", "SameForeground", "sameBackground", "SameBackground", "black", "grey"},
     {"insertForeground", "InsertForeground", "insertBackground", "InsertBackground", "black",
@@ -61,6 +61,8 @@ const KindResources kind_resources[NUM_COLOUR_KINDS] = {
      "grey66"},
     {"selectForeground", "SelectForeground", "selectBackground", "SelectBackground", "black",
      "light slate blue"},
+    {"changeForeground", "ChangeForeground", "changeBackground", "ChangeBackground", "black",
+     "yellow3"},
 };
 
 const char* const default_font = "7x13bold";
@@ -219,7 +221,7 @@ void make_kind_gcs() {
     static bool made = false;
     if (made) return;
     made = true;
-    for (int kind = 0; kind < NUM_COLOUR_KINDS; ++kind) {
+    for (int kind = 0; kind < NUM_VIEW_COLOURS; ++kind) {
         const KindResources& names = kind_resources[kind];
         XtResource resources[2] = {
             {xt_text(names.foreground_name), xt_text(names.foreground_class), xt_text(XtRPixel), sizeof(Pixel),

@@ -238,6 +238,7 @@ TEST(MainWindow, MenusTakeTheirLabelsFromResources) {
         {main_widgets().view_menu, "button_3", "Find..."},
         {main_widgets().select_menu, "button_2", "Clear All Choices"},
         {main_widgets().options_menu, "button_1", "Horizontal Scroll Bar"},
+        {main_widgets().options_menu, "button_3", "Highlight Changes Within Lines"},
         {main_widgets().help_menu, "button_2", "Colour Legend..."},
     };
     for (const Case& c : cases) {
@@ -252,7 +253,7 @@ TEST(MainWindow, MenusTakeTheirLabelsFromResources) {
     } menus[] = {{main_widgets().file_menu, "file_menu", 5},
                  {main_widgets().view_menu, "view_menu", 4},
                  {main_widgets().select_menu, "select_menu", 3},
-                 {main_widgets().options_menu, "options_menu", 3},
+                 {main_widgets().options_menu, "options_menu", 4},
                  {main_widgets().help_menu, "help_menu", 3}};
     for (const Menu& m : menus) {
         EXPECT_STREQ(XtName(m.menu), m.name);
@@ -269,7 +270,8 @@ TEST(MainWindow, MenusTakeTheirLabelsFromResources) {
 
     for (auto [name, state] : {std::pair{"button_0", current_options().overview},
                                std::pair{"button_1", current_options().horz_scrollbar},
-                               std::pair{"button_2", current_options().drag_scroll}})
+                               std::pair{"button_2", current_options().drag_scroll},
+                               std::pair{"button_3", current_options().inline_highlight}})
         EXPECT_EQ(XmToggleButtonGetState(item(main_widgets().options_menu, name)), state) << name;
 }
 

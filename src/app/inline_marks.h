@@ -1,0 +1,21 @@
+// Changes within lines in the panes: whether they are shown, which bytes of
+// a drawn row to mark, and the answers kept for the comparison on display.
+#pragma once
+
+#include "inline_changes.h"
+
+// Whether the panes mark the characters that differ within paired lines
+// (Options → Highlight Changes Within Lines).
+bool inline_marks_shown();
+// Switches the marks on or off, repainting both panes and the legend.
+void show_inline_marks(bool shown);
+
+// The byte ranges of row text to draw in the change colours: line `line`
+// (0-based within the chunk) of `side` of `b`, or null when nothing on that
+// row is marked. While a difference has no chosen side both sides are marked;
+// once one is chosen, only that side keeps its marks, since the other side's
+// text will not reach the merged file.
+const LineRanges* inline_marks_of(const Block& b, Side side, int line);
+
+// Forgets every answer kept: the comparison they were computed for is gone.
+void inline_marks_follow_comparison();

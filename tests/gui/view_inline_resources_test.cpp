@@ -1,0 +1,42 @@
+// Changes within lines switched on by the inlineHighlight resource, in
+// colours that the change resources (by name and by class) set.
+#include "view_support.h"
+
+#include "menus.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+TEST(InlineMarksResources, StartOnInTheColoursTheResourcesName) {
+    view_test::ensure_started({"-xrm", "*inlineHighlight: true", "-xrm", "*ChangeBackground: SeaGreen",
+                               "-xrm", "*changeForeground: white"});
+    EXPECT_TRUE(current_options().inline_highlight);
+    EXPECT_TRUE(XmToggleButtonGetState(XtNameToWidget(main_widgets().options_menu, "button_3")));
+
+    harness::load_pair("same\nint colour = 1;\n", "same\nint colour = 2;\n");
+    const unsigned long background = harness::colour("SeaGreen");
+    const unsigned long foreground = harness::colour("white");
+    const unsigned long diff_background = harness::colour("yellow");
+    for (Widget pane : {main_widgets().left_text, main_widgets().right_text}) {
+        SCOPED_TRACE(pane == main_widgets().left_text ? "left" : "right");
+        const harness::Picture picture = harness::grab(pane);
+        // Row 1, column 13 holds the only character that differs.
+        int ink = 0;
+        for (int y = line_height; y < 2 * line_height; ++y) {
+            for (int x = 0; x < 20 * char_width; ++x) {
+                const unsigned long p = picture.at(x, y);
+                const bool in_mark = x >= 13 * char_width && x < 14 * char_width;
+                if (in_mark) {
+                    EXPECT_TRUE(p == background || p == foreground) << x << "," << y;
+                    ink += p == foreground;
+                } else {
+                    EXPECT_NE(p, background) << x << "," << y;
+                    EXPECT_NE(p, foreground) << x << "," << y;
+                }
+            }
+        }
+        EXPECT_GT(ink, 0) << "the digit is drawn in the change foreground";
+        EXPECT_EQ(picture.at(20 * char_width, line_height + 1), diff_background);
+    }
+}

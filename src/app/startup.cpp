@@ -12,6 +12,8 @@
 #include "overview.h"
 #include "view.h"
 #include "mergeout.h"
+#include "current_difference.h"
+#include "wheel.h"
 #include "fatal.h"
 #include "paths.h"
 #include "temp_files.h"
@@ -302,10 +304,15 @@ void start_up(int argc, char** argv) {
     view_show_comparison();
     build_main_window(options_from_resources(), build_menu_bar);
     when_open_dialog_closes([] { set_open_all_sensitive(true); });
+    add_wheel_bindings();
+    add_current_difference_handlers();
     // From here on every new comparison reaches what shows it through the session.
+    // The current difference of the old comparison goes before anything draws.
+    on_comparison_changed(forget_current_difference);
     on_comparison_changed(view_show_comparison);
     on_comparison_changed(overview_follow_comparison);
     on_comparison_changed(menus_follow_comparison);
+    on_comparison_changed(current_difference_follow_comparison);
 
     XtRealizeWidget(toplevel);
     XtVaSetValues(toplevel, XmNminWidth, static_cast<int>(menubar_preferred_width), XmNminHeight,

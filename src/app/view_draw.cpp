@@ -3,6 +3,7 @@
 // copy-scrolls all call it.
 #include "view.h"
 
+#include "current_difference.h"
 #include "main_window.h"
 #include "fatal.h"
 #include "view_parts.h"
@@ -243,6 +244,7 @@ void draw_area(Widget pane, const XRectangle& area) {
         return true;
     });
     clear_below(d, end);
+    draw_current_frame(pane, area);
     XDestroyRegion(d.scratch);
     XDestroyRegion(d.exposed);
 }
@@ -293,10 +295,12 @@ void redraw_rows(Widget pane, int y, int height) {
 
 void repaint_after_vertical_move() {
     repaint_after_move(copy_scroll_vertically);
+    current_difference_after_vertical_move();
 }
 
 void repaint_after_horizontal_move() {
     repaint_after_move(copy_scroll_horizontally);
+    current_difference_after_horizontal_move();
 }
 
 long long text_x(const char* text, int length, int offset) {
@@ -336,3 +340,16 @@ void show_top_lines(int left, int right) {
     XmTextFieldSetString(main_widgets().linenumr, text);
 }
 
+
+void redraw_block_rows(const Block* block) {
+    if (!block || !main_widgets().left_text) return;
+    int width, height;
+    pane_size(main_widgets().left_text, width, height);
+    const long long top = (static_cast<long long>(block->firstrow) - view.top_row) * line_height;
+    const long long bottom = top + static_cast<long long>(block->nrows) * line_height;
+    const long long from = std::max(0LL, top);
+    const long long to = std::min<long long>(height, bottom);
+    if (to <= from) return;
+    for (Widget pane : {main_widgets().left_text, main_widgets().right_text})
+        redraw_rows(pane, static_cast<int>(from), static_cast<int>(to - from));
+}

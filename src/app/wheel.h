@@ -1,0 +1,13 @@
+// The mouse wheel: over the panes it scrolls them, over the overview strip
+// it moves from difference to difference.
+#pragma once
+
+#include "xheaders.h"
+
+// The action the wheel's translations call: Wheel(Up), Wheel(Down) three
+// rows; Wheel(Left), Wheel(Right) three columns; Wheel(PageUp),
+// Wheel(PageDown) a page; Wheel(Previous), Wheel(Next) a difference.
+void Wheel(Widget widget, XEvent* event, String* params, Cardinal* count);
+// Registers the action and gives the panes and the strip their wheel
+// translations (after the main window is built).
+void add_wheel_bindings();

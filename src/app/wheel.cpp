@@ -5,7 +5,6 @@
 
 #include "app_shell.h"
 #include "main_window.h"
-#include "navigation.h"
 #include "view.h"
 
 #include <algorithm>
@@ -26,9 +25,14 @@ const char* const pane_table =
     "<Btn4Down>: Wheel(Up)\n"
     "<Btn5Down>: Wheel(Down)";
 
+// The side bars take the wheel themselves, three lines of their file a
+// notch, and the panes follow; the map between them moves both files the
+// same three rows.
 const char* const strip_table =
-    "<Btn4Down>: Wheel(Previous)\n"
-    "<Btn5Down>: Wheel(Next)";
+    "Ctrl <Btn4Down>: Wheel(PageUp)\n"
+    "Ctrl <Btn5Down>: Wheel(PageDown)\n"
+    "<Btn4Down>: Wheel(Up)\n"
+    "<Btn5Down>: Wheel(Down)";
 
 XtActionsRec wheel_actions[] = {
     {xt_text("Wheel"), Wheel},
@@ -95,10 +99,6 @@ void Wheel(Widget widget, XEvent*, String* params, Cardinal* count) {
         scroll_rows(-resource(main_widgets().sb, XmNpageIncrement));
     else if (step == "PageDown")
         scroll_rows(resource(main_widgets().sb, XmNpageIncrement));
-    else if (step == "Previous")
-        previous_difference(nullptr);
-    else if (step == "Next")
-        next_difference(nullptr);
     else
         wheel_warning(widget, "Illegal argument to action proc Wheel (\"" + step + "\")");
 }
@@ -110,7 +110,5 @@ void add_wheel_bindings() {
         XtOverrideTranslations(pane, panes);
         XtAddEventHandler(pane, ButtonPressMask, False, sideways_wheel, nullptr);
     }
-    XtTranslations strip = XtParseTranslationTable(strip_table);
-    for (Widget part : {main_widgets().sbl, main_widgets().dam, main_widgets().sbr})
-        XtOverrideTranslations(part, strip);
+    XtOverrideTranslations(main_widgets().dam, XtParseTranslationTable(strip_table));
 }

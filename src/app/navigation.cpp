@@ -62,7 +62,20 @@ void jump_backward() {
     if (!view.first_block) return;
     const long long context = app_resources.lines_of_context;
     const long long in_view = view.top_row + context;
-    for (Block* b = view.first_block->prev; b; b = b->prev) {
+    // Stepping back through the differences that Next reached in view at
+    // the end goes from the current one, as Next did.
+    const Block* reached = reached_difference();
+    Block* from = view.first_block->prev;
+    if (reached && view.top_row >= last_top_row() && reached->firstrow > in_view) {
+        for (Block* b = reached->prev; b; b = b->prev) {
+            if (!is_difference(b)) continue;
+            set_current_difference(b);
+            scroll_to_row(std::min(std::max(0LL, b->firstrow - context), last_top_row()));
+            return;
+        }
+        from = nullptr;
+    }
+    for (Block* b = from; b; b = b->prev) {
         if (!is_difference(b) || b->firstrow > in_view) continue;
         set_current_difference(b);
         scroll_to_row(std::max(0LL, b->firstrow - context));

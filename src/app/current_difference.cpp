@@ -154,9 +154,12 @@ void show(Block* now) {
 }
 
 // The frame's right side follows the pane's right edge: after a change of
-// width the rows of the frame are drawn again, the old side with them.
-void pane_width_changed(Widget, XtPointer, XtPointer) {
-    if (marked()) redraw_block_rows(current_difference());
+// width the rows of the frame are drawn again, the old side with them. A
+// change of height may bring the first difference on screen, or take it off.
+void follow_pane_size(Widget, XtPointer, XtPointer) {
+    if (!marked()) return;
+    redraw_block_rows(current_difference());
+    show(current_difference());
 }
 
 }  // namespace
@@ -190,8 +193,8 @@ void forget_current_difference() {
 }
 
 void current_difference_follow_comparison() {
-    // The panes were drawn with it already; the strip draws its mark when
-    // its new picture is exposed.
+    // The panes are drawn with it; the strip draws its mark when its
+    // picture is exposed.
     shown = current_difference();
 }
 
@@ -253,5 +256,5 @@ void draw_current_frame(Widget pane, const XRectangle& area) {
 void add_current_difference_handlers() {
     XtAddCallback(main_widgets().dam, XmNexposeCallback, map_exposed, nullptr);
     for (Widget pane : {main_widgets().left_text, main_widgets().right_text})
-        XtAddCallback(pane, XmNresizeCallback, pane_width_changed, nullptr);
+        XtAddCallback(pane, XmNresizeCallback, follow_pane_size, nullptr);
 }

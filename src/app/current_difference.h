@@ -24,7 +24,8 @@ void set_current_difference_at_row(int row);
 // The comparison is being replaced: nothing of the old one may be kept.
 // Registered before any listener that draws.
 void forget_current_difference();
-// The new comparison is on display: its first difference on screen is current.
+// A comparison is on display (the first one once the window is up, then
+// every new one): its first difference on screen is current.
 void current_difference_follow_comparison();
 // After the panes moved: the current difference taken from the view may
 // have changed, and a sideways copy has moved the frame's sides.

@@ -48,7 +48,8 @@ void jump_forward(bool unchosen_only) {
     // Once the panes can go no further, the differences left in view are
     // reached one after the other from the current one.
     const Block* reached = reached_difference();
-    if (reached && view.top_row >= last_top_row()) in_view = std::max<long long>(in_view, reached->firstrow);
+    if (reached && view.top_row >= last_top_row())
+        in_view = std::max<long long>(in_view, reached->firstrow);
     for (Block* b = view.first_block->next; b; b = b->next) {
         if (!is_difference(b) || b->firstrow <= in_view) continue;
         if (unchosen_only && b->selected != NEITHER) continue;

@@ -318,6 +318,7 @@ void start_up(int argc, char** argv) {
     XtVaSetValues(toplevel, XmNminWidth, static_cast<int>(menubar_preferred_width), XmNminHeight,
                   static_cast<int>(menubar_preferred_width) * 3 / 4, nullptr);
     add_view_event_handlers();
+    current_difference_follow_comparison();
     // Only now that the main window is mapped do start-up errors come up
     // above it, and hold it while they are up.
     show_waiting_error_dialogs();

@@ -340,7 +340,6 @@ void show_top_lines(int left, int right) {
     XmTextFieldSetString(main_widgets().linenumr, text);
 }
 
-
 void redraw_block_rows(const Block* block) {
     if (!block || !main_widgets().left_text) return;
     int width, height;

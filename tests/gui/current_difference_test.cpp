@@ -243,6 +243,37 @@ TEST(CurrentDifference, TheHereItemsChooseItFromTheKeyboard) {
     }
 }
 
+TEST(CurrentDifference, MovingItRepaintsOnlyTheRowsOfTheOldAndTheNewFrame) {
+    start();
+    load_fixture();
+    Block* a = difference_at(3);
+    Block* b = difference_at(25);
+    ASSERT_EQ(current_difference(), a);
+    struct Move {
+        const char* what;
+        std::function<void()> act;
+        Block* to;
+    } moves[] = {
+        {"found", [b] { set_current_difference(b); }, b},
+        {"clicked", [] { click_row(main_widgets().left_text, 3); }, a},
+    };
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.what);
+        const Block* from = current_difference();
+        pane_pixels_drawn = 0;
+        m.act();
+        ASSERT_EQ(current_difference(), m.to);
+        long long rows = from->nrows + m.to->nrows;
+        // A click also draws the choice it makes.
+        if (m.to->selected != NEITHER) rows += m.to->nrows;
+        const long long width = harness::width_of(main_widgets().left_text) +
+                                harness::width_of(main_widgets().right_text);
+        EXPECT_EQ(pane_pixels_drawn, rows * line_height * width);
+        expect_frame_of(m.to);
+        expect_panes_as_full_redraw();
+    }
+}
+
 TEST(CurrentDifference, NoDifferenceNoChoice) {
     start();
     load_stretches({same(5)});

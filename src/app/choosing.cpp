@@ -2,6 +2,7 @@
 
 #include "app_shell.h"
 #include "blocks.h"
+#include "current_difference.h"
 #include "main_window.h"
 #include "fatal.h"
 #include "overview.h"
@@ -48,12 +49,21 @@ void Select(Widget pane, XEvent* event, String*, Cardinal*) {
 
     const std::optional<RowBand> band = band_at(height, pointer_y);
     if (!band || !is_difference(band->block)) return;
-    band->block->selected = choice_after_click(band->block->selected, clicked);
-    const int top = static_cast<int>(band->top);
-    const int rows_height = static_cast<int>(band->height);
-    redraw_rows(main_widgets().left_text, top, rows_height);
-    redraw_rows(main_widgets().right_text, top, rows_height);
+    set_current_difference(band->block);
+    set_choice(band->block, choice_after_click(band->block->selected, clicked));
+}
+
+void set_choice(Block* difference, Side side) {
+    difference->selected = side;
+    redraw_block_rows(difference);
     redraw_overview();
+}
+
+void choose_here(Side side) {
+    Block* difference = current_difference();
+    if (!difference) return;
+    set_current_difference(difference);
+    set_choice(difference, side);
 }
 
 void choose_all(Side side) {

@@ -7,6 +7,11 @@
 // The action on a click in a pane: chooses, moves or clears the choice of
 // the difference under the pointer.
 void Select(Widget pane, XEvent* event, String*, Cardinal*);
+// Gives one difference this side (NEITHER clears it): its rows in both
+// panes and the strip show it at once.
+void set_choice(Block* difference, Side side);
+// The same for the current difference (Select's "Here" items).
+void choose_here(Side side);
 void choose_all(Side side);
 void clear_choices();
 bool all_chosen();

@@ -4,6 +4,7 @@
 // survives every redraw and copy-scroll like the text under it.
 #include "find_in_view.h"
 
+#include "current_difference.h"
 #include "main_window.h"
 #include "resources.h"
 #include "session.h"
@@ -121,6 +122,9 @@ void show_match_columns(const FindMatch& found, const RowText& row) {
 void show_match(const FindMatch& found, const RowText& row) {
     const long long context = app_resources.lines_of_context;
     const long long top = std::min(std::max(0LL, found.row - context), last_top_row());
+    // A match inside a difference makes it the one the Here items act on; set
+    // before the move, so that the frame is drawn once, in its new place.
+    set_current_difference_at_row(found.row);
     view_scroll_to_row(static_cast<int>(top));
     top_row_at_match = view.top_row;
     show_match_columns(found, row);

@@ -101,7 +101,10 @@ void build_menu_bar(Widget mainw) {
     widgets.select_menu = XmVaCreateSimplePulldownMenu(
         widgets.menubar, xt_text("select_menu"), 2, select_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr,
         nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaSEPARATOR, XmVaPUSHBUTTON,
-        nullptr, 0, nullptr, nullptr, nullptr);
+        nullptr, 0, nullptr, nullptr,
+        // The current difference's three items.
+        XmVaSEPARATOR, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaPUSHBUTTON, nullptr, 0,
+        nullptr, nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, nullptr);
     widgets.options_menu = XmVaCreateSimplePulldownMenu(
         widgets.menubar, xt_text("options_menu"), 3, options_menu_cb, XmVaCHECKBUTTON, nullptr, 0, nullptr,
         nullptr, XmVaCHECKBUTTON, nullptr, 0, nullptr, nullptr, XmVaCHECKBUTTON, nullptr, 0,
@@ -168,6 +171,9 @@ void select_menu_cb(Widget, XtPointer item, XtPointer) {
     case SelectItem::all_left: choose_all(LEFT); break;
     case SelectItem::all_right: choose_all(RIGHT); break;
     case SelectItem::clear: clear_choices(); break;
+    case SelectItem::left_here: choose_here(LEFT); break;
+    case SelectItem::right_here: choose_here(RIGHT); break;
+    case SelectItem::clear_here: choose_here(NEITHER); break;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "navigation.h"
 
 #include "blocks.h"
+#include "current_difference.h"
 #include "main_window.h"
 #include "fatal.h"
 #include "resources.h"
@@ -38,13 +39,21 @@ void show_top_line_on(Widget bar) {
     XtVaSetValues(bar, XmNvalue, value, nullptr);
 }
 
+// The difference reached is made current before the panes move, so that
+// its frame moves with them instead of being drawn twice.
 void jump_forward(bool unchosen_only) {
     if (!view.first_block) return;
     const long long context = app_resources.lines_of_context;
-    const long long in_view = view.top_row + context;
-    for (const Block* b = view.first_block->next; b; b = b->next) {
+    long long in_view = view.top_row + context;
+    // Once the panes can go no further, the differences left in view are
+    // reached one after the other from the current one.
+    const Block* reached = reached_difference();
+    if (reached && view.top_row >= last_top_row())
+        in_view = std::max<long long>(in_view, reached->firstrow);
+    for (Block* b = view.first_block->next; b; b = b->next) {
         if (!is_difference(b) || b->firstrow <= in_view) continue;
         if (unchosen_only && b->selected != NEITHER) continue;
+        set_current_difference(b);
         scroll_to_row(std::min(std::max(0LL, b->firstrow - context), last_top_row()));
         return;
     }
@@ -54,8 +63,22 @@ void jump_backward() {
     if (!view.first_block) return;
     const long long context = app_resources.lines_of_context;
     const long long in_view = view.top_row + context;
-    for (const Block* b = view.first_block->prev; b; b = b->prev) {
+    // Stepping back through the differences that Next reached in view at
+    // the end goes from the current one, as Next did.
+    const Block* reached = reached_difference();
+    Block* from = view.first_block->prev;
+    if (reached && view.top_row >= last_top_row() && reached->firstrow > in_view) {
+        for (Block* b = reached->prev; b; b = b->prev) {
+            if (!is_difference(b)) continue;
+            set_current_difference(b);
+            scroll_to_row(std::min(std::max(0LL, b->firstrow - context), last_top_row()));
+            return;
+        }
+        from = nullptr;
+    }
+    for (Block* b = from; b; b = b->prev) {
         if (!is_difference(b) || b->firstrow > in_view) continue;
+        set_current_difference(b);
         scroll_to_row(std::max(0LL, b->firstrow - context));
         return;
     }

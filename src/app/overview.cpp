@@ -259,3 +259,15 @@ void redraw_overview() {
     if (strip_of(main_widgets().form3, strip)) draw_overview(strip);
 }
 
+
+StripRows strip_rows(const Block* block, Side side) {
+    Strip strip;
+    if (!block || !strip_of(main_widgets().form3, strip)) return {0, 0};
+    const Widget bar = side == LEFT ? strip.left_bar : strip.right_bar;
+    const long long lines =
+        std::max(1, current_diff ? (side == LEFT ? current_diff->llines : current_diff->rlines) : 0);
+    const Chunk& chunk = chunk_of(block, side);
+    long long first = chunk.firstline;
+    const Segment s = segment(geometry_of(bar).height, first, chunk.nlines, lines);
+    return {s.top, s.bottom};
+}

@@ -9,3 +9,10 @@ void configure_rowcol(Widget, XEvent*, String*, Cardinal*);
 void overview_follow_comparison();
 void DoNothing(Widget, XEvent*, String*, Cardinal*);
 void redraw_overview();
+// The pixel rows, top and bottom, of a Block's stretch in one side bar of
+// the strip, as the strip draws them (a side without lines has top == bottom).
+struct StripRows {
+    int top;
+    int bottom;
+};
+StripRows strip_rows(const Block* block, Side side);

@@ -12,6 +12,8 @@
 #include "overview.h"
 #include "view.h"
 #include "mergeout.h"
+#include "current_difference.h"
+#include "wheel.h"
 #include "fatal.h"
 #include "inline_marks.h"
 #include "paths.h"
@@ -316,18 +318,24 @@ void arrange_cleanup() {
 void show_main_window() {
     build_main_window(options_from_resources(), build_menu_bar);
     when_open_dialog_closes([] { set_open_all_sensitive(true); });
-    // The found match and the marks kept for the old comparison go first:
-    // the panes must never draw them on the new one, whose Blocks are new.
+    add_wheel_bindings();
+    add_current_difference_handlers();
+    // What is kept of the old comparison goes first: the current difference,
+    // the found match and the marks within lines. The panes must never draw
+    // them on the new one, whose Blocks are new.
+    on_comparison_changed(forget_current_difference);
     on_comparison_changed(forget_found_match);
     on_comparison_changed(inline_marks_follow_comparison);
     on_comparison_changed(view_show_comparison);
     on_comparison_changed(overview_follow_comparison);
     on_comparison_changed(menus_follow_comparison);
+    on_comparison_changed(current_difference_follow_comparison);
 
     XtRealizeWidget(toplevel);
     XtVaSetValues(toplevel, XmNminWidth, static_cast<int>(menubar_preferred_width), XmNminHeight,
                   static_cast<int>(menubar_preferred_width) * 3 / 4, nullptr);
     add_view_event_handlers();
+    current_difference_follow_comparison();
     // Only now that the main window is mapped do start-up errors come up
     // above it, and hold it while they are up.
     show_waiting_error_dialogs();

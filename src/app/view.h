@@ -75,6 +75,8 @@ void expose_pane(Widget pane, XtPointer, XtPointer call_data);
 void visibility_changed(Widget pane, XtPointer, XEvent* event, Boolean*);
 void redraw_pane(Widget pane);
 void redraw_rows(Widget pane, int y, int height);
+// Redraws a Block's rows that are on screen, in both panes.
+void redraw_block_rows(const Block* block);
 void repaint_after_vertical_move();
 void repaint_after_horizontal_move();
 void show_top_lines(int left, int right);

@@ -3,6 +3,7 @@
 // copy-scrolls all call it.
 #include "view.h"
 
+#include "current_difference.h"
 #include "main_window.h"
 #include "fatal.h"
 #include "find_in_view.h"
@@ -278,6 +279,7 @@ void draw_area(Widget pane, const XRectangle& area) {
     });
     clear_below(d, end);
     draw_match_mark(d.display, d.window, d.side, area, d.width);
+    draw_current_frame(pane, area);
     clip_characters(d.display, d.window, nullptr);
     XDestroyRegion(d.scratch);
     XDestroyRegion(d.exposed);
@@ -329,10 +331,12 @@ void redraw_rows(Widget pane, int y, int height) {
 
 void repaint_after_vertical_move() {
     repaint_after_move(copy_scroll_vertically);
+    current_difference_after_vertical_move();
 }
 
 void repaint_after_horizontal_move() {
     repaint_after_move(copy_scroll_horizontally);
+    current_difference_after_horizontal_move();
 }
 
 long long text_x(const char* text, int length, int offset) {
@@ -377,3 +381,15 @@ void show_top_lines(int left, int right) {
     XmTextFieldSetString(main_widgets().linenumr, text);
 }
 
+void redraw_block_rows(const Block* block) {
+    if (!block || !main_widgets().left_text) return;
+    int width, height;
+    pane_size(main_widgets().left_text, width, height);
+    const long long top = (static_cast<long long>(block->firstrow) - view.top_row) * line_height;
+    const long long bottom = top + static_cast<long long>(block->nrows) * line_height;
+    const long long from = std::max(0LL, top);
+    const long long to = std::min<long long>(height, bottom);
+    if (to <= from) return;
+    for (Widget pane : {main_widgets().left_text, main_widgets().right_text})
+        redraw_rows(pane, static_cast<int>(from), static_cast<int>(to - from));
+}

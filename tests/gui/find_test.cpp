@@ -3,6 +3,7 @@
 // moved to each match and the match's frame drawn in real pixels.
 #include "view_support.h"
 
+#include "current_difference.h"
 #include "find_in_view.h"
 #include "menus.h"
 #include "view_parts.h"
@@ -177,7 +178,10 @@ void expect_scrolls_equal_full_redraws(const char* what) {
 class Find : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        view_test::ensure_started({"-xrm", "*linesOfContext: " + std::to_string(context)});
+        // The current difference's frame is left out: its top edge would lie
+        // on the pixel line that tells the match's frame.
+        view_test::ensure_started({"-xrm", "*linesOfContext: " + std::to_string(context), "-xrm",
+                                   "*currentFrame: false"});
         // The panes stay fully visible beside the dialog, so moves copy-scroll.
         XtVaSetValues(toplevel, XmNwidth, 800, XmNheight, 560, nullptr);
         harness::settle();
@@ -277,6 +281,9 @@ TEST_F(Find, ButtonsFindForwardsBackwardsWithAndWithoutCaseAndSaySo) {
         {"the same, ignoring case, from the last match", "NeEdLe", true, "find_next", 9,
          LEFT, 4, "Wrapped past the end: found on line 10 of the left file"},
     };
+    // A match inside a difference makes it the current difference; one in
+    // equal lines leaves the current difference as it was.
+    const Block* expected_current = nullptr;
     for (const SearchCase& c : cases) {
         SCOPED_TRACE(c.what);
         type_needle(c.needle);
@@ -298,7 +305,14 @@ TEST_F(Find, ButtonsFindForwardsBackwardsWithAndWithoutCaseAndSaySo) {
         EXPECT_EQ(view.top_row, std::min(c.row - context, last_top_row()))
             << "linesOfContext rows above the match, as far as the view goes";
         EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNvalue), view.top_row);
+        for (const Block* b = current_diff->first; b; b = b->next)
+            if (b->firstrow <= c.row && c.row < b->firstrow + b->nrows && b->left.kind != SAME)
+                expected_current = b;
+        if (expected_current) {
+            EXPECT_EQ(current_difference(), expected_current);
+        }
     }
+    EXPECT_NE(expected_current, nullptr) << "some match lay in a difference";
 }
 
 TEST_F(Find, NotFoundIsSaidInTheDialogAndNoOtherWindowComesUp) {

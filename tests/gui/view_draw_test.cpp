@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using harness::Picture;
 
@@ -32,8 +33,11 @@ const RowLook rows[] = {
     {"grey66", false, "orange", true},  {"grey", true, "grey", true},
 };
 
+// The current difference's frame would add its own pixels to the rows.
+const std::vector<std::string> without_frame = {"-xrm", "*currentFrame: false"};
+
 void show_fixture() {
-    view_test::ensure_started();
+    view_test::ensure_started(without_frame);
     harness::load_pair(left_text, right_text);
     ASSERT_EQ(current_diff->nrows, 10);
 }
@@ -157,7 +161,7 @@ TEST(Draw, RedrawingABandRepaintsOnlyThatBand) {
 }
 
 TEST(Draw, LineNumberFieldsFitTheLongerFile) {
-    view_test::ensure_started();
+    view_test::ensure_started(without_frame);
     struct Case {
         int left_lines, right_lines;
         int width;

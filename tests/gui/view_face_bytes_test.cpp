@@ -13,7 +13,8 @@ namespace {
 
 void start() {
     view_test::ensure_started({"-fa", "DejaVu Sans Mono", "-fs", "11", "-xrm",
-                               "*diffForeground: red", "-xrm", "*sameForeground: blue"});
+                               "*diffForeground: red", "-xrm", "*sameForeground: blue", "-xrm",
+                               "*currentFrame: false"});
 }
 
 TEST(FaceBytes, EscapesAndTextInTheFace) {

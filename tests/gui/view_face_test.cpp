@@ -18,7 +18,8 @@ const char* const face_size = "10";
 
 void start() {
     view_test::ensure_started({"-u8", "-fa", face_name, "-fs", face_size, "-xrm",
-                               "*diffForeground: red", "-xrm", "*sameForeground: blue"});
+                               "*diffForeground: red", "-xrm", "*sameForeground: blue", "-xrm",
+                               "*currentFrame: false"});
 }
 
 XftFont* test_face() {

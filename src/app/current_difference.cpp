@@ -1,0 +1,260 @@
+// The current difference: which one it is, its frame in the panes and its
+// mark in the overview strip.
+//
+// The frame is part of the panes' picture: draw_area draws it last, over the
+// rows it has just painted, at the difference's own rows (not at the band
+// that happens to be on screen), so a copy-scroll moves it like the text.
+// Only a sideways copy needs help: the frame's left and right sides stay at
+// the pane's edges while the picture moves, see
+// current_difference_after_horizontal_move.
+#include "current_difference.h"
+
+#include "app_shell.h"
+#include "blocks.h"
+#include "main_window.h"
+#include "overview.h"
+#include "session.h"
+#include "view.h"
+#include "view_parts.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+
+namespace {
+
+// The difference reached last, null while the view decides. Forgotten
+// before the comparison it belongs to is released.
+Block* reached = nullptr;
+// The difference whose frame and mark are on display.
+Block* shown = nullptr;
+
+// Made on first use and kept for the whole run; the clip changes per drawing.
+GC frame_gc = nullptr;
+GC mark_gc = nullptr;
+
+// The mark's two triangles as last drawn in the strip's map, to clear them.
+XRectangle mark_boxes[2];
+bool mark_drawn = false;
+
+constexpr int mark_half_height = 5;
+constexpr int mark_width = 6;
+
+Pixel frame_colour() {
+    Pixel pixel = 0;
+    XtResource resource = {xt_text("currentForeground"), xt_text("CurrentForeground"),
+                           xt_text(XtRPixel), sizeof(Pixel), 0, xt_text(XtRString),
+                           xt_text("black")};
+    XtGetApplicationResources(toplevel, &pixel, &resource, 1, nullptr, 0);
+    return pixel;
+}
+
+// Whether the frame and the mark are drawn at all (resource currentFrame).
+bool marked() {
+    static const bool on = [] {
+        Boolean value = True;
+        XtResource resource = {xt_text("currentFrame"), xt_text("CurrentFrame"),
+                               xt_text(XtRBoolean), sizeof(Boolean), 0, xt_text(XtRString),
+                               xt_text("true")};
+        XtGetApplicationResources(toplevel, &value, &resource, 1, nullptr, 0);
+        return value != False;
+    }();
+    return on;
+}
+
+GC make_gc(Widget widget) {
+    XGCValues values{};
+    values.foreground = frame_colour();
+    values.line_width = 0;
+    return XCreateGC(XtDisplay(widget), XtWindow(widget), GCForeground | GCLineWidth, &values);
+}
+
+int pane_height() {
+    Widget pane = main_widgets().left_text;
+    if (!pane) return 0;
+    int width = 0, height = 0;
+    pane_size(pane, width, height);
+    return height;
+}
+
+// The first difference with a row in the top `height` pixels of the panes.
+Block* first_difference_on_screen(long long height) {
+    long long y = 0;
+    int offset = view.block_offset;
+    for (Block* b = view.first_block; b && y < height; b = b->next) {
+        if (is_difference(b)) return b;
+        y += static_cast<long long>(b->nrows - offset) * line_height;
+        offset = 0;
+    }
+    return nullptr;
+}
+
+// The pixel rows of a Block in the panes at the present position; they
+// may lie above or below the pane.
+struct Rows {
+    long long top, bottom;
+};
+Rows rows_of(const Block* b) {
+    const long long top = (static_cast<long long>(b->firstrow) - view.top_row) * line_height;
+    return {top, top + static_cast<long long>(b->nrows) * line_height};
+}
+
+// The mark: a small triangle at each edge of the map pointing at the
+// difference's stretch of that side's bar.
+void draw_mark() {
+    Widget map = main_widgets().dam;
+    mark_drawn = false;
+    const Block* b = current_difference();
+    if (!b || !map || !XtIsRealized(map) || !marked()) return;
+    if (!mark_gc) mark_gc = make_gc(map);
+    Dimension width = 0;
+    XtVaGetValues(map, XmNwidth, &width, nullptr);
+    for (Side side : {LEFT, RIGHT}) {
+        const StripRows rows = strip_rows(b, side);
+        const int y = (rows.top + rows.bottom) / 2;
+        const int apex = side == LEFT ? 0 : width - 1;
+        const int base = side == LEFT ? mark_width - 1 : width - mark_width;
+        XPoint points[3] = {{static_cast<short>(apex), static_cast<short>(y)},
+                            {static_cast<short>(base), static_cast<short>(y - mark_half_height)},
+                            {static_cast<short>(base), static_cast<short>(y + mark_half_height)}};
+        XFillPolygon(XtDisplay(map), XtWindow(map), mark_gc, points, 3, Convex, CoordModeOrigin);
+        // The outline is drawn too, so that the box holds every pixel the
+        // fill and the edges may touch.
+        XDrawLines(XtDisplay(map), XtWindow(map), mark_gc, points, 3, CoordModeOrigin);
+        mark_boxes[side] = {static_cast<short>(std::min(apex, base)),
+                            static_cast<short>(y - mark_half_height), mark_width,
+                            2 * mark_half_height + 1};
+    }
+    mark_drawn = true;
+}
+
+void move_mark() {
+    Widget map = main_widgets().dam;
+    if (!map || !XtIsRealized(map)) return;
+    if (mark_drawn)
+        for (const XRectangle& box : mark_boxes)
+            XClearArea(XtDisplay(map), XtWindow(map), box.x, box.y, box.width, box.height, False);
+    draw_mark();
+}
+
+// The map's picture is its background, which the server restores on every
+// exposure; the mark goes back on top.
+void map_exposed(Widget, XtPointer, XtPointer) {
+    draw_mark();
+}
+
+void show(Block* now) {
+    if (now == shown) return;
+    Block* old = shown;
+    shown = now;
+    if (!marked()) return;
+    redraw_block_rows(old);
+    redraw_block_rows(now);
+    move_mark();
+}
+
+// The frame's right side follows the pane's right edge: after a change of
+// width the rows of the frame are drawn again, the old side with them. A
+// change of height may bring the first difference on screen, or take it off.
+void follow_pane_size(Widget, XtPointer, XtPointer) {
+    if (!marked()) return;
+    redraw_block_rows(current_difference());
+    show(current_difference());
+}
+
+}  // namespace
+
+Block* current_difference() {
+    return reached ? reached : first_difference_on_screen(pane_height());
+}
+
+const Block* reached_difference() {
+    return reached;
+}
+
+void set_current_difference(Block* block) {
+    if (!block || !is_difference(block)) return;
+    reached = block;
+    show(block);
+}
+
+void set_current_difference_at_row(int row) {
+    if (!current_diff || row < 0 || row >= current_diff->nrows || !view.first_block) return;
+    Block* b = view.first_block;
+    while (b->next && row >= b->firstrow + b->nrows) b = b->next;
+    while (b->prev && row < b->firstrow) b = b->prev;
+    set_current_difference(b);
+}
+
+void forget_current_difference() {
+    reached = nullptr;
+    shown = nullptr;
+    mark_drawn = false;
+}
+
+void current_difference_follow_comparison() {
+    // The panes are drawn with it; the strip draws its mark when its
+    // picture is exposed.
+    shown = current_difference();
+}
+
+void current_difference_after_vertical_move() {
+    show(current_difference());
+}
+
+void current_difference_after_horizontal_move() {
+    const Block* b = current_difference();
+    if (!b || !marked()) return;
+    const long long moved = (static_cast<long long>(view.h_offset) - prev_view.h_offset) *
+                            (fixed_width ? char_width : 1);
+    if (moved == 0) return;
+    const Rows rows = rows_of(b);
+    for (Widget pane : {main_widgets().left_text, main_widgets().right_text}) {
+        if (!pane || !XtIsRealized(pane)) continue;
+        int width = 0, height = 0;
+        pane_size(pane, width, height);
+        const long long distance = std::llabs(moved);
+        const long long top = std::max(0LL, rows.top);
+        const long long bottom = std::min<long long>(height, rows.bottom);
+        if (distance >= width || bottom <= top) continue;
+        // Where the copy took the old sides, and the edge it left without one.
+        const long long columns[2] = {moved > 0 ? 0 : distance,
+                                      moved > 0 ? width - 1 - distance : width - 1};
+        for (long long x : columns)
+            draw_area(pane, {static_cast<short>(x), static_cast<short>(top), 1,
+                             static_cast<unsigned short>(bottom - top)});
+    }
+}
+
+void draw_current_frame(Widget pane, const XRectangle& area) {
+    const Block* b = current_difference();
+    if (!b || !marked()) return;
+    int width = 0, height = 0;
+    pane_size(pane, width, height);
+    const Rows rows = rows_of(b);
+    if (rows.bottom <= 0 || rows.top >= height || width <= 0) return;
+    // The rows whose text was drawn again: text is drawn whole rows at a
+    // time, and may have covered the frame outside the area itself.
+    const long long first = area.y / line_height * line_height;
+    const long long last = std::min<long long>(
+        height, (static_cast<long long>(area.y) + area.height + line_height - 1) / line_height *
+                    line_height);
+    const long long clip_top = std::max(first, rows.top);
+    const long long clip_bottom = std::min(last, rows.bottom);
+    if (clip_bottom <= clip_top) return;
+    if (!frame_gc) frame_gc = make_gc(pane);
+    XRectangle clip = {0, static_cast<short>(clip_top), static_cast<unsigned short>(width),
+                       static_cast<unsigned short>(clip_bottom - clip_top)};
+    XSetClipRectangles(XtDisplay(pane), frame_gc, 0, 0, &clip, 1, Unsorted);
+    // Sides past the pane's top or bottom stay off it.
+    const long long top = std::max(-1LL, rows.top);
+    const long long bottom = std::min<long long>(height + 1, rows.bottom);
+    XDrawRectangle(XtDisplay(pane), XtWindow(pane), frame_gc, 0, static_cast<int>(top),
+                   static_cast<unsigned>(width - 1), static_cast<unsigned>(bottom - 1 - top));
+}
+
+void add_current_difference_handlers() {
+    XtAddCallback(main_widgets().dam, XmNexposeCallback, map_exposed, nullptr);
+    for (Widget pane : {main_widgets().left_text, main_widgets().right_text})
+        XtAddCallback(pane, XmNresizeCallback, follow_pane_size, nullptr);
+}

@@ -1,0 +1,39 @@
+// The current difference: the one that the Select menu's "Here" items act
+// on, framed in both panes and marked in the overview strip.
+#pragma once
+
+#include "comparison.h"
+#include "xheaders.h"
+
+// The difference most recently reached (by Next, Previous or Next Unchosen
+// Difference, a click that chooses, or find); before any of these, the first
+// difference with a row on screen. Null when there is none.
+Block* current_difference();
+// The difference most recently reached, or null while the current one is
+// still taken from the view.
+const Block* reached_difference();
+// Makes `block` the current difference when it is a difference of the
+// comparison on display (anything else is ignored). Repaints only the rows
+// of the old and the new frame, and moves the strip's mark.
+void set_current_difference(Block* block);
+// The same for the difference holding display row `row`; a row of equal
+// lines, or one past the end, leaves the current difference as it is.
+void set_current_difference_at_row(int row);
+
+// Hooks for the session and the view.
+// The comparison is being replaced: nothing of the old one may be kept.
+// Registered before any listener that draws.
+void forget_current_difference();
+// A comparison is on display (the first one once the window is up, then
+// every new one): its first difference on screen is current.
+void current_difference_follow_comparison();
+// After the panes moved: the current difference taken from the view may
+// have changed, and a sideways copy has moved the frame's sides.
+void current_difference_after_vertical_move();
+void current_difference_after_horizontal_move();
+// Draws the frame of the current difference where it meets the rows that
+// drawing `area` of `pane` painted.
+void draw_current_frame(Widget pane, const XRectangle& area);
+// Draws the strip's mark whenever the strip's map is exposed, and the
+// frame again when the panes change their width.
+void add_current_difference_handlers();

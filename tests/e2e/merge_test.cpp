@@ -43,6 +43,14 @@ std::vector<e2e::Child> text_fields(Window window) {
     return fields;
 }
 
+// The dialog's text fields once it has laid out `count` of them (a dialog may
+// be mapped before its layout settles); what it has when it does not.
+std::vector<e2e::Child> wait_for_fields(Window dialog, size_t count) {
+    std::vector<e2e::Child> fields;
+    e2e::wait_until([&] { return (fields = text_fields(dialog)).size() == count; });
+    return fields;
+}
+
 // Replaces the text of a field of a dialog and presses Return in it; the
 // caller waits for what Return leads to.
 void enter(Window dialog, const e2e::Child& field, const std::string& text) {
@@ -83,7 +91,7 @@ constexpr int file_menu_x = 20;
 void save_as(Window main, const std::string& name) {
     Window dialog = menu_dialog(main, file_menu_x, "s", "Parlox: Save Merged File");
     ASSERT_NE(dialog, 0u);
-    std::vector<e2e::Child> fields = text_fields(dialog);
+    std::vector<e2e::Child> fields = wait_for_fields(dialog, 2);
     ASSERT_EQ(fields.size(), 2u) << "filter and selection fields";
     enter(dialog, fields[1], name);
 }
@@ -118,7 +126,7 @@ TEST(Merge, OpenChooseAndSaveThroughTheDialogs) {
     // Both files through the two-box dialog: left box first, then right.
     Window open = menu_dialog(main, file_menu_x, "o", "Parlox: Open Files");
     ASSERT_NE(open, 0u);
-    std::vector<e2e::Child> fields = text_fields(open);
+    std::vector<e2e::Child> fields = wait_for_fields(open, 4);
     ASSERT_EQ(fields.size(), 4u) << "two filter and two selection fields";
     enter(open, fields[2], left);
     EXPECT_TRUE(e2e::window_shown("Parlox: Open Files")) << "waits for the right file";
@@ -218,7 +226,7 @@ void choose_left_and_save_as(Window main, const std::string& name) {
         }
     }
     ASSERT_NE(dialog, 0u);
-    std::vector<e2e::Child> fields = text_fields(dialog);
+    std::vector<e2e::Child> fields = wait_for_fields(dialog, 2);
     ASSERT_EQ(fields.size(), 2u) << "filter and selection fields";
     enter(dialog, fields[1], name);
 }

@@ -10,8 +10,6 @@ namespace {
 
 using e2e::Program;
 
-void pause() { e2e::xdotool({"sleep", "0.4"}); }
-
 // More than 1024 bytes of valid UTF-8 first, so that the invalid bytes
 // further down do not refuse the file; then the mixed lines of the fixtures.
 std::string utf8_text(const char* fixture) {
@@ -34,11 +32,9 @@ void choose_everywhere(Window main, const std::string& mnemonic) {
     e2e::xdotool({"click", "1"});
     EXPECT_TRUE(e2e::wait_until(e2e::menu_posted)) << "the menu is posted";
     e2e::xdotool({"key", "Right"});
-    pause();
     e2e::xdotool({"key", "Right"});
-    pause();
     e2e::xdotool({"key", mnemonic});
-    pause();
+    e2e::wait_until([] { return !e2e::menu_posted(); });
 }
 
 TEST(Utf8, RefusedWithoutUtf8ModeAndShownWithIt) {
@@ -88,7 +84,7 @@ TEST(Utf8, EitherSideSavedIsItsFileByteForByte) {
             if (Window refusal = e2e::wait_for_window("Save Error", std::chrono::milliseconds(100))) {
                 e2e::focus(refusal);
                 e2e::xdotool({"key", "Return"});
-                pause();
+                e2e::wait_until([] { return !e2e::window_shown("Save Error"); });
             }
         }
         EXPECT_TRUE(saved);

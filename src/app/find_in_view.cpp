@@ -165,9 +165,13 @@ void forget_found_match() {
     match.reset();
 }
 
-void draw_match_mark(Display* display, Window window, Side side, const XRectangle& area,
-                     int width) {
+void draw_match_mark(Widget pane, const XRectangle& area) {
+    const Side side = pane_index(pane) == LEFT ? LEFT : RIGHT;
     if (!match || match->side != side) return;
+    Display* display = XtDisplay(pane);
+    Window window = XtWindow(pane);
+    int width = 0, height = 0;
+    pane_size(pane, width, height);
     const std::optional<long long> top = row_top(match->row, side);
     if (!top || *top >= area.y + area.height || *top + line_height <= area.y) return;
     const std::optional<RowText> row = row_text(match->row, side);

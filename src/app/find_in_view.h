@@ -35,7 +35,6 @@ const std::optional<FindMatch>& marked_match();
 // Drops the mark: a new comparison has no match yet.
 void forget_found_match();
 
-// Draws the mark of the match, if it lies in `side`'s pane, where it meets
-// `area`; the panes' drawing calls it last, over the rows it drew.
-void draw_match_mark(Display* display, Window window, Side side, const XRectangle& area,
-                     int width);
+// Draws the mark of the match, if it lies in this pane, where it meets
+// `area`: an overlay of the panes' drawing, over the rows it drew.
+void draw_match_mark(Widget pane, const XRectangle& area);

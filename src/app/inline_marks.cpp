@@ -22,7 +22,7 @@ void show_inline_marks(bool on) {
     shown = on;
     for (Widget pane : {main_widgets().left_text, main_widgets().right_text})
         if (pane && XtIsRealized(pane)) redraw_pane(pane);
-    legend_follow_change_colours();
+    legend_show_change_colours(on);
 }
 
 const LineRanges* inline_marks_of(const Block& b, Side side, int line) {

@@ -3,11 +3,13 @@
 #include "legend.h"
 
 #include "help_window.h"
-#include "inline_marks.h"
 #include "x_util.h"
 #include "view.h"
 
 namespace {
+
+// Whether the panes mark changes within lines, so the legend lists their colours.
+bool change_colours_listed = false;
 
 // Null while no legend window exists; the shell's destroy callback resets it.
 Widget legend_shell = nullptr;
@@ -47,7 +49,7 @@ void build_legend(Widget parent) {
     if (!text_gc[0]) make_kind_gcs();
     for (int kind = 0; kind < NUM_COLOUR_KINDS; ++kind)
         XtManageChild(make_colour_label(rc, label_names[kind], kind));
-    if (inline_marks_shown()) XtManageChild(make_colour_label(rc, "label6", CHANGE));
+    if (change_colours_listed) XtManageChild(make_colour_label(rc, "label6", CHANGE));
 
     add_ok_row(pane, 5, hide_legend);
 
@@ -57,7 +59,9 @@ void build_legend(Widget parent) {
 
 }  // namespace
 
-void legend_follow_change_colours() {
+void legend_show_change_colours(bool shown_in_panes) {
+    if (change_colours_listed == shown_in_panes) return;
+    change_colours_listed = shown_in_panes;
     if (!legend_shell) return;
     // The window takes its size from its labels when it is built, so a
     // window with one label more or less is built anew.

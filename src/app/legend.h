@@ -4,6 +4,6 @@
 #include "xheaders.h"
 
 void show_legend(Widget parent);
-// Brings the legend window, if there is one, to list the change colours
-// exactly while the panes mark changes within lines.
-void legend_follow_change_colours();
+// Whether the legend lists the change colours, as it must exactly while the
+// panes mark changes within lines; a legend window already built follows.
+void legend_show_change_colours(bool shown);

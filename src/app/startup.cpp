@@ -320,6 +320,12 @@ void show_main_window() {
     when_open_dialog_closes([] { set_open_all_sensitive(true); });
     add_wheel_bindings();
     add_current_difference_handlers();
+    // What is drawn in the panes besides the text: the changes within lines,
+    // then over the rows the found match and the current difference's frame.
+    set_row_marks(inline_marks_of);
+    add_pane_overlay(draw_match_mark);
+    add_pane_overlay(draw_current_frame);
+    on_view_moved(current_difference_after_vertical_move, current_difference_after_horizontal_move);
     // What is kept of the old comparison goes first: the current difference,
     // the found match and the marks within lines. The panes must never draw
     // them on the new one, whose Blocks are new.

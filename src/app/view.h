@@ -3,6 +3,7 @@
 #pragma once
 
 #include "comparison.h"
+#include "inline_changes.h"
 #include "xheaders.h"
 
 #include <functional>
@@ -64,6 +65,21 @@ long long walk_visible_bands(long long pane_height,
                              const std::function<bool(const RowBand&)>& visit);
 // The band holding pixel row `y` of a pane, if any.
 std::optional<RowBand> band_at(long long pane_height, long long y);
+
+// What other modules draw in the panes, handed to the view at start-up so
+// that the view needs to know none of them.
+// Marks over the text (a found match, the current difference's frame):
+// every drawing of an area of a pane ends with them, in the order they were
+// added, so they survive each repaint and copy-scroll like the text under them.
+using PaneOverlay = void (*)(Widget pane, const XRectangle& area);
+void add_pane_overlay(PaneOverlay draw);
+// The byte ranges of a drawn row to show in the change colours (line `line`
+// of `side` of a Block), or null for a plain row.
+using RowMarks = const LineRanges* (*)(const Block& b, Side side, int line);
+void set_row_marks(RowMarks marks);
+// Told after each move of the panes, once they are repainted.
+using ViewMoved = void (*)();
+void on_view_moved(ViewMoved vertically, ViewMoved sideways);
 
 // Pixels of the panes drawn so far, from exposures and from the view's own
 // repaints alike: what the benchmarks count to see how much a move redraws.

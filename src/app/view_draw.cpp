@@ -3,12 +3,9 @@
 // copy-scrolls all call it.
 #include "view.h"
 
-#include "current_difference.h"
 #include "main_window.h"
 #include "fatal.h"
-#include "find_in_view.h"
 #include "pane_text.h"
-#include "inline_marks.h"
 #include "view_parts.h"
 
 #include <algorithm>
@@ -23,6 +20,14 @@
 #include <vector>
 
 namespace {
+
+std::vector<PaneOverlay> overlays;
+RowMarks row_marks = nullptr;
+struct MoveListeners {
+    ViewMoved vertically;
+    ViewMoved sideways;
+};
+std::vector<MoveListeners> move_listeners;
 
 struct Rect {
     long long x, y, width, height;
@@ -229,7 +234,7 @@ void draw_band_rows(const PaneDrawing& d, const RowBand& band, int colour) {
         const Chunk& text = text_chunk(mine, opposite);
         PARLOX_ASSERT(text.has_text());
         const int baseline = static_cast<int>(bottom - descent);
-        if (const LineRanges* marks = inline_marks_of(*b, d.side, i))
+        if (const LineRanges* marks = row_marks ? row_marks(*b, d.side, i) : nullptr)
             draw_marked_row(d, colour, text, i, bottom - line_height, baseline, *marks);
         else
             draw_row_text(d.display, d.window, colour, text, i, d.width, baseline);
@@ -248,6 +253,18 @@ void clear_below(const PaneDrawing& d, long long top) {
 }  // namespace
 
 long long pane_pixels_drawn = 0;
+
+void add_pane_overlay(PaneOverlay draw) {
+    overlays.push_back(draw);
+}
+
+void set_row_marks(RowMarks marks) {
+    row_marks = marks;
+}
+
+void on_view_moved(ViewMoved vertically, ViewMoved sideways) {
+    move_listeners.push_back({vertically, sideways});
+}
 
 void draw_area(Widget pane, const XRectangle& area) {
     if (!XtIsRealized(pane) || area.width == 0 || area.height == 0) return;
@@ -278,8 +295,7 @@ void draw_area(Widget pane, const XRectangle& area) {
         return true;
     });
     clear_below(d, end);
-    draw_match_mark(d.display, d.window, d.side, area, d.width);
-    draw_current_frame(pane, area);
+    for (PaneOverlay draw : overlays) draw(pane, area);
     clip_characters(d.display, d.window, nullptr);
     XDestroyRegion(d.scratch);
     XDestroyRegion(d.exposed);
@@ -331,12 +347,12 @@ void redraw_rows(Widget pane, int y, int height) {
 
 void repaint_after_vertical_move() {
     repaint_after_move(copy_scroll_vertically);
-    current_difference_after_vertical_move();
+    for (const MoveListeners& told : move_listeners) told.vertically();
 }
 
 void repaint_after_horizontal_move() {
     repaint_after_move(copy_scroll_horizontally);
-    current_difference_after_horizontal_move();
+    for (const MoveListeners& told : move_listeners) told.sideways();
 }
 
 long long text_x(const char* text, int length, int offset) {

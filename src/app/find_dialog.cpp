@@ -119,7 +119,11 @@ void build_dialog(Widget parent) {
         "find_status", xmLabelWidgetClass, dialog.form, XmNtopAttachment, XmATTACH_WIDGET,
         XmNtopWidget, dialog.ignore_case, XmNtopOffset, 6, XmNleftAttachment, XmATTACH_FORM,
         XmNleftOffset, 6, XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 6, XmNalignment,
-        XmALIGNMENT_BEGINNING, XmNrecomputeSize, False, nullptr);
+        XmALIGNMENT_BEGINNING, nullptr);
+    // The line takes the width of its longest report once, so that the dialog
+    // is wide enough for every report and does not change size as they come.
+    set_status("Wrapped past the start: found on line 10000000 of the right file");
+    XtVaSetValues(dialog.status, XmNrecomputeSize, False, nullptr);
     set_status("");
     Widget next = make_button("find_next", dialog.status, nullptr, find_next_cb);
     Widget previous = make_button("find_previous", dialog.status, next, find_previous_cb);

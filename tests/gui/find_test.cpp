@@ -53,6 +53,20 @@ std::string status() {
     return label ? harness::label_of(label) : "(no dialog)";
 }
 
+// Whether the status line shows its whole report: the text's width fits in
+// the label, which keeps one size.
+bool status_shown_whole() {
+    Widget label = dialog_part("find_status");
+    if (!label) return false;
+    XmString text = nullptr;
+    XmRenderTable fonts = nullptr;
+    Dimension width = 0;
+    XtVaGetValues(label, XmNlabelString, &text, XmNrenderTable, &fonts, XmNwidth, &width, nullptr);
+    const Dimension needed = text && fonts ? XmStringWidth(fonts, text) : 0;
+    if (text) XmStringFree(text);
+    return needed > 0 && needed <= width;
+}
+
 // The titles of the program's windows on the screen besides the main one.
 void collect_titles(Widget widget, std::set<std::string>& titles) {
     if (!widget || widget->core.being_destroyed || !XtIsWidget(widget)) return;
@@ -292,6 +306,7 @@ TEST_F(Find, ButtonsFindForwardsBackwardsWithAndWithoutCaseAndSaySo) {
         const std::optional<FindMatch> before = marked_match();
         click_part(c.button);
         EXPECT_EQ(status().rfind(c.status, 0), 0u) << status();
+        EXPECT_TRUE(status_shown_whole()) << status();
         if (c.row < 0) {
             EXPECT_EQ(view.top_row, top_before) << "nothing moves";
             ASSERT_TRUE(marked_match() && before);

@@ -13,6 +13,7 @@
 #include "blocks.h"
 #include "main_window.h"
 #include "overview.h"
+#include "resources.h"
 #include "session.h"
 #include "view.h"
 #include "view_parts.h"
@@ -40,31 +41,14 @@ bool mark_drawn = false;
 constexpr int mark_half_height = 5;
 constexpr int mark_width = 6;
 
-Pixel frame_colour() {
-    Pixel pixel = 0;
-    XtResource resource = {xt_text("currentForeground"), xt_text("CurrentForeground"),
-                           xt_text(XtRPixel), sizeof(Pixel), 0, xt_text(XtRString),
-                           xt_text("black")};
-    XtGetApplicationResources(toplevel, &pixel, &resource, 1, nullptr, 0);
-    return pixel;
-}
-
-// Whether the frame and the mark are drawn at all (resource currentFrame).
+// Whether the frame and the mark are drawn at all.
 bool marked() {
-    static const bool on = [] {
-        Boolean value = True;
-        XtResource resource = {xt_text("currentFrame"), xt_text("CurrentFrame"),
-                               xt_text(XtRBoolean), sizeof(Boolean), 0, xt_text(XtRString),
-                               xt_text("true")};
-        XtGetApplicationResources(toplevel, &value, &resource, 1, nullptr, 0);
-        return value != False;
-    }();
-    return on;
+    return app_resources.current_frame != False;
 }
 
 GC make_gc(Widget widget) {
     XGCValues values{};
-    values.foreground = frame_colour();
+    values.foreground = app_resources.current_foreground;
     values.line_width = 0;
     return XCreateGC(XtDisplay(widget), XtWindow(widget), GCForeground | GCLineWidth, &values);
 }

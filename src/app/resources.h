@@ -20,6 +20,8 @@ struct AppResources {
     String face_name;           // an Xft face for the panes; empty: the core font
     String face_size;           // its size in points; empty: fontconfig's choice
     Boolean inline_highlight;   // the Options menu's changes within lines
+    Boolean current_frame;      // the current difference framed and marked
+    Pixel current_foreground;   // in this colour
 };
 extern AppResources app_resources;
 

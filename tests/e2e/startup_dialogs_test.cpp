@@ -50,12 +50,8 @@ bool file_menu_opens(Window main, std::chrono::milliseconds patience) {
     return e2e::wait_until([&] { return override_windows() != before; }, patience);
 }
 
-// Windows come and go while the test looks at them (menus, dialogs).
-int ignore_vanished_windows(Display*, XErrorEvent*) { return 0; }
-
 TEST(StartupDialogs, ComeUpAboveTheMainWindowAndHoldIt) {
     e2e::prepare();
-    XSetErrorHandler(ignore_vanished_windows);
     std::string left = e2e::write_file("sd-left", "one\ntwo\n");
     std::string right = e2e::write_file("sd-right", "one\n2\n");
     struct Case {
@@ -100,7 +96,6 @@ namespace {
 
 TEST(StartupDialogs, AVeryLongLineOfDiffOutputComesUpWithinTheScreen) {
     e2e::prepare();
-    XSetErrorHandler(ignore_vanished_windows);
     std::string left = e2e::write_file("long-left", "one\n");
     std::string right = e2e::write_file("long-right", "two\n");
     // One line of 262,000 characters that is no change command, as diff -u

@@ -61,10 +61,26 @@ void collect(Window window, int x0, int y0, std::vector<Child>& out) {
     if (children) XFree(children);
 }
 
+// The tests only look at the program's windows, which come and go while they
+// look (menus, dialogs laying out): a window gone meanwhile is no failure,
+// and the call that met it says so by its result. Anything else is reported.
+int ignore_vanished_windows(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow || error->error_code == BadDrawable ||
+        error->error_code == BadMatch)
+        return 0;
+    char text[256];
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    ADD_FAILURE() << "X error " << text << " in request " << int(error->request_code);
+    return 0;
+}
+
 }  // namespace
 
 Display* display() {
-    if (!the_display) the_display = XOpenDisplay(nullptr);
+    if (!the_display) {
+        XSetErrorHandler(ignore_vanished_windows);
+        the_display = XOpenDisplay(nullptr);
+    }
     return the_display;
 }
 

@@ -120,6 +120,19 @@ inline void expect_rows_aligned(const std::string& context) {
     }
 }
 
+// The horizontal bar counts columns, and the rows stay aligned with the
+// window narrowed and the text scrolled sideways by a column or a few.
+inline void expect_aligned_when_scrolled_sideways() {
+    EXPECT_EQ(harness::int_resource(main_widgets().sbh, XmNmaximum), widest_columns);
+    NarrowWindow narrow;
+    for (int column : {1, 3}) {
+        view_test::move_bar(main_widgets().sbh, column);
+        harness::settle();
+        ASSERT_EQ(view.h_offset, column);
+        expect_rows_aligned("scrolled by " + std::to_string(column) + " columns");
+    }
+}
+
 inline void expect_panes_match_full_redraw(const std::string& context) {
     for (Widget pane : {main_widgets().left_text, main_widgets().right_text}) {
         harness::Picture scrolled = harness::grab(pane);

@@ -126,14 +126,7 @@ TEST(FaceView, EveryCharacterTakesItsColumnsAndBothPanesStayAligned) {
     start();
     utf8_test::load_aligned_pair();
     utf8_test::expect_rows_aligned("at the start");
-    EXPECT_EQ(harness::int_resource(main_widgets().sbh, XmNmaximum), utf8_test::widest_columns);
-    utf8_test::NarrowWindow narrow;
-    for (int column : {1, 3}) {
-        view_test::move_bar(main_widgets().sbh, column);
-        harness::settle();
-        ASSERT_EQ(view.h_offset, column);
-        utf8_test::expect_rows_aligned("scrolled by " + std::to_string(column) + " columns");
-    }
+    utf8_test::expect_aligned_when_scrolled_sideways();
 }
 
 TEST(FaceView, ScrollingDrawsWhatAFullRedrawDraws) {

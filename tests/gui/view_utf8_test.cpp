@@ -60,14 +60,8 @@ TEST(Utf8View, EveryCharacterTakesItsColumnsAndBothPanesStayAligned) {
     // character's two columns are not empty.
     EXPECT_TRUE(utf8_test::has_ink(utf8_test::row_part(main_widgets().left_text, 1, 0)));
     // The horizontal bar counts columns: the widest row's 42, not its 63 bytes.
-    EXPECT_EQ(harness::int_resource(main_widgets().sbh, XmNmaximum), utf8_test::widest_columns);
+    utf8_test::expect_aligned_when_scrolled_sideways();
     utf8_test::NarrowWindow narrow;
-    for (int column : {1, 3}) {
-        view_test::move_bar(main_widgets().sbh, column);
-        harness::settle();
-        ASSERT_EQ(view.h_offset, column);
-        utf8_test::expect_rows_aligned("scrolled by " + std::to_string(column) + " columns");
-    }
     // End shows the widest row's last column at the pane's right edge.
     view_test::scroll(main_widgets().left_text, "EndLine", XK_End);
     harness::settle();

@@ -14,7 +14,6 @@
 #include "main_window.h"
 #include "overview.h"
 #include "resources.h"
-#include "session.h"
 #include "view.h"
 #include "view_parts.h"
 
@@ -163,11 +162,7 @@ void set_current_difference(Block* block) {
 }
 
 void set_current_difference_at_row(int row) {
-    if (!current_diff || row < 0 || row >= current_diff->nrows || !view.first_block) return;
-    Block* b = view.first_block;
-    while (b->next && row >= b->firstrow + b->nrows) b = b->next;
-    while (b->prev && row < b->firstrow) b = b->prev;
-    set_current_difference(b);
+    set_current_difference(block_at_row(row));
 }
 
 void forget_current_difference() {

@@ -34,12 +34,7 @@ struct RowText {
 };
 
 std::optional<RowText> row_text(int row, Side side) {
-    if (!current_diff || row < 0 || row >= current_diff->nrows) return std::nullopt;
-    // Start from the top of the view when the row lies below it: the rows a
-    // search shows are near it, so few Blocks are passed.
-    const Block* b = view.first_block && view.first_block->firstrow <= row ? view.first_block
-                                                                             : current_diff->first;
-    while (b && row >= static_cast<long long>(b->firstrow) + b->nrows) b = b->next;
+    const Block* b = block_at_row(row);
     if (!b) return std::nullopt;
     const int index = row - b->firstrow;
     const Chunk& mine = side == LEFT ? b->left : b->right;

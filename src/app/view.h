@@ -63,6 +63,10 @@ struct RowBand {
 // pane_height.
 long long walk_visible_bands(long long pane_height,
                              const std::function<bool(const RowBand&)>& visit);
+// The Block holding display row `row` of the comparison on display, walked
+// to from the top of the view, so rows near it cost little; null for a row
+// outside the comparison or with none on display.
+Block* block_at_row(int row);
 // The band holding pixel row `y` of a pane, if any.
 std::optional<RowBand> band_at(long long pane_height, long long y);
 

@@ -33,6 +33,17 @@ Block* search_backward(Block* from, int row) {
     return b;
 }
 
+}  // namespace
+
+Block* block_at_row(int row) {
+    if (!current_diff || !current_diff->first || row < 0 || row >= current_diff->nrows)
+        return nullptr;
+    Block* from = view.first_block ? view.first_block : current_diff->first;
+    return row >= from->firstrow ? search_forward(from, row) : search_backward(from, row);
+}
+
+namespace {
+
 struct ScrollCommand {
     const char* parameter;
     bool vertical;          // sb, else sbh

@@ -68,7 +68,7 @@ void expect_row(const Picture& picture, int row, const char* colour, bool text,
     }
 }
 
-Block* block_at_row(int row) {
+Block* block_holding_row(int row) {
     for (Block* b = current_diff->first; b; b = b->next)
         if (row >= b->firstrow && row < b->firstrow + b->nrows) return b;
     return nullptr;
@@ -121,7 +121,7 @@ TEST(Draw, AChosenSideIsDrawnInTheSelectColours) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
-        Block* block = block_at_row(c.row);
+        Block* block = block_holding_row(c.row);
         block->selected = c.side;
         redraw_pane(main_widgets().left_text);
         redraw_pane(main_widgets().right_text);

@@ -62,14 +62,13 @@ int pane_height() {
 
 // The first difference with a row in the top `height` pixels of the panes.
 Block* first_difference_on_screen(long long height) {
-    long long y = 0;
-    int offset = view.block_offset;
-    for (Block* b = view.first_block; b && y < height; b = b->next) {
-        if (is_difference(b)) return b;
-        y += static_cast<long long>(b->nrows - offset) * line_height;
-        offset = 0;
-    }
-    return nullptr;
+    Block* found = nullptr;
+    walk_visible_bands(height, [&found, height](const RowBand& band) {
+        if (band.top >= height) return false;
+        if (is_difference(band.block)) found = band.block;
+        return !found;
+    });
+    return found;
 }
 
 // The pixel rows of a Block in the panes at the present position; they

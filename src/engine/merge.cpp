@@ -44,6 +44,20 @@ int write_blocks(std::FILE* out, const Block* first) {
     return 0;
 }
 
+// Writes the merged text through a stream on `fd`, which it takes and
+// closes. 0 or an error number.
+int write_blocks_to(int fd, const Block* first) {
+    std::FILE* out = fdopen(fd, "w");
+    if (!out) {
+        int err = errno;
+        close(fd);
+        return err;
+    }
+    int err = write_blocks(out, first);
+    if (std::fclose(out) != 0 && err == 0) err = error_number();
+    return err;
+}
+
 // The contents of the symbolic link `path`, whose lstat is `st`. 0 or an
 // error number.
 int read_link(const std::string& path, const struct stat& st, std::string& link) {
@@ -90,15 +104,7 @@ int write_through(const std::string& target, const Block* first) {
         close(fd);
         return err;
     }
-    std::FILE* out = fdopen(fd, "w");
-    if (!out) {
-        int err = errno;
-        close(fd);
-        return err;
-    }
-    int err = write_blocks(out, first);
-    if (std::fclose(out) != 0 && err == 0) err = error_number();
-    return err;
+    return write_blocks_to(fd, first);
 }
 
 mode_t current_umask() {
@@ -111,14 +117,7 @@ mode_t current_umask() {
 int write_synced(int fd, const Block* first) {
     int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (copy < 0) return errno;
-    std::FILE* out = fdopen(copy, "w");
-    if (!out) {
-        int err = errno;
-        close(copy);
-        return err;
-    }
-    int err = write_blocks(out, first);
-    if (std::fclose(out) != 0 && err == 0) err = error_number();
+    int err = write_blocks_to(copy, first);
     if (err == 0 && fsync(fd) != 0) err = errno;
     return err;
 }

@@ -32,7 +32,7 @@ XtResource resource_table[] = {
     PARLOX_RESOURCE("faceName", "FaceName", XtRString, face_name, ""),
     PARLOX_RESOURCE("faceSize", "FaceSize", XtRString, face_size, ""),
     PARLOX_RESOURCE("inlineHighlight", "InlineHighlight", XtRBoolean, inline_highlight, "false"),
-    PARLOX_RESOURCE("currentFrame", "CurrentFrame", XtRBoolean, current_frame, "true"),
+    PARLOX_RESOURCE("currentFrame", "CurrentFrame", XtRBoolean, current_frame, "false"),
     PARLOX_RESOURCE("currentForeground", "CurrentForeground", XtRPixel, current_foreground,
                     "black"),
 };

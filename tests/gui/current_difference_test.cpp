@@ -19,7 +19,8 @@ using namespace overview_test;
 namespace {
 
 void start() {
-    view_test::ensure_started({"-xrm", "*currentForeground: red", "-xrm", "*linesOfContext: 2"});
+    view_test::ensure_started({"-xrm", "*currentFrame: true", "-xrm", "*currentForeground: red",
+                               "-xrm", "*linesOfContext: 2"});
 }
 
 // Differences: A rows 3-4 (two left lines into one), B rows 25-27 (left
@@ -172,6 +173,35 @@ TEST(CurrentDifference, EachWayOfReachingItFramesItInBothPanesAndMarksItInTheStr
         expect_panes_as_full_redraw();
     }
     EXPECT_EQ(difference_at(58)->selected, RIGHT) << "the click chose the right side";
+}
+
+// The frame moves with the text on every kind of move, also when the one on
+// screen changes as the panes scroll, and a sideways copy leaves no old side.
+TEST(CurrentDifference, AnySequenceOfMovesLeavesTheFramedPanesAsAFullRedraw) {
+    start();
+    std::string left, right;
+    view_test::mixed_pair(60, left, right);
+    harness::load_pair(left, right);
+    const struct {
+        const char* parameter;
+        KeySym key;
+    } moves[] = {{"PageDown", XK_Next}, {"PageUp", XK_Prior}, {"Down", XK_Down},
+                 {"Up", XK_Up},         {"Left", XK_Left},    {"Right", XK_Right},
+                 {"EndLine", XK_End},   {"BeginLine", XK_Home}};
+    view_test::Random random(11);
+    for (int step = 0; step < 80; ++step) {
+        if (random.below(6) == 0) {
+            ctrl(random.below(2) ? XK_n : XK_p);
+        } else {
+            const auto& move = moves[random.below(8)];
+            view_test::scroll(random.below(2) ? main_widgets().left_text : main_widgets().right_text,
+                              move.parameter, move.key);
+        }
+        harness::settle();
+        SCOPED_TRACE("step " + std::to_string(step));
+        expect_panes_as_full_redraw();
+        if (HasFailure()) break;
+    }
 }
 
 TEST(CurrentDifference, ANewComparisonStartsFromItsFirstDifferenceOnScreen) {

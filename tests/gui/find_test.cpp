@@ -192,10 +192,7 @@ void expect_scrolls_equal_full_redraws(const char* what) {
 class Find : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        // The current difference's frame is left out: its top edge would lie
-        // on the pixel line that tells the match's frame.
-        view_test::ensure_started({"-xrm", "*linesOfContext: " + std::to_string(context), "-xrm",
-                                   "*currentFrame: false"});
+        view_test::ensure_started({"-xrm", "*linesOfContext: " + std::to_string(context)});
         // The panes stay fully visible beside the dialog, so moves copy-scroll.
         XtVaSetValues(toplevel, XmNwidth, 800, XmNheight, 560, nullptr);
         harness::settle();

@@ -25,8 +25,7 @@ protected:
             harness::numbered_lines("same", 5) + harness::numbered_lines("left", 95));
         std::string right = harness::write_file(
             "fifty.txt", harness::numbered_lines("same", 5) + harness::numbered_lines("right", 45));
-        // The current difference's mark is drawn over the map's picture.
-        harness::start_parlox({"-xrm", "*currentFrame: false", left, right});
+        harness::start_parlox({left, right});
         set_strip_height(strip_height);
     }
     void SetUp() override {

@@ -33,11 +33,8 @@ const RowLook rows[] = {
     {"grey66", false, "orange", true},  {"grey", true, "grey", true},
 };
 
-// The current difference's frame would add its own pixels to the rows.
-const std::vector<std::string> without_frame = {"-xrm", "*currentFrame: false"};
-
 void show_fixture() {
-    view_test::ensure_started(without_frame);
+    view_test::ensure_started();
     harness::load_pair(left_text, right_text);
     ASSERT_EQ(current_diff->nrows, 10);
 }
@@ -161,7 +158,7 @@ TEST(Draw, RedrawingABandRepaintsOnlyThatBand) {
 }
 
 TEST(Draw, LineNumberFieldsFitTheLongerFile) {
-    view_test::ensure_started(without_frame);
+    view_test::ensure_started();
     struct Case {
         int left_lines, right_lines;
         int width;

@@ -13,8 +13,7 @@ namespace {
 
 void start() {
     view_test::ensure_started({"-fa", "DejaVu Sans Mono", "-fs", "11", "-xrm",
-                               "*diffForeground: red", "-xrm", "*sameForeground: blue", "-xrm",
-                               "*currentFrame: false"});
+                               "*diffForeground: red", "-xrm", "*sameForeground: blue"});
 }
 
 TEST(FaceBytes, EscapesAndTextInTheFace) {

@@ -18,8 +18,7 @@ const char* const face_size = "10";
 
 void start() {
     view_test::ensure_started({"-u8", "-fa", face_name, "-fs", face_size, "-xrm",
-                               "*diffForeground: red", "-xrm", "*sameForeground: blue", "-xrm",
-                               "*currentFrame: false"});
+                               "*diffForeground: red", "-xrm", "*sameForeground: blue"});
 }
 
 XftFont* test_face() {

@@ -10,7 +10,7 @@
 
 TEST(InlineMarksResources, StartOnInTheColoursTheResourcesName) {
     view_test::ensure_started({"-xrm", "*inlineHighlight: true", "-xrm", "*ChangeBackground: SeaGreen",
-                               "-xrm", "*changeForeground: white", "-xrm", "*currentFrame: false"});
+                               "-xrm", "*changeForeground: white"});
     EXPECT_TRUE(current_options().inline_highlight);
     EXPECT_TRUE(XmToggleButtonGetState(XtNameToWidget(main_widgets().options_menu, "button_3")));
 

@@ -20,7 +20,7 @@ void start() {
     view_test::ensure_started({"-xrm", std::string("*font: ") + font_name, "-xrm",
                                "*diffForeground: red", "-xrm", "*sameForeground: blue", "-xrm",
                                "*insertForeground: dark green", "-xrm",
-                               "*selectForeground: white", "-xrm", "*currentFrame: false"});
+                               "*selectForeground: white"});
 }
 
 XFontStruct* test_font() {

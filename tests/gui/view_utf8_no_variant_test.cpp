@@ -10,8 +10,7 @@ namespace {
 TEST(Utf8NoVariant, TheFontIsKeptWithAWarning) {
     const char* const font = "-sony-fixed-medium-r-normal--16-120-100-100-c-80-iso8859-1";
     const std::string errors = harness::stderr_of(
-        [&] { harness::start_parlox(
-            {"-u8", "-xrm", std::string("*font: ") + font, "-xrm", "*currentFrame: false"}); });
+        [&] { harness::start_parlox({"-u8", "-xrm", std::string("*font: ") + font}); });
     EXPECT_EQ(errors, "Xt Warning: Font \"-Sony-Fixed-Medium-R-Normal--16-120-100-100-C-80-ISO8859-1\" "
                       "has no ISO 10646 variant; characters beyond its own show as its default "
                       "character\n");

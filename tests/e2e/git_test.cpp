@@ -189,9 +189,10 @@ TEST(Git, DifftoolShowsAModifiedAnAddedAndADeletedFileInTurn) {
         std::string start = repo.wait_for_start(i + 1);
         ASSERT_FALSE(start.empty()) << "git started no comparison";
         std::istringstream words(start);
-        std::string pid, option, left, right, extra;
-        words >> pid >> option >> left >> right;
+        std::string pid, option, end, left, right, extra;
+        words >> pid >> option >> end >> left >> right;
         EXPECT_EQ(option, "-empty");
+        EXPECT_EQ(end, "--");
         EXPECT_FALSE(words >> extra) << start;
         EXPECT_TRUE(ends_with(" " + left, expected[i].left_tail)) << start;
         EXPECT_TRUE(ends_with(" " + right, expected[i].right_tail)) << start;
@@ -207,6 +208,47 @@ TEST(Git, DifftoolShowsAModifiedAnAddedAndADeletedFileInTurn) {
     }
     EXPECT_EQ(git->wait(git_timeout), 0) << git->errors();
     EXPECT_EQ(repo.starts().size(), 3u);
+}
+
+// git hands over a changed file of the work tree by its name relative to the
+// top of the repository: files named like options, like standard input and
+// like the end of the options must each be shown as the file they are.
+TEST(Git, DifftoolShowsWorkTreeFilesNamedLikeOptions) {
+    Repository repo("difftool-dashes");
+    // git goes through them in name order.
+    const std::vector<std::string> names = {"-", "--", "-e", "-q", "-u"};
+    for (const std::string& name : names) repo.write(name, "old " + name + "\n");
+    repo.run("git add -A && git commit -q -m first");
+    for (const std::string& name : names) repo.write(name, "new " + name + "\n");
+
+    const unsigned long changed = e2e::pixel_of("yellow");
+    std::unique_ptr<Program> git = repo.git({"difftool", "-y"});
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE("file " + names[i]);
+        std::string start = repo.wait_for_start(i + 1);
+        ASSERT_FALSE(start.empty()) << "git started no comparison";
+        std::istringstream words(start);
+        std::string pid, option, end, left, right;
+        words >> pid >> option >> end >> left >> right;
+        EXPECT_EQ(end, "--") << start;
+        EXPECT_EQ(right, names[i]) << start;
+
+        // Taken for an option, the name leaves one file and the program ends
+        // with its usage (the window then found is a later file's); taken
+        // for standard input, the right side is empty.
+        Window main = e2e::wait_for_window("Parlox");
+        ASSERT_NE(main, 0u) << "no window for " << start;
+        ASSERT_EQ(kill(static_cast<pid_t>(std::atol(start.c_str())), 0), 0)
+            << "the program ended without its window: " << start;
+        EXPECT_FALSE(e2e::window_shown("Parlox Error")) << "a side was refused";
+        auto colours = first_row(main);
+        EXPECT_EQ(colours.first, changed);
+        EXPECT_EQ(colours.second, changed);
+        e2e::close_window(main);
+        ASSERT_TRUE(wait_for_end(start)) << "the window's close did not end the program";
+    }
+    EXPECT_EQ(git->wait(git_timeout), 0) << git->errors();
+    EXPECT_EQ(repo.starts().size(), names.size());
 }
 
 // Both branches change the second line, which conflicts; ours also changes

@@ -136,13 +136,16 @@ TEST(Process, ClosedStandardDescriptors) {
 }
 
 // Every signal whose default action ends the program removes the copy of
-// standard input on its way.
+// standard input on its way, and the program still ends by that signal: those
+// that end it quietly, and those whose default action also dumps core (no
+// core file is written under the limit of 0 set here).
 TEST(Process, FatalSignalsRemoveTheCopyOfStandardInput) {
     rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
     std::string right = e2e::write_file("sig-right", "x\n");
     for (int sig : {SIGQUIT, SIGPIPE, SIGABRT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
-                    SIGVTALRM, SIGPROF, SIGPOLL, SIGRTMIN}) {
+                    SIGVTALRM, SIGPROF, SIGPOLL, SIGRTMIN,
+                    SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS}) {
         SCOPED_TRACE("signal " + std::to_string(sig));
         Program program({"-", right}, "y\n");
         ASSERT_NE(e2e::wait_for_window("Parlox"), 0u);
@@ -150,6 +153,9 @@ TEST(Process, FatalSignalsRemoveTheCopyOfStandardInput) {
         kill(program.pid(), sig);
         EXPECT_EQ(program.wait(), 128 + sig);
         EXPECT_TRUE(copies_of_standard_input().empty());
+        // A copy left behind must not hide how the next signal fares.
+        for (const std::string& name : copies_of_standard_input())
+            unlink((e2e::temp_dir() + "/" + name).c_str());
     }
 }
 

@@ -1,4 +1,4 @@
-// Keeping the main window answering while a reload's comparison runs.
+// Keeping the program answering while a comparison runs.
 #include "answering.h"
 
 #include "app_shell.h"
@@ -79,4 +79,18 @@ AnsweringDuringBuild::~AnsweringDuringBuild() {
         // Put back at the head of the queue, so the first goes last.
         for (auto it = deferred_.rbegin(); it != deferred_.rend(); ++it) XPutBackEvent(display, &*it);
     }
+}
+
+void WatchingConnection::answer() {
+    // Reads from the connection only once Xlib's queue is empty: the queue
+    // is emptied into held_ until nothing more arrives.
+    while (XEventsQueued(display_, QueuedAfterReading) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        held_.push_back(event);
+    }
+}
+
+WatchingConnection::~WatchingConnection() {
+    for (auto it = held_.rbegin(); it != held_.rend(); ++it) XPutBackEvent(display_, &*it);
 }

@@ -1,4 +1,5 @@
-// Keeping the main window answering while a reload's comparison runs.
+// Keeping the program answering while a comparison runs: the main window
+// during a reload, the X connection during the first comparison.
 #pragma once
 
 #include "xheaders.h"
@@ -33,4 +34,22 @@ private:
     bool holding_ = false;
     std::vector<Held> held_;
     std::vector<XEvent> deferred_;
+};
+
+// For the length of the first comparison, before any window shows: its
+// answer() reads what the X server sent, so that a server gone away ends the
+// program at once (through the I/O error handler), and keeps the events for
+// the main loop, which they reach in order when the object goes.
+class WatchingConnection {
+public:
+    explicit WatchingConnection(Display* display) : display_(display) {}
+    ~WatchingConnection();
+    WatchingConnection(const WatchingConnection&) = delete;
+    WatchingConnection& operator=(const WatchingConnection&) = delete;
+
+    void answer();
+
+private:
+    Display* display_;
+    std::vector<XEvent> held_;
 };

@@ -1,6 +1,7 @@
 // Start-up, resources, command line, error handlers and quitting.
 #include "startup.h"
 
+#include "answering.h"
 #include "app_shell.h"
 #include "error_dialog.h"
 #include "icon.h"
@@ -303,9 +304,15 @@ void handle_arguments(int argc, char** argv) {
         enter_no_files_state(KeepPaths::yes);
         return;
     }
-    current_diff = build_diff_info(app_resources.diff_command, app_resources.diff_args,
-                                   left_path->c_str(), right_path->c_str(), refresh_display, {},
-                                   BuildOptions{app_resources.utf8 != False});
+    {
+        // No window shows yet, but the server may go away while diff runs.
+        Display* display = XtDisplay(toplevel);
+        WatchingConnection watching(display);
+        current_diff = build_diff_info(app_resources.diff_command, app_resources.diff_args,
+                                       left_path->c_str(), right_path->c_str(), refresh_display,
+                                       [&watching] { watching.answer(); },
+                                       BuildOptions{app_resources.utf8 != False, ConnectionNumber(display)});
+    }
     report_diff_errors(current_diff.get());
     if (current_diff->status == 0 && app_resources.quit_if_same) std::exit(exit_status());
     // Anything but "same" or "different" leaves nothing to show or save.

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -147,7 +148,7 @@ DiffEnd wait_diff(pid_t pid) {
     return end;
 }
 
-DiffEnd finish_diff(const DiffProcess& proc, const WaitingFn& waiting) {
+DiffEnd finish_diff(const DiffProcess& proc, const WaitingFn& waiting, int wake_fd) {
     close(proc.fd);
     // Diff normally ends right after its output does: look again after a
     // pause that starts tiny and grows to the waiting callback's period.
@@ -157,9 +158,11 @@ DiffEnd finish_diff(const DiffProcess& proc, const WaitingFn& waiting) {
     long pause_ns = 20000;
     while (!diff_has_ended(proc.pid)) {
         timespec pause{0, pause_ns};
-        nanosleep(&pause, nullptr);
+        pollfd wake{wake_fd, POLLIN, 0};
+        const bool watch_wake = waiting && wake_fd >= 0 && Clock::now() - last_call >= wake_gap;
+        const bool woken = ppoll(&wake, watch_wake ? 1 : 0, &pause, nullptr) > 0;
         pause_ns = std::min(pause_ns * 2, 50000000L);
-        if (Clock::now() - last_call >= period) {
+        if (woken || Clock::now() - last_call >= period) {
             last_call = Clock::now();
             if (waiting) waiting();
         }

@@ -277,6 +277,30 @@ TEST(Process, LostXConnectionEndsWithStatusTwo) {
 
 void pause() { e2e::xdotool({"sleep", "0.4"}); }
 
+// The X server going away while the first comparison's diff runs, before any
+// window shows, ends the program at once: not when that diff ends (here
+// never), but with status 2, its diff and what that started ended, and the
+// copy of standard input removed.
+TEST(Process, LostXConnectionDuringTheFirstComparison) {
+    e2e::prepare();
+    std::string right = e2e::write_file("lost-first-right", "x\n");
+    std::string pids = e2e::temp_dir() + "/lost-first-pids";
+    std::string diff = endless_diff("lost-first-diff", pids);
+    unlink(pids.c_str());
+    DoomedServer server;
+    ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
+    Program program({"-display", server.name(), "-xrm", "*diffCommand: " + diff, "-", right}, "y\n");
+    std::vector<long> started = wait_for_numbers(pids);
+    ASSERT_EQ(started.size(), 2u) << "the first comparison's diff runs";
+    ASSERT_EQ(copies_of_standard_input().size(), 1u);
+    server.kill_now();
+    EXPECT_EQ(program.wait(5s), 2) << "still waiting for its diff";
+    EXPECT_TRUE(processes_end(started)) << started[0] << " " << started[1];
+    EXPECT_TRUE(copies_of_standard_input().empty());
+    EXPECT_NE(program.errors().find("lost the connection to the X server"), std::string::npos)
+        << program.errors();
+}
+
 // The selection field of the one-box open dialog: the lower of its two
 // one-line text fields.
 e2e::Child selection_field(Window dialog) {

@@ -9,6 +9,8 @@
 
 namespace {
 
+bool is_key(const XEvent& event) { return event.type == KeyPress || event.type == KeyRelease; }
+
 bool is_user_input(const XEvent& event) {
     switch (event.type) {
     case KeyPress:
@@ -32,6 +34,11 @@ bool in_menus(Widget widget) {
         if (XtIsShell(node)) return false;
     }
     return false;
+}
+
+Widget shell_of(Widget widget) {
+    while (widget && !XtIsShell(widget)) widget = XtParent(widget);
+    return widget;
 }
 
 }  // namespace
@@ -67,7 +74,15 @@ void AnsweringDuringBuild::answer() {
             deferred_.push_back(event);
             continue;
         }
-        if (is_user_input(event) && !(target && in_menus(target))) continue;
+        if (is_user_input(event) && !(target && in_menus(target))) {
+            // The menus' accelerators (Ctrl+Q for Exit) arrive as keys aimed
+            // at the focus, usually a pane. Motif takes them up at the main
+            // window, where it grabs them, and acts on the items that are
+            // sensitive: only that widget sees the key, never its target.
+            if (is_key(event) && target && shell_of(target) == toplevel)
+                XtDispatchEventToWidget(main_widgets().mainw, &event);
+            continue;
+        }
         XtDispatchEvent(&event);
     }
 }

@@ -7,12 +7,13 @@
 #include <vector>
 
 // For the length of a build: its answer() is the engine's waiting callback.
-// The user may still leave the program, through File → Exit or the window
-// manager's close, and do nothing else: no other load may start and nothing
-// may touch the comparison being replaced. From the first answer() on, the
-// other menus and File items are insensitive and input anywhere but in the
-// menu bar and its menus is dropped; window-manager messages to other
-// windows wait until the build is over. Builds that end before the first
+// The user may still leave the program, through File → Exit, its
+// accelerator or the window manager's close, and do nothing else: no other
+// load may start and nothing may touch the comparison being replaced. From
+// the first answer() on, the other menus and File items are insensitive and
+// input anywhere but in the menu bar and its menus is dropped, except that
+// the main window's keys go to the menus' accelerators; window-manager
+// messages to other windows wait until the build is over. Builds that end before the first
 // call change nothing on screen.
 class AnsweringDuringBuild {
 public:

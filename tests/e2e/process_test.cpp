@@ -275,7 +275,9 @@ TEST(Process, LostXConnectionEndsWithStatusTwo) {
     }
 }
 
-void pause() { e2e::xdotool({"sleep", "0.4"}); }
+// The left part of the menu bar, where the program greys out the View,
+// Select and Options menus while it waits on a reload's diff.
+std::vector<unsigned long> menu_bar_picture(Window main) { return e2e::grab(main, 0, 0, 300, 30); }
 
 // The X server going away while the first comparison's diff runs, before any
 // window shows, ends the program at once: not when that diff ends (here
@@ -320,9 +322,9 @@ void file_menu(Window main, const std::string& mnemonic) {
     e2e::xdotool({"key", mnemonic});
 }
 
-// While a reload's diff never ends, File → Exit and the window manager's
-// close still end the program, with the status of the comparison on
-// display, and end the diff and its children.
+// While a reload's diff never ends, File → Exit, its accelerator typed over
+// a pane, and the window manager's close still end the program, with the
+// status of the comparison on display, and end the diff and its children.
 TEST(Process, LeavingWhileAReloadsDiffNeverEnds) {
     e2e::prepare();
     std::string a = e2e::write_file("reload-a", "one\n");
@@ -333,14 +335,16 @@ TEST(Process, LeavingWhileAReloadsDiffNeverEnds) {
     std::string diff = write_script(
         "reload-diff", "if [ -e '" + mark + "' ]; then\n  sleep 1000 &\n  echo \"$$ $!\" > '" + pids +
                            "'\n  wait\nfi\ntouch '" + mark + "'\nexec diff \"$@\"\n");
-    for (const char* way : {"File Exit", "window close"}) {
+    for (const std::string way : {"File Exit", "Ctrl+Q", "window close"}) {
         SCOPED_TRACE(way);
         unlink(pids.c_str());
         unlink(mark.c_str());
         Program program({"-geometry", "700x500", "-xrm", "*diffCommand: " + diff, a, b});
         Window main = e2e::wait_for_window("Parlox");
         ASSERT_NE(main, 0u);
-        ASSERT_EQ(e2e::drawn_panes(main).size(), 2u) << "the first comparison is drawn";
+        std::vector<e2e::Child> two = e2e::drawn_panes(main);
+        ASSERT_EQ(two.size(), 2u) << "the first comparison is drawn";
+        const std::vector<unsigned long> menus_before = menu_bar_picture(main);
 
         file_menu(main, "l");
         Window dialog = e2e::wait_for_window("Parlox: Open File");
@@ -355,12 +359,19 @@ TEST(Process, LeavingWhileAReloadsDiffNeverEnds) {
         e2e::xdotool({"key", "Return"});
         std::vector<long> started = wait_for_numbers(pids);
         ASSERT_EQ(started.size(), 2u) << "the reload's diff runs";
-        // Time for the program to settle into waiting on that diff, which
-        // nothing on screen marks.
-        pause();
+        // The program waits on that diff once it has greyed out the menus.
+        ASSERT_TRUE(e2e::wait_until([&] { return menu_bar_picture(main) != menus_before; }))
+            << "the menus are held back during the reload";
 
-        if (std::string(way) == "File Exit") file_menu(main, "x");
-        else e2e::close_window(main);
+        if (way == "File Exit") {
+            file_menu(main, "x");
+        } else if (way == "Ctrl+Q") {
+            e2e::focus(main);
+            e2e::xdotool({"mousemove", "--window", std::to_string(two[0].window), "40", "40"});
+            e2e::xdotool({"key", "ctrl+q"});
+        } else {
+            e2e::close_window(main);
+        }
         EXPECT_EQ(program.wait(10s), 1) << "the comparison on display differs";
         EXPECT_TRUE(processes_end(started)) << started[0] << " " << started[1];
     }

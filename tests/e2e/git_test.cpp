@@ -258,46 +258,53 @@ const std::string base = "one\ntwo\nthree\nfour\nfive\nsix\n";
 const std::string ours = "one\ntwo ours\nthree\nfour\nfive ours\nsix\n";
 const std::string theirs = "one\ntwo theirs\nthree\nfour\nfive\nsix\n";
 
-void make_conflict(Repository& repo) {
-    repo.write("conflict.txt", base);
+void make_conflict(Repository& repo, const std::string& name = "conflict.txt") {
+    repo.write(name, base);
     repo.run("git add -A && git commit -q -m base");
     repo.run("git checkout -q -b theirs");
-    repo.write("conflict.txt", theirs);
+    repo.write(name, theirs);
     repo.run("git commit -q -a -m theirs");
     repo.run("git checkout -q main");
-    repo.write("conflict.txt", ours);
+    repo.write(name, ours);
     repo.run("git commit -q -a -m ours");
     int status = 0;
     shell("cd " + shell_quoted(repo.dir) + " && git merge -q theirs >/dev/null 2>&1", &status);
     EXPECT_NE(status, 0) << "the merge must conflict";
-    EXPECT_EQ(repo.output("git diff --name-only --diff-filter=U"), "conflict.txt\n");
+    EXPECT_EQ(repo.output("git diff --name-only --diff-filter=U"), name + "\n");
 }
 
+// Also for a conflicted file named like standard input, which -out takes as
+// its argument. (git's own mergetool cannot handle other names that begin
+// with "-": it hands them to dirname as they are, which takes them for
+// options.)
 TEST(Git, MergetoolTakesTheSavedMergeAsResolved) {
-    Repository repo("mergetool-saved");
-    make_conflict(repo);
-    std::unique_ptr<Program> git = repo.git({"mergetool", "--no-prompt"});
-    ASSERT_FALSE(repo.wait_for_start(1).empty());
-    Window main = e2e::wait_for_window("Parlox: merging into conflict.txt");
-    ASSERT_NE(main, 0u);
-    std::vector<e2e::Child> two = e2e::drawn_panes(main);
-    ASSERT_EQ(two.size(), 2u) << "the merge is drawn";
-    ASSERT_TRUE(e2e::click_row(two[1], 1));   // their second line
-    ASSERT_TRUE(e2e::click_row(two[0], 4));   // our fifth line
+    for (const std::string name : {"conflict.txt", "-"}) {
+        SCOPED_TRACE("file " + name);
+        Repository repo(name == "-" ? "mergetool-saved-dash" : "mergetool-saved");
+        make_conflict(repo, name);
+        std::unique_ptr<Program> git = repo.git({"mergetool", "--no-prompt"});
+        ASSERT_FALSE(repo.wait_for_start(1).empty());
+        Window main = e2e::wait_for_window("Parlox: merging into " + name);
+        ASSERT_NE(main, 0u);
+        std::vector<e2e::Child> two = e2e::drawn_panes(main);
+        ASSERT_EQ(two.size(), 2u) << "the merge is drawn";
+        ASSERT_TRUE(e2e::click_row(two[1], 1));   // their second line
+        ASSERT_TRUE(e2e::click_row(two[0], 4));   // our fifth line
 
-    const std::string resolved = "one\ntwo theirs\nthree\nfour\nfive ours\nsix\n";
-    e2e::focus(main);
-    e2e::xdotool({"mousemove", "--window", std::to_string(two[0].window), "40", "40"});
-    e2e::xdotool({"key", "ctrl+s"});
-    e2e::wait_until([&] { return e2e::read_file(repo.dir + "/conflict.txt") == resolved; });
-    EXPECT_EQ(e2e::read_file(repo.dir + "/conflict.txt"), resolved);
-    EXPECT_FALSE(e2e::window_shown("Parlox: Save Merged File")) << "no file dialog";
+        const std::string resolved = "one\ntwo theirs\nthree\nfour\nfive ours\nsix\n";
+        e2e::focus(main);
+        e2e::xdotool({"mousemove", "--window", std::to_string(two[0].window), "40", "40"});
+        e2e::xdotool({"key", "ctrl+s"});
+        e2e::wait_until([&] { return e2e::read_file(repo.dir + "/" + name) == resolved; });
+        EXPECT_EQ(e2e::read_file(repo.dir + "/" + name), resolved);
+        EXPECT_FALSE(e2e::window_shown("Parlox: Save Merged File")) << "no file dialog";
 
-    e2e::close_window(main);
-    EXPECT_EQ(git->wait(git_timeout), 0) << git->errors();
-    EXPECT_EQ(repo.output("git diff --name-only --diff-filter=U"), "");
-    EXPECT_EQ(repo.output("git status --porcelain --untracked-files=no"), "M  conflict.txt\n");
-    EXPECT_EQ(repo.output("git show :conflict.txt"), resolved);
+        e2e::close_window(main);
+        EXPECT_EQ(git->wait(git_timeout), 0) << git->errors();
+        EXPECT_EQ(repo.output("git diff --name-only --diff-filter=U"), "");
+        EXPECT_EQ(repo.output("git status --porcelain --untracked-files=no"), "M  " + name + "\n");
+        EXPECT_EQ(repo.output("git show :./" + name), resolved);
+    }
 }
 
 TEST(Git, MergetoolClosedUnsavedLeavesTheConflict) {

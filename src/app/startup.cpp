@@ -60,9 +60,10 @@ const char* const end_of_options = "--";
 // a unique abbreviation of any entry for the entry, so a file named "-q"
 // would be -quit and "-e" -empty. Every shortened form of an own option is
 // therefore an entry of its own that is no option (skipping no argument
-// after it): the word stays in the arguments, a file name. The toolkit's own
-// options keep the toolkit's rule. "--" leaves itself and every word after
-// it in the arguments, unparsed.
+// after it): the word stays in the arguments, a file name. None of these
+// forms is the name of a toolkit option, which would lose to it; the
+// toolkit's options keep the toolkit's rule. "--" leaves itself and every
+// word after it in the arguments, unparsed.
 const std::vector<XrmOptionDescRec>& option_table() {
     static std::vector<std::string> shortened;
     static std::vector<XrmOptionDescRec> table;

@@ -1,4 +1,4 @@
-// Keeping the main window answering while a reload's comparison runs.
+// Keeping the program answering while a comparison runs.
 #include "answering.h"
 
 #include "app_shell.h"
@@ -8,6 +8,8 @@
 #include <Xm/MenuShell.h>
 
 namespace {
+
+bool is_key(const XEvent& event) { return event.type == KeyPress || event.type == KeyRelease; }
 
 bool is_user_input(const XEvent& event) {
     switch (event.type) {
@@ -32,6 +34,11 @@ bool in_menus(Widget widget) {
         if (XtIsShell(node)) return false;
     }
     return false;
+}
+
+Widget shell_of(Widget widget) {
+    while (widget && !XtIsShell(widget)) widget = XtParent(widget);
+    return widget;
 }
 
 }  // namespace
@@ -67,7 +74,15 @@ void AnsweringDuringBuild::answer() {
             deferred_.push_back(event);
             continue;
         }
-        if (is_user_input(event) && !(target && in_menus(target))) continue;
+        if (is_user_input(event) && !(target && in_menus(target))) {
+            // The menus' accelerators (Ctrl+Q for Exit) arrive as keys aimed
+            // at the focus, usually a pane. Motif takes them up at the main
+            // window, where it grabs them, and acts on the items that are
+            // sensitive: only that widget sees the key, never its target.
+            if (is_key(event) && target && shell_of(target) == toplevel)
+                XtDispatchEventToWidget(main_widgets().mainw, &event);
+            continue;
+        }
         XtDispatchEvent(&event);
     }
 }
@@ -79,4 +94,18 @@ AnsweringDuringBuild::~AnsweringDuringBuild() {
         // Put back at the head of the queue, so the first goes last.
         for (auto it = deferred_.rbegin(); it != deferred_.rend(); ++it) XPutBackEvent(display, &*it);
     }
+}
+
+void WatchingConnection::answer() {
+    // Reads from the connection only once Xlib's queue is empty: the queue
+    // is emptied into held_ until nothing more arrives.
+    while (XEventsQueued(display_, QueuedAfterReading) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        held_.push_back(event);
+    }
+}
+
+WatchingConnection::~WatchingConnection() {
+    for (auto it = held_.rbegin(); it != held_.rend(); ++it) XPutBackEvent(display_, &*it);
 }

@@ -1,4 +1,5 @@
-// Keeping the main window answering while a reload's comparison runs.
+// Keeping the program answering while a comparison runs: the main window
+// during a reload, the X connection during the first comparison.
 #pragma once
 
 #include "xheaders.h"
@@ -6,12 +7,13 @@
 #include <vector>
 
 // For the length of a build: its answer() is the engine's waiting callback.
-// The user may still leave the program, through File → Exit or the window
-// manager's close, and do nothing else: no other load may start and nothing
-// may touch the comparison being replaced. From the first answer() on, the
-// other menus and File items are insensitive and input anywhere but in the
-// menu bar and its menus is dropped; window-manager messages to other
-// windows wait until the build is over. Builds that end before the first
+// The user may still leave the program, through File → Exit, its
+// accelerator or the window manager's close, and do nothing else: no other
+// load may start and nothing may touch the comparison being replaced. From
+// the first answer() on, the other menus and File items are insensitive and
+// input anywhere but in the menu bar and its menus is dropped, except that
+// the main window's keys go to the menus' accelerators; window-manager
+// messages to other windows wait until the build is over. Builds that end before the first
 // call change nothing on screen.
 class AnsweringDuringBuild {
 public:
@@ -33,4 +35,22 @@ private:
     bool holding_ = false;
     std::vector<Held> held_;
     std::vector<XEvent> deferred_;
+};
+
+// For the length of the first comparison, before any window shows: its
+// answer() reads what the X server sent, so that a server gone away ends the
+// program at once (through the I/O error handler), and keeps the events for
+// the main loop, which they reach in order when the object goes.
+class WatchingConnection {
+public:
+    explicit WatchingConnection(Display* display) : display_(display) {}
+    ~WatchingConnection();
+    WatchingConnection(const WatchingConnection&) = delete;
+    WatchingConnection& operator=(const WatchingConnection&) = delete;
+
+    void answer();
+
+private:
+    Display* display_;
+    std::vector<XEvent> held_;
 };

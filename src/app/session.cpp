@@ -38,7 +38,7 @@ std::unique_ptr<DiffInfo> build_comparison() {
         AnsweringDuringBuild answering;
         fresh = build_diff_info(app_resources.diff_command, app_resources.diff_args, left_path->c_str(), right_path->c_str(),
                                 refresh_display, [&answering] { answering.answer(); },
-                                BuildOptions{app_resources.utf8 != False});
+                                BuildOptions{app_resources.utf8 != False, ConnectionNumber(XtDisplay(toplevel))});
     }
     building = false;
     return fresh;

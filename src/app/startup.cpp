@@ -1,6 +1,7 @@
 // Start-up, resources, command line, error handlers and quitting.
 #include "startup.h"
 
+#include "answering.h"
 #include "app_shell.h"
 #include "error_dialog.h"
 #include "icon.h"
@@ -24,7 +25,9 @@
 #include "diff_process.h"
 #include "find_in_view.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -37,7 +40,9 @@
 
 namespace {
 
-XrmOptionDescRec option_table[] = {
+// The program's own options. They are taken only by their whole names (see
+// option_table), and only before "--".
+const XrmOptionDescRec own_options[] = {
     {xt_text("-quit"), xt_text("quitIfSame"), XrmoptionNoArg, xt_text("true")},
     {xt_text("-args"), xt_text("diffArgs"), XrmoptionSepArg, nullptr},
     {xt_text("-file"), xt_text("filename"), XrmoptionSepArg, nullptr},
@@ -48,6 +53,41 @@ XrmOptionDescRec option_table[] = {
     {xt_text("-fa"), xt_text("faceName"), XrmoptionSepArg, nullptr},
     {xt_text("-fs"), xt_text("faceSize"), XrmoptionSepArg, nullptr},
 };
+
+const char* const end_of_options = "--";
+
+// The table the toolkit parses the command line with. XrmParseCommand takes
+// a unique abbreviation of any entry for the entry, so a file named "-q"
+// would be -quit and "-e" -empty. Every shortened form of an own option is
+// therefore an entry of its own that is no option (skipping no argument
+// after it): the word stays in the arguments, a file name. None of these
+// forms is the name of a toolkit option, which would lose to it; the
+// toolkit's options keep the toolkit's rule. "--" leaves itself and every
+// word after it in the arguments, unparsed.
+const std::vector<XrmOptionDescRec>& option_table() {
+    static std::vector<std::string> shortened;
+    static std::vector<XrmOptionDescRec> table;
+    if (!table.empty()) return table;
+    auto is_own_option = [](const std::string& word) {
+        for (const XrmOptionDescRec& option : own_options)
+            if (word == option.option) return true;
+        return false;
+    };
+    for (const XrmOptionDescRec& option : own_options) {
+        const std::string name = option.option;
+        for (size_t length = 2; length < name.size(); ++length) {
+            std::string prefix = name.substr(0, length);
+            if (!is_own_option(prefix) &&
+                std::find(shortened.begin(), shortened.end(), prefix) == shortened.end())
+                shortened.push_back(prefix);
+        }
+    }
+    table.assign(std::begin(own_options), std::end(own_options));
+    for (const std::string& prefix : shortened)
+        table.push_back({const_cast<char*>(prefix.c_str()), nullptr, XrmoptionSkipNArgs, nullptr});
+    table.push_back({xt_text(end_of_options), nullptr, XrmoptionSkipLine, nullptr});
+    return table;
+}
 
 String fallback_resources[] = {
     xt_text("*menubar.button_0.XmString: File"),
@@ -192,11 +232,33 @@ void make_icon() {
     XtVaSetValues(toplevel, XtNiconPixmap, icon_pixmap, nullptr);
 }
 
+// A file argument as the command line gave it. After "--" every word is a
+// file name: "-" there is the file of that name, not standard input.
+struct FileArgument {
+    const char* word;
+    bool after_end_of_options;
+};
+
+// The words the toolkit left: before the first "--" (which the toolkit
+// leaves where it was) and after it.
+std::vector<FileArgument> file_arguments(int argc, char** argv) {
+    std::vector<FileArgument> files;
+    bool after_end = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!after_end && std::strcmp(argv[i], end_of_options) == 0) {
+            after_end = true;
+            continue;
+        }
+        files.push_back({argv[i], after_end});
+    }
+    return files;
+}
+
 // Takes one file argument: "-" becomes a private copy of standard input.
 // False when the file fails its checks (the check has shown why).
-bool take_file_argument(const char* argument, std::optional<std::string>& path,
+bool take_file_argument(const FileArgument& argument, std::optional<std::string>& path,
                         std::string& name) {
-    if (std::strcmp(argument, "-") == 0) {
+    if (!argument.after_end_of_options && std::strcmp(argument.word, "-") == 0) {
         // Standard input can be read only once: both "-" arguments share one copy.
         if (!temp_file_name) {
             StdinCopy copy = make_temp_file();
@@ -213,34 +275,45 @@ bool take_file_argument(const char* argument, std::optional<std::string>& path,
         name = app_resources.filename ? app_resources.filename : "";
         return true;
     }
-    if (!check_input_file(toplevel, argument)) return false;
-    path = argument;
-    name = argument;
+    if (!check_input_file(toplevel, argument.word)) return false;
+    path = argument.word;
+    name = argument.word;
     return true;
 }
 
 void handle_arguments(int argc, char** argv) {
-    if (argc == 1) {
+    const std::vector<FileArgument> files = file_arguments(argc, argv);
+    if (files.empty()) {
         current_diff = placeholder_diff_info();
         enter_no_files_state();
         return;
     }
-    if (argc != 3) {
+    if (files.size() != 2) {
         std::fprintf(stderr,
                      "Usage: %s [-toolkitoption ...] [-quit] [-file name] [-args diffargs] "
-                     "[file1 file2]\n",
+                     "[-debug] [-empty] [-out file] [-u8] [-fa name] [-fs size] [--] "
+                     "[file1 file2]\n"
+                     "Parlox's options count only spelt out in full, the toolkit's also by a "
+                     "unique abbreviation.\n"
+                     "A file - is standard input; after -- every word is a file name, - too.\n",
                      progname.c_str());
         std::exit(2);
     }
-    if (!take_file_argument(argv[1], left_path, left_name) ||
-        !take_file_argument(argv[2], right_path, right_name)) {
+    if (!take_file_argument(files[0], left_path, left_name) ||
+        !take_file_argument(files[1], right_path, right_name)) {
         current_diff = placeholder_diff_info();
         enter_no_files_state(KeepPaths::yes);
         return;
     }
-    current_diff = build_diff_info(app_resources.diff_command, app_resources.diff_args,
-                                   left_path->c_str(), right_path->c_str(), refresh_display, {},
-                                   BuildOptions{app_resources.utf8 != False});
+    {
+        // No window shows yet, but the server may go away while diff runs.
+        Display* display = XtDisplay(toplevel);
+        WatchingConnection watching(display);
+        current_diff = build_diff_info(app_resources.diff_command, app_resources.diff_args,
+                                       left_path->c_str(), right_path->c_str(), refresh_display,
+                                       [&watching] { watching.answer(); },
+                                       BuildOptions{app_resources.utf8 != False, ConnectionNumber(display)});
+    }
     report_diff_errors(current_diff.get());
     if (current_diff->status == 0 && app_resources.quit_if_same) std::exit(exit_status());
     // Anything but "same" or "different" leaves nothing to show or save.
@@ -293,8 +366,10 @@ void prepare_process(const char* argv0) {
 // of the arguments.
 void open_toolkit(int& argc, char** argv) {
     search_installed_app_defaults();
-    toplevel = XtVaAppInitialize(&app_context, "Parlox", option_table, XtNumber(option_table),
-                                 &argc, argv, fallback_resources, nullptr);
+    const std::vector<XrmOptionDescRec>& options = option_table();
+    toplevel = XtVaAppInitialize(&app_context, "Parlox", const_cast<XrmOptionDescRec*>(options.data()),
+                                 static_cast<Cardinal>(options.size()), &argc, argv,
+                                 fallback_resources, nullptr);
 
     Cardinal depth = 0;
     XtVaGetValues(toplevel, XtNdepth, &depth, nullptr);

@@ -186,10 +186,10 @@ std::unique_ptr<DiffInfo> build_diff_info(const char* command, const char* args,
     LineStream right_lines_stream(right_fd.fd, file_buffer);
     BlockBuilder builder(*info, left_text, right_lines_stream, right_lines, diff_args_fold_lines(names.args),
                          options.utf8);
-    DiffOutput pipe(proc, waiting);
+    DiffOutput pipe(proc, waiting, options.wake_fd);
     LineStream output(pipe, pipe_buffer);
     const bool any_command = apply_diff_output(output, builder, *info, names, refresh);
-    DiffEnd end = finish_diff(proc, waiting);
+    DiffEnd end = finish_diff(proc, waiting, options.wake_fd);
     return finish_build(std::move(info), builder, right_lines_stream, end, any_command, names);
 }
 

@@ -15,6 +15,9 @@ struct BuildOptions {
     // and the comparison's maxcols and longline count columns, not bytes.
     // Chunk::tlen stays the display text's length in bytes.
     bool utf8 = false;
+    // A descriptor of the application's, watched while diff runs: input on
+    // it calls `waiting` at once (diff_process.h, wake_gap). -1: none.
+    int wake_fd = -1;
 };
 
 // Compares the two files with the diff command. Never returns null.

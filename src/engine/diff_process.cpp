@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -147,7 +148,7 @@ DiffEnd wait_diff(pid_t pid) {
     return end;
 }
 
-DiffEnd finish_diff(const DiffProcess& proc, const WaitingFn& waiting) {
+DiffEnd finish_diff(const DiffProcess& proc, const WaitingFn& waiting, int wake_fd) {
     close(proc.fd);
     // Diff normally ends right after its output does: look again after a
     // pause that starts tiny and grows to the waiting callback's period.
@@ -155,11 +156,20 @@ DiffEnd finish_diff(const DiffProcess& proc, const WaitingFn& waiting) {
     constexpr auto period = std::chrono::milliseconds(100);
     auto last_call = Clock::now();
     long pause_ns = 20000;
+    const bool wakes = waiting && wake_fd >= 0;
     while (!diff_has_ended(proc.pid)) {
-        timespec pause{0, pause_ns};
-        nanosleep(&pause, nullptr);
+        // The wake descriptor rests for a moment after each call, so that
+        // input the call left unread cannot keep this loop spinning.
+        const auto rested = Clock::now() - last_call;
+        const bool watch_wake = wakes && rested >= wake_gap;
+        long sleep_ns = pause_ns;
+        if (wakes && !watch_wake)
+            sleep_ns = std::min<long>(pause_ns, std::chrono::nanoseconds(wake_gap - rested).count());
+        timespec pause{0, sleep_ns};
+        pollfd wake{wake_fd, POLLIN, 0};
+        const bool woken = ppoll(&wake, watch_wake ? 1 : 0, &pause, nullptr) > 0;
         pause_ns = std::min(pause_ns * 2, 50000000L);
-        if (Clock::now() - last_call >= period) {
+        if (woken || Clock::now() - last_call >= period) {
             last_call = Clock::now();
             if (waiting) waiting();
         }

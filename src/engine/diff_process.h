@@ -1,6 +1,7 @@
 // Running the diff program and shell commands as child processes.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -41,10 +42,17 @@ DiffEnd wait_diff(pid_t pid);
 // Called about every 100 ms while the engine waits for diff.
 using WaitingFn = std::function<void()>;
 
-// Closes the pipe, waits for diff itself to end (calling `waiting` meanwhile),
-// then ends whatever is left of its process group (a background child that
-// held the pipe open), reaps diff and forgets the group.
-DiffEnd finish_diff(const DiffProcess& proc, const WaitingFn& waiting = {});
+// The application's descriptor that the engine watches while it waits for
+// diff (-1: none): input on it calls the waiting function at once rather than
+// at its next turn, at most every `wake_gap`. The waiting function reads that
+// input.
+constexpr std::chrono::milliseconds wake_gap{10};
+
+// Closes the pipe, waits for diff itself to end (calling `waiting` meanwhile,
+// and on input on `wake_fd`), then ends whatever is left of its process group
+// (a background child that held the pipe open), reaps diff and forgets the
+// group.
+DiffEnd finish_diff(const DiffProcess& proc, const WaitingFn& waiting = {}, int wake_fd = -1);
 
 // Ends every process of the running diff's process group, if one runs.
 // Safe to call from a signal handler and at exit.

@@ -98,11 +98,20 @@ size_t DiffOutput::read_some(char* buffer, size_t room) {
             call_waiting();
             continue;
         }
-        auto wait = std::chrono::ceil<std::chrono::milliseconds>(next_call_ - now);
-        pollfd readable{proc_.fd, POLLIN, 0};
-        int ready = poll(&readable, 1, static_cast<int>(wait.count()));
+        // The wake descriptor rests for a moment after each call, so that
+        // input the call left unread cannot keep the build from reading.
+        const Clock::time_point wake_from = last_call_ + wake_gap;
+        const bool watch_wake = wake_fd_ >= 0 && now >= wake_from;
+        const Clock::time_point until = wake_fd_ >= 0 && !watch_wake ? std::min(next_call_, wake_from) : next_call_;
+        auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - now);
+        pollfd readable[2] = {{proc_.fd, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+        int ready = poll(readable, watch_wake ? 2 : 1, static_cast<int>(wait.count()));
         if (ready < 0 && errno != EINTR) return 0;
         if (ready <= 0) continue;
+        if (watch_wake && readable[1].revents) {
+            call_waiting();
+            continue;
+        }
         size_t want = ended_ ? std::min(room, left_in_pipe_) : room;
         ssize_t n = ::read(proc_.fd, buffer, want);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -114,7 +123,8 @@ size_t DiffOutput::read_some(char* buffer, size_t room) {
 
 void DiffOutput::call_waiting() {
     if (waiting_) waiting_();
-    next_call_ = Clock::now() + period;
+    last_call_ = Clock::now();
+    next_call_ = last_call_ + period;
     if (!ended_ && diff_has_ended(proc_.pid)) {
         // Everything diff wrote is in the pipe by now: it could not have
         // ended while blocked writing.

@@ -77,8 +77,10 @@ long long count_file_lines(int fd, int& error);
 // cannot keep the build waiting.
 class DiffOutput {
 public:
-    DiffOutput(const DiffProcess& proc, const WaitingFn& waiting)
-        : proc_(proc), waiting_(waiting), next_call_(Clock::now() + period) {}
+    // Input on `wake_fd` (-1: none) calls `waiting` at once (see wake_gap).
+    DiffOutput(const DiffProcess& proc, const WaitingFn& waiting, int wake_fd = -1)
+        : proc_(proc), waiting_(waiting), wake_fd_(waiting ? wake_fd : -1),
+          next_call_(Clock::now() + period), last_call_(Clock::now()) {}
 
     // Up to `room` bytes into `buffer`; 0 at the end of diff's output.
     size_t read_some(char* buffer, size_t room);
@@ -91,7 +93,9 @@ private:
 
     const DiffProcess& proc_;
     const WaitingFn& waiting_;
+    int wake_fd_;
     Clock::time_point next_call_;
+    Clock::time_point last_call_;
     bool ended_ = false;
     size_t left_in_pipe_ = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <dirent.h>
 #include <optional>
 #include <sys/stat.h>
@@ -16,8 +17,14 @@ namespace {
 
 using e2e::Program;
 
-
-void pause() { e2e::xdotool({"sleep", "0.4"}); }
+// True once the menu bar shows its labels: the program has entered its main
+// loop and answered the first exposures, after it asked for any dialog of
+// its start-up to be mapped.
+bool menu_bar_drawn(Window main) {
+    std::vector<unsigned long> pixels = e2e::grab(main, 0, 0, 200, 25);
+    return std::any_of(pixels.begin(), pixels.end(),
+                       [&](unsigned long pixel) { return pixel != pixels[0]; });
+}
 
 
 // Ctrl+S, the save item's accelerator, typed with the pointer over a pane;
@@ -77,16 +84,17 @@ TEST(Empty, EmptySidesShowTheOtherFileWhollyInsertedOrDeleted) {
         Program program({"-empty", c.files[0], c.files[1]});
         Window main = e2e::wait_for_window("Parlox");
         ASSERT_NE(main, 0u);
-        // Time for an error dialog that must not come, and for empty panes,
-        // which show nothing to wait for.
-        pause();
+        // An error dialog that must not come would have been mapped by then.
+        ASSERT_TRUE(e2e::wait_until([&] { return menu_bar_drawn(main); }));
         EXPECT_FALSE(e2e::window_shown("Parlox Error"));
         EXPECT_FALSE(e2e::window_shown("Diff Errors"));
         std::vector<e2e::Child> two = e2e::panes(main);
         ASSERT_EQ(two.size(), 2u);
         if (c.first_row) {
-            EXPECT_EQ(e2e::row_background(two[0], 0), c.first_row->first);
-            EXPECT_EQ(e2e::row_background(two[1], 0), c.first_row->second);
+            EXPECT_TRUE(e2e::wait_until([&] {
+                return e2e::row_background(two[0], 0) == c.first_row->first &&
+                       e2e::row_background(two[1], 0) == c.first_row->second;
+            })) << "the first row's colours";
         }
         e2e::close_window(main);
         EXPECT_EQ(program.wait(), c.status);
@@ -135,12 +143,18 @@ TEST(Empty, ChoicesAgainstAnEmptySideAreSaved) {
         Program program({"-empty", "-out", out, c.files[0], c.files[1]});
         Window main = e2e::wait_for_window("Parlox: merging into " + out);
         ASSERT_NE(main, 0u);
-        // Empty panes show nothing to wait for.
-        pause();
+        ASSERT_TRUE(e2e::wait_until([&] { return menu_bar_drawn(main); }));
         std::vector<e2e::Child> two = e2e::panes(main);
         ASSERT_EQ(two.size(), 2u);
         if (c.pane >= 0) {
-            ASSERT_TRUE(e2e::click_row(two[static_cast<size_t>(c.pane)], 0));
+            // The row is drawn in the colours of an added file before it is clicked.
+            const e2e::Child& pane = two[static_cast<size_t>(c.pane)];
+            const unsigned long blank = e2e::pixel_of("grey66"), insert = e2e::pixel_of("orange");
+            ASSERT_TRUE(e2e::wait_until([&] {
+                unsigned long background = e2e::row_background(pane, 0);
+                return background == blank || background == insert;
+            }));
+            ASSERT_TRUE(e2e::click_row(pane, 0));
         }
         press_save(main, two[0]);
         EXPECT_TRUE(wait_for_content(out, c.saved));

@@ -189,9 +189,10 @@ TEST(Git, DifftoolShowsAModifiedAnAddedAndADeletedFileInTurn) {
         std::string start = repo.wait_for_start(i + 1);
         ASSERT_FALSE(start.empty()) << "git started no comparison";
         std::istringstream words(start);
-        std::string pid, option, left, right, extra;
-        words >> pid >> option >> left >> right;
+        std::string pid, option, end, left, right, extra;
+        words >> pid >> option >> end >> left >> right;
         EXPECT_EQ(option, "-empty");
+        EXPECT_EQ(end, "--");
         EXPECT_FALSE(words >> extra) << start;
         EXPECT_TRUE(ends_with(" " + left, expected[i].left_tail)) << start;
         EXPECT_TRUE(ends_with(" " + right, expected[i].right_tail)) << start;
@@ -209,6 +210,47 @@ TEST(Git, DifftoolShowsAModifiedAnAddedAndADeletedFileInTurn) {
     EXPECT_EQ(repo.starts().size(), 3u);
 }
 
+// git hands over a changed file of the work tree by its name relative to the
+// top of the repository: files named like options, like standard input and
+// like the end of the options must each be shown as the file they are.
+TEST(Git, DifftoolShowsWorkTreeFilesNamedLikeOptions) {
+    Repository repo("difftool-dashes");
+    // git goes through them in name order.
+    const std::vector<std::string> names = {"-", "--", "-e", "-q", "-u"};
+    for (const std::string& name : names) repo.write(name, "old " + name + "\n");
+    repo.run("git add -A && git commit -q -m first");
+    for (const std::string& name : names) repo.write(name, "new " + name + "\n");
+
+    const unsigned long changed = e2e::pixel_of("yellow");
+    std::unique_ptr<Program> git = repo.git({"difftool", "-y"});
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE("file " + names[i]);
+        std::string start = repo.wait_for_start(i + 1);
+        ASSERT_FALSE(start.empty()) << "git started no comparison";
+        std::istringstream words(start);
+        std::string pid, option, end, left, right;
+        words >> pid >> option >> end >> left >> right;
+        EXPECT_EQ(end, "--") << start;
+        EXPECT_EQ(right, names[i]) << start;
+
+        // Taken for an option, the name leaves one file and the program ends
+        // with its usage (the window then found is a later file's); taken
+        // for standard input, the right side is empty.
+        Window main = e2e::wait_for_window("Parlox");
+        ASSERT_NE(main, 0u) << "no window for " << start;
+        ASSERT_EQ(kill(static_cast<pid_t>(std::atol(start.c_str())), 0), 0)
+            << "the program ended without its window: " << start;
+        EXPECT_FALSE(e2e::window_shown("Parlox Error")) << "a side was refused";
+        auto colours = first_row(main);
+        EXPECT_EQ(colours.first, changed);
+        EXPECT_EQ(colours.second, changed);
+        e2e::close_window(main);
+        ASSERT_TRUE(wait_for_end(start)) << "the window's close did not end the program";
+    }
+    EXPECT_EQ(git->wait(git_timeout), 0) << git->errors();
+    EXPECT_EQ(repo.starts().size(), names.size());
+}
+
 // Both branches change the second line, which conflicts; ours also changes
 // the fifth, which git merges by itself. Parlox shows both sides without
 // their base, so both lines are differences to choose.
@@ -216,46 +258,53 @@ const std::string base = "one\ntwo\nthree\nfour\nfive\nsix\n";
 const std::string ours = "one\ntwo ours\nthree\nfour\nfive ours\nsix\n";
 const std::string theirs = "one\ntwo theirs\nthree\nfour\nfive\nsix\n";
 
-void make_conflict(Repository& repo) {
-    repo.write("conflict.txt", base);
+void make_conflict(Repository& repo, const std::string& name = "conflict.txt") {
+    repo.write(name, base);
     repo.run("git add -A && git commit -q -m base");
     repo.run("git checkout -q -b theirs");
-    repo.write("conflict.txt", theirs);
+    repo.write(name, theirs);
     repo.run("git commit -q -a -m theirs");
     repo.run("git checkout -q main");
-    repo.write("conflict.txt", ours);
+    repo.write(name, ours);
     repo.run("git commit -q -a -m ours");
     int status = 0;
     shell("cd " + shell_quoted(repo.dir) + " && git merge -q theirs >/dev/null 2>&1", &status);
     EXPECT_NE(status, 0) << "the merge must conflict";
-    EXPECT_EQ(repo.output("git diff --name-only --diff-filter=U"), "conflict.txt\n");
+    EXPECT_EQ(repo.output("git diff --name-only --diff-filter=U"), name + "\n");
 }
 
+// Also for a conflicted file named like standard input, which -out takes as
+// its argument. (git's own mergetool cannot handle other names that begin
+// with "-": it hands them to dirname as they are, which takes them for
+// options.)
 TEST(Git, MergetoolTakesTheSavedMergeAsResolved) {
-    Repository repo("mergetool-saved");
-    make_conflict(repo);
-    std::unique_ptr<Program> git = repo.git({"mergetool", "--no-prompt"});
-    ASSERT_FALSE(repo.wait_for_start(1).empty());
-    Window main = e2e::wait_for_window("Parlox: merging into conflict.txt");
-    ASSERT_NE(main, 0u);
-    std::vector<e2e::Child> two = e2e::drawn_panes(main);
-    ASSERT_EQ(two.size(), 2u) << "the merge is drawn";
-    ASSERT_TRUE(e2e::click_row(two[1], 1));   // their second line
-    ASSERT_TRUE(e2e::click_row(two[0], 4));   // our fifth line
+    for (const std::string name : {"conflict.txt", "-"}) {
+        SCOPED_TRACE("file " + name);
+        Repository repo(name == "-" ? "mergetool-saved-dash" : "mergetool-saved");
+        make_conflict(repo, name);
+        std::unique_ptr<Program> git = repo.git({"mergetool", "--no-prompt"});
+        ASSERT_FALSE(repo.wait_for_start(1).empty());
+        Window main = e2e::wait_for_window("Parlox: merging into " + name);
+        ASSERT_NE(main, 0u);
+        std::vector<e2e::Child> two = e2e::drawn_panes(main);
+        ASSERT_EQ(two.size(), 2u) << "the merge is drawn";
+        ASSERT_TRUE(e2e::click_row(two[1], 1));   // their second line
+        ASSERT_TRUE(e2e::click_row(two[0], 4));   // our fifth line
 
-    const std::string resolved = "one\ntwo theirs\nthree\nfour\nfive ours\nsix\n";
-    e2e::focus(main);
-    e2e::xdotool({"mousemove", "--window", std::to_string(two[0].window), "40", "40"});
-    e2e::xdotool({"key", "ctrl+s"});
-    e2e::wait_until([&] { return e2e::read_file(repo.dir + "/conflict.txt") == resolved; });
-    EXPECT_EQ(e2e::read_file(repo.dir + "/conflict.txt"), resolved);
-    EXPECT_FALSE(e2e::window_shown("Parlox: Save Merged File")) << "no file dialog";
+        const std::string resolved = "one\ntwo theirs\nthree\nfour\nfive ours\nsix\n";
+        e2e::focus(main);
+        e2e::xdotool({"mousemove", "--window", std::to_string(two[0].window), "40", "40"});
+        e2e::xdotool({"key", "ctrl+s"});
+        e2e::wait_until([&] { return e2e::read_file(repo.dir + "/" + name) == resolved; });
+        EXPECT_EQ(e2e::read_file(repo.dir + "/" + name), resolved);
+        EXPECT_FALSE(e2e::window_shown("Parlox: Save Merged File")) << "no file dialog";
 
-    e2e::close_window(main);
-    EXPECT_EQ(git->wait(git_timeout), 0) << git->errors();
-    EXPECT_EQ(repo.output("git diff --name-only --diff-filter=U"), "");
-    EXPECT_EQ(repo.output("git status --porcelain --untracked-files=no"), "M  conflict.txt\n");
-    EXPECT_EQ(repo.output("git show :conflict.txt"), resolved);
+        e2e::close_window(main);
+        EXPECT_EQ(git->wait(git_timeout), 0) << git->errors();
+        EXPECT_EQ(repo.output("git diff --name-only --diff-filter=U"), "");
+        EXPECT_EQ(repo.output("git status --porcelain --untracked-files=no"), "M  " + name + "\n");
+        EXPECT_EQ(repo.output("git show :./" + name), resolved);
+    }
 }
 
 TEST(Git, MergetoolClosedUnsavedLeavesTheConflict) {

@@ -136,13 +136,16 @@ TEST(Process, ClosedStandardDescriptors) {
 }
 
 // Every signal whose default action ends the program removes the copy of
-// standard input on its way.
+// standard input on its way, and the program still ends by that signal: those
+// that end it quietly, and those whose default action also dumps core (no
+// core file is written under the limit of 0 set here).
 TEST(Process, FatalSignalsRemoveTheCopyOfStandardInput) {
     rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
     std::string right = e2e::write_file("sig-right", "x\n");
     for (int sig : {SIGQUIT, SIGPIPE, SIGABRT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
-                    SIGVTALRM, SIGPROF, SIGPOLL, SIGRTMIN}) {
+                    SIGVTALRM, SIGPROF, SIGPOLL, SIGRTMIN,
+                    SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS}) {
         SCOPED_TRACE("signal " + std::to_string(sig));
         Program program({"-", right}, "y\n");
         ASSERT_NE(e2e::wait_for_window("Parlox"), 0u);
@@ -150,6 +153,9 @@ TEST(Process, FatalSignalsRemoveTheCopyOfStandardInput) {
         kill(program.pid(), sig);
         EXPECT_EQ(program.wait(), 128 + sig);
         EXPECT_TRUE(copies_of_standard_input().empty());
+        // A copy left behind must not hide how the next signal fares.
+        for (const std::string& name : copies_of_standard_input())
+            unlink((e2e::temp_dir() + "/" + name).c_str());
     }
 }
 
@@ -269,7 +275,33 @@ TEST(Process, LostXConnectionEndsWithStatusTwo) {
     }
 }
 
-void pause() { e2e::xdotool({"sleep", "0.4"}); }
+// The left part of the menu bar, where the program greys out the View,
+// Select and Options menus while it waits on a reload's diff.
+std::vector<unsigned long> menu_bar_picture(Window main) { return e2e::grab(main, 0, 0, 300, 30); }
+
+// The X server going away while the first comparison's diff runs, before any
+// window shows, ends the program at once: not when that diff ends (here
+// never), but with status 2, its diff and what that started ended, and the
+// copy of standard input removed.
+TEST(Process, LostXConnectionDuringTheFirstComparison) {
+    e2e::prepare();
+    std::string right = e2e::write_file("lost-first-right", "x\n");
+    std::string pids = e2e::temp_dir() + "/lost-first-pids";
+    std::string diff = endless_diff("lost-first-diff", pids);
+    unlink(pids.c_str());
+    DoomedServer server;
+    ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
+    Program program({"-display", server.name(), "-xrm", "*diffCommand: " + diff, "-", right}, "y\n");
+    std::vector<long> started = wait_for_numbers(pids);
+    ASSERT_EQ(started.size(), 2u) << "the first comparison's diff runs";
+    ASSERT_EQ(copies_of_standard_input().size(), 1u);
+    server.kill_now();
+    EXPECT_EQ(program.wait(5s), 2) << "still waiting for its diff";
+    EXPECT_TRUE(processes_end(started)) << started[0] << " " << started[1];
+    EXPECT_TRUE(copies_of_standard_input().empty());
+    EXPECT_NE(program.errors().find("lost the connection to the X server"), std::string::npos)
+        << program.errors();
+}
 
 // The selection field of the one-box open dialog: the lower of its two
 // one-line text fields.
@@ -290,9 +322,9 @@ void file_menu(Window main, const std::string& mnemonic) {
     e2e::xdotool({"key", mnemonic});
 }
 
-// While a reload's diff never ends, File → Exit and the window manager's
-// close still end the program, with the status of the comparison on
-// display, and end the diff and its children.
+// While a reload's diff never ends, File → Exit, its accelerator typed over
+// a pane, and the window manager's close still end the program, with the
+// status of the comparison on display, and end the diff and its children.
 TEST(Process, LeavingWhileAReloadsDiffNeverEnds) {
     e2e::prepare();
     std::string a = e2e::write_file("reload-a", "one\n");
@@ -303,14 +335,16 @@ TEST(Process, LeavingWhileAReloadsDiffNeverEnds) {
     std::string diff = write_script(
         "reload-diff", "if [ -e '" + mark + "' ]; then\n  sleep 1000 &\n  echo \"$$ $!\" > '" + pids +
                            "'\n  wait\nfi\ntouch '" + mark + "'\nexec diff \"$@\"\n");
-    for (const char* way : {"File Exit", "window close"}) {
+    for (const std::string way : {"File Exit", "Ctrl+Q", "window close"}) {
         SCOPED_TRACE(way);
         unlink(pids.c_str());
         unlink(mark.c_str());
         Program program({"-geometry", "700x500", "-xrm", "*diffCommand: " + diff, a, b});
         Window main = e2e::wait_for_window("Parlox");
         ASSERT_NE(main, 0u);
-        ASSERT_EQ(e2e::drawn_panes(main).size(), 2u) << "the first comparison is drawn";
+        std::vector<e2e::Child> two = e2e::drawn_panes(main);
+        ASSERT_EQ(two.size(), 2u) << "the first comparison is drawn";
+        const std::vector<unsigned long> menus_before = menu_bar_picture(main);
 
         file_menu(main, "l");
         Window dialog = e2e::wait_for_window("Parlox: Open File");
@@ -325,12 +359,19 @@ TEST(Process, LeavingWhileAReloadsDiffNeverEnds) {
         e2e::xdotool({"key", "Return"});
         std::vector<long> started = wait_for_numbers(pids);
         ASSERT_EQ(started.size(), 2u) << "the reload's diff runs";
-        // Time for the program to settle into waiting on that diff, which
-        // nothing on screen marks.
-        pause();
+        // The program waits on that diff once it has greyed out the menus.
+        ASSERT_TRUE(e2e::wait_until([&] { return menu_bar_picture(main) != menus_before; }))
+            << "the menus are held back during the reload";
 
-        if (std::string(way) == "File Exit") file_menu(main, "x");
-        else e2e::close_window(main);
+        if (way == "File Exit") {
+            file_menu(main, "x");
+        } else if (way == "Ctrl+Q") {
+            e2e::focus(main);
+            e2e::xdotool({"mousemove", "--window", std::to_string(two[0].window), "40", "40"});
+            e2e::xdotool({"key", "ctrl+q"});
+        } else {
+            e2e::close_window(main);
+        }
         EXPECT_EQ(program.wait(10s), 1) << "the comparison on display differs";
         EXPECT_TRUE(processes_end(started)) << started[0] << " " << started[1];
     }

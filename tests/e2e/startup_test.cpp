@@ -12,7 +12,10 @@ namespace {
 using e2e::Program;
 
 const char* const usage_tail =
-    " [-toolkitoption ...] [-quit] [-file name] [-args diffargs] [file1 file2]\n";
+    " [-toolkitoption ...] [-quit] [-file name] [-args diffargs] [-debug] [-empty] [-out file] "
+    "[-u8] [-fa name] [-fs size] [--] [file1 file2]\n"
+    "Parlox's options count only spelt out in full, the toolkit's also by a unique abbreviation.\n"
+    "A file - is standard input; after -- every word is a file name, - too.\n";
 
 std::vector<std::string> files_in(const std::string& dir, const std::string& prefix) {
     std::vector<std::string> names;
@@ -184,6 +187,57 @@ TEST(Startup, NamesBeginningWithDashReachDiffAsFiles) {
     Program program({"-old.txt", "-new.txt"});
     // Were the names taken for options, diff would report trouble (status 2).
     EXPECT_EQ(close_main_window(program), 1);
+}
+
+// Files named like the program's options, or like "-" and "--", in the
+// current folder. The program's own options count only spelt out in full;
+// after the first "--" that is no option's argument, every word is a file,
+// "-" too. Which files were compared shows in the exit status: "-q" and "-"
+// hold the same text as "a", "-e", "-u" and "--" another one.
+TEST(Startup, OwnOptionsOnlyInFullAndFilesAfterDoubleDash) {
+    const std::string dir = e2e::temp_dir() + "/named-like-options";
+    mkdir(dir.c_str(), 0755);
+    for (const char* same : {"a", "-q", "-"}) e2e::write_file(std::string("named-like-options/") + same, "same\n");
+    for (const char* other : {"-e", "-u", "--"})
+        e2e::write_file(std::string("named-like-options/") + other, "other\n");
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    struct Case {
+        std::vector<std::string> args;
+        std::string title;      // of the window that shows; empty: none shows
+        int status;
+    } cases[] = {
+        {{"-q", "a"}, "Parlox", 0},
+        {{"-e", "a"}, "Parlox", 1},
+        {{"a", "-u"}, "Parlox", 1},
+        {{"-quit", "-q", "a"}, "", 0},
+        {{"-qui", "a", "a"}, "", 2},            // three files: the usage
+        {{"-em", "a", "-e"}, "", 2},
+        {{"--", "-", "a"}, "Parlox", 0},
+        {{"-quit", "a", "--", "-"}, "", 0},     // a file before "--", one after
+        {{"--", "a", "--"}, "Parlox", 1},
+        {{"--", "-quit", "a"}, "Parlox", 2},    // no file "-quit": refused
+        {{"-out", "--", "--", "-q", "a"}, "Parlox: merging into --", 1},
+        {{"a", "-"}, "Parlox", 1},              // standard input before "--"
+        {{"-geom", "400x300", "-quit", "-q", "a"}, "", 0},   // the toolkit's abbreviation
+    };
+    for (const Case& c : cases) {
+        std::string words;
+        for (const std::string& arg : c.args) words += " " + arg;
+        SCOPED_TRACE("parlox" + words);
+        Program program(c.args, "other\n");
+        if (c.title.empty()) {
+            EXPECT_EQ(program.wait(), c.status);
+            EXPECT_FALSE(e2e::window_shown("Parlox"));
+        } else {
+            Window window = e2e::wait_for_window(c.title);
+            ASSERT_NE(window, 0u) << program.errors();
+            e2e::close_window(window);
+            EXPECT_EQ(program.wait(), c.status);
+        }
+        if (c.status != 2 || !c.title.empty()) {
+            EXPECT_EQ(program.errors(), "");
+        }
+    }
 }
 
 }  // namespace

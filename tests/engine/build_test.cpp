@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 using support::check_invariants;
 using support::DiffPtr;
@@ -230,6 +233,40 @@ TEST(BuildWithRealDiff, FileNamesStartingWithDashReachDiffAsFiles) {
     EXPECT_EQ(shape(*d), "S1:1 C1:1");
     EXPECT_EQ(d->status, 1);
     EXPECT_TRUE(d->errors.empty());
+}
+
+// Input on the application's wake descriptor calls the waiting function at
+// once, while diff writes its output and after it has closed it alike. The
+// fake diff pokes the descriptor and waits for the answer that the waiting
+// function gives to each poke, 20 times in each part: answered only at the
+// waiting function's turn, every 100 ms, that takes over 4 s.
+TEST(BuildWaiting, WakeDescriptorCallsWaitingAtOnce) {
+    TempDir dir;
+    int wake[2], answer[2];
+    ASSERT_EQ(pipe(wake), 0);
+    ASSERT_EQ(pipe(answer), 0);
+    fcntl(wake[0], F_SETFL, O_NONBLOCK);
+    fcntl(wake[0], F_SETFD, FD_CLOEXEC);
+    fcntl(answer[1], F_SETFD, FD_CLOEXEC);
+    const std::string pokes = "i=0\nwhile [ $i -lt 20 ]; do\n  printf x > /dev/fd/" + std::to_string(wake[1]) +
+                              "\n  read reply < /dev/fd/" + std::to_string(answer[0]) + "\n  i=$((i + 1))\ndone\n";
+    write_file(dir.file("diff"), "#!/bin/sh\n" + pokes + "exec >&- 2>&-\n" + pokes, 0755);
+    write_file(dir.file("a"), "same\n");
+    int pokes_seen = 0;
+    auto waiting = [&] {
+        char bytes[64];
+        ssize_t n = read(wake[0], bytes, sizeof bytes);
+        for (ssize_t i = 0; i < n; ++i, ++pokes_seen) EXPECT_EQ(write(answer[1], "\n", 1), 1);
+    };
+    const auto start = std::chrono::steady_clock::now();
+    DiffPtr d(build_diff_info(dir.file("diff").c_str(), "", dir.file("a").c_str(), dir.file("a").c_str(), {},
+                              waiting, BuildOptions{false, wake[0]}));
+    const long long took_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    for (int fd : {wake[0], wake[1], answer[0], answer[1]}) close(fd);
+    EXPECT_EQ(d->status, 0);
+    EXPECT_EQ(pokes_seen, 40);
+    EXPECT_LT(took_ms, 2000);
 }
 
 TEST(BuildWithRealDiff, FileThatCannotBeOpened) {

@@ -21,16 +21,6 @@ namespace {
 using e2e::Program;
 using namespace std::chrono_literals;
 
-std::vector<std::string> copies_of_standard_input() {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(e2e::temp_dir().c_str())) {
-        while (dirent* entry = readdir(d))
-            if (std::string(entry->d_name).rfind("parlo", 0) == 0) names.push_back(entry->d_name);
-        closedir(d);
-    }
-    return names;
-}
-
 // A shell script in the private directory, made executable.
 std::string write_script(const std::string& name, const std::string& body) {
     std::string path = e2e::write_file(name, "#!/bin/sh\n" + body);
@@ -127,30 +117,34 @@ TEST(Process, ClosedStandardDescriptors) {
         Program program({"-c", "exec \"$0\" \"$@\" <&-", PARLOX_BINARY, "-", b}, "", "/bin/sh");
         Window window = e2e::wait_for_window("Parlox");
         ASSERT_NE(window, 0u);
-        std::vector<std::string> copies = copies_of_standard_input();
+        std::vector<e2e::HeldCopy> copies = e2e::held_stdin_copies(program.pid());
         ASSERT_EQ(copies.size(), 1u);
-        EXPECT_EQ(e2e::read_file(e2e::temp_dir() + "/" + copies[0]), "") << "nothing to read";
+        EXPECT_EQ(copies[0].bytes, "") << "nothing to read";
         e2e::close_window(window);
         EXPECT_EQ(program.wait(), 1) << "an empty file against one line";
     }
 }
 
-// Every signal whose default action ends the program removes the copy of
-// standard input on its way.
+// Every signal whose default action ends the program leaves nothing of the
+// copy of standard input behind, a named copy included.
 TEST(Process, FatalSignalsRemoveTheCopyOfStandardInput) {
     rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
     std::string right = e2e::write_file("sig-right", "x\n");
-    for (int sig : {SIGQUIT, SIGPIPE, SIGABRT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
-                    SIGVTALRM, SIGPROF, SIGPOLL, SIGRTMIN}) {
-        SCOPED_TRACE("signal " + std::to_string(sig));
-        Program program({"-", right}, "y\n");
-        ASSERT_NE(e2e::wait_for_window("Parlox"), 0u);
-        ASSERT_EQ(copies_of_standard_input().size(), 1u);
-        kill(program.pid(), sig);
-        EXPECT_EQ(program.wait(), 128 + sig);
-        EXPECT_TRUE(copies_of_standard_input().empty());
-    }
+    for (const e2e::Way& way : e2e::ways_to_start)
+        for (int sig : {SIGQUIT, SIGPIPE, SIGABRT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
+                        SIGVTALRM, SIGPROF, SIGPOLL, SIGRTMIN}) {
+            SCOPED_TRACE(std::string(way.name) + ", signal " + std::to_string(sig));
+            Program program(e2e::launched(way, {"-", right}), "y\n", way.launcher);
+            Window window = e2e::wait_for_window("Parlox");
+            if (!window && !program.running() && program.wait() == 126)
+                GTEST_SKIP() << "no system call filter here: " << program.errors();
+            ASSERT_NE(window, 0u);
+            ASSERT_EQ(e2e::stdin_copies(way, program.pid()).size(), 1u);
+            kill(program.pid(), sig);
+            EXPECT_EQ(program.wait(), 128 + sig);
+            EXPECT_TRUE(e2e::named_stdin_copies().empty());
+        }
 }
 
 // A diff that never ends keeps the window from showing at start-up, but
@@ -169,7 +163,7 @@ TEST(Process, SignalDuringEndlessFirstComparisonEndsTheDiff) {
         kill(program.pid(), sig);
         EXPECT_EQ(program.wait(), 128 + sig);
         EXPECT_TRUE(processes_end(started)) << started[0] << " " << started[1];
-        EXPECT_TRUE(copies_of_standard_input().empty());
+        EXPECT_TRUE(e2e::named_stdin_copies().empty());
     }
 }
 
@@ -251,10 +245,10 @@ TEST(Process, LostXConnectionEndsWithStatusTwo) {
         ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
         Program program({"-display", server.name(), "-", right}, "y\n");
         ASSERT_TRUE(server.wait_for_window("Parlox"));
-        ASSERT_EQ(copies_of_standard_input().size(), 1u);
+        ASSERT_EQ(e2e::held_stdin_copies(program.pid()).size(), 1u);
         server.kill_now();
         EXPECT_EQ(program.wait(), 2);
-        EXPECT_TRUE(copies_of_standard_input().empty());
+        EXPECT_TRUE(e2e::named_stdin_copies().empty());
         EXPECT_NE(program.errors().find("lost the connection to the X server"), std::string::npos)
             << program.errors();
     }
@@ -265,7 +259,7 @@ TEST(Process, LostXConnectionEndsWithStatusTwo) {
         ASSERT_NE(window, 0u);
         e2e::xdotool({"windowkill", std::to_string(window)});
         EXPECT_EQ(program.wait(), 2);
-        EXPECT_TRUE(copies_of_standard_input().empty());
+        EXPECT_TRUE(e2e::named_stdin_copies().empty());
     }
 }
 

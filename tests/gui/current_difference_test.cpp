@@ -319,8 +319,10 @@ TEST(CurrentDifference, TheHereItemsNeverChooseADifferenceOffScreen) {
             item.act();
             harness::settle();
             EXPECT_EQ(b->selected, RIGHT) << "no choice made out of sight";
-            for (const Block* other = current_diff->first; other; other = other->next)
-                if (other != b) EXPECT_EQ(other->selected, NEITHER) << "row " << other->firstrow;
+            for (const Block* other = current_diff->first; other; other = other->next) {
+                if (other == b) continue;
+                EXPECT_EQ(other->selected, NEITHER) << "row " << other->firstrow;
+            }
             EXPECT_NE(view.top_row, away_top);
             EXPECT_EQ(view.top_row, r.top) << "shown as Next Difference shows it";
             EXPECT_EQ(current_difference(), b);

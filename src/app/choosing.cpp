@@ -4,6 +4,7 @@
 #include "blocks.h"
 #include "current_difference.h"
 #include "main_window.h"
+#include "navigation.h"
 #include "fatal.h"
 #include "overview.h"
 #include "session.h"
@@ -62,6 +63,13 @@ void set_choice(Block* difference, Side side) {
 void choose_here(Side side) {
     Block* difference = current_difference();
     if (!difference) return;
+    // A difference reached earlier may have left the panes since. Nothing
+    // is chosen where the user cannot see it: it comes back into view, and
+    // the next press chooses.
+    if (!on_screen(difference)) {
+        bring_into_view(difference);
+        return;
+    }
     set_current_difference(difference);
     set_choice(difference, side);
 }

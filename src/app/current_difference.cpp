@@ -164,6 +164,11 @@ void set_current_difference_at_row(int row) {
     set_current_difference(block_at_row(row));
 }
 
+bool on_screen(const Block* block) {
+    const Rows rows = rows_of(block);
+    return rows.bottom > 0 && rows.top < pane_height();
+}
+
 void forget_current_difference() {
     reached = nullptr;
     shown = nullptr;

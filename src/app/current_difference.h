@@ -19,6 +19,9 @@ void set_current_difference(Block* block);
 // The same for the difference holding display row `row`; a row of equal
 // lines, or one past the end, leaves the current difference as it is.
 void set_current_difference_at_row(int row);
+// Whether a row of `block` is on screen (a part of a row at the panes'
+// bottom counts), as the first difference on screen is found.
+bool on_screen(const Block* block);
 
 // Hooks for the session and the view.
 // The comparison is being replaced: nothing of the old one may be kept.

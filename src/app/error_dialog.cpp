@@ -1,6 +1,7 @@
 #include "error_dialog.h"
 
 #include "app_shell.h"
+#include "display_form.h"
 #include "x_util.h"
 
 #include <algorithm>
@@ -155,13 +156,15 @@ void report_error(Widget parent, const char* name, const char* title, bool modal
 
 
 void error_dialog(Widget parent, const char* title, const char* subject, const char* reason) {
-    std::string text = std::string(subject) + ": " + reason;
+    std::string text = visible_message(std::string(subject) + ": " + reason);
     report_error(parent, "werror", title, true, text, [text] {
         return XmStringCreateLtoR(const_cast<char*>(text.c_str()), xt_text(XmFONTLIST_DEFAULT_TAG));
     });
 }
 
-void error_dialog_lines(Widget parent, const char* title, const std::vector<std::string>& lines) {
+void error_dialog_lines(Widget parent, const char* title, const std::vector<std::string>& raw_lines) {
+    std::vector<std::string> lines;
+    for (const std::string& line : raw_lines) lines.push_back(visible_message(line));
     std::string text;
     for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + lines[i];
     report_error(parent, "werror", title, true, text, [lines] {
@@ -187,7 +190,8 @@ void error_dialog_lines(Widget parent, const char* title, const std::vector<std:
     });
 }
 
-void error_text_dialog(Widget parent, const char* name, const std::string& text) {
+void error_text_dialog(Widget parent, const char* name, const std::string& raw_text) {
+    const std::string text = visible_message(raw_text);
     report_error(parent, name, nullptr, false, text, [text] {
         return XmStringCreateLtoR(const_cast<char*>(text.c_str()), xt_text(XmFONTLIST_DEFAULT_TAG));
     });

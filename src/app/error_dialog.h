@@ -1,7 +1,8 @@
 // The error dialogs: one builder for every error the program reports in a
 // dialog. Error dialogs never leave the screen: a message too large for it
 // is shown in a scrolled text (`errortext`) inside the dialog. Until the main
-// window has been realised, reports wait.
+// window has been realised, reports wait. Messages are shown whole: a NUL
+// byte or another control character in them shows as the panes show it.
 #pragma once
 
 #include "xheaders.h"

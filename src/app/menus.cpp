@@ -129,24 +129,24 @@ void file_menu_cb(Widget widget, XtPointer item, XtPointer) {
     case FileItem::open_both:
         set_open_all_sensitive(false);
         busy_cursor_on(toplevel);
-        open_both_dialog(toplevel, path_or_null(left_path), path_or_null(right_path));
+        open_both_dialog(toplevel, dialog_path_or_null(left_path), dialog_path_or_null(right_path));
         break;
     case FileItem::open_left:
         set_open_all_sensitive(false);
         busy_cursor_on(toplevel);
-        open_left_dialog(toplevel, path_or_null(left_path));
+        open_left_dialog(toplevel, dialog_path_or_null(left_path));
         break;
     case FileItem::open_right:
         set_open_all_sensitive(false);
         busy_cursor_on(toplevel);
-        open_right_dialog(toplevel, path_or_null(right_path));
+        open_right_dialog(toplevel, dialog_path_or_null(right_path));
         break;
     case FileItem::save:
         if (all_chosen() && merging_into_output_file()) {
             save_into_output_file(toplevel, current_diff ? current_diff->first : nullptr);
         } else if (all_chosen()) {
             busy_cursor_on(toplevel);
-            save_dialog(toplevel, path_or_null(left_path));
+            save_dialog(toplevel, dialog_path_or_null(left_path));
         } else {
             error_dialog(toplevel, "Save Error", "Save", "there are unselected text blocks");
         }

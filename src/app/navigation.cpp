@@ -54,7 +54,7 @@ void jump_forward(bool unchosen_only) {
         if (!is_difference(b) || b->firstrow <= in_view) continue;
         if (unchosen_only && b->selected != NEITHER) continue;
         set_current_difference(b);
-        scroll_to_row(std::min(std::max(0LL, b->firstrow - context), last_top_row()));
+        bring_into_view(b);
         return;
     }
 }
@@ -71,7 +71,7 @@ void jump_backward() {
         for (Block* b = reached->prev; b; b = b->prev) {
             if (!is_difference(b)) continue;
             set_current_difference(b);
-            scroll_to_row(std::min(std::max(0LL, b->firstrow - context), last_top_row()));
+            bring_into_view(b);
             return;
         }
         from = nullptr;
@@ -139,5 +139,10 @@ void previous_difference(Widget bar, XtPointer, XtPointer) {
 
 void next_unchosen_difference() {
     jump_forward(true);
+}
+
+void bring_into_view(const Block* difference) {
+    const long long context = app_resources.lines_of_context;
+    scroll_to_row(std::min(std::max(0LL, difference->firstrow - context), last_top_row()));
 }
 

@@ -106,6 +106,10 @@ void load_right_file(const char* path, const char* name) {
 
 void report_diff_errors(const DiffInfo* info) {
     if (info->errors.empty()) return;
-    error_dialog_lines(toplevel, info->errors.size() == 1 ? "Diff Error" : "Diff Errors",
-                       info->errors);
+    // A line diff printed keeps the line feed that ended it, which is no
+    // part of what it says.
+    std::vector<std::string> lines = info->errors;
+    for (std::string& line : lines)
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+    error_dialog_lines(toplevel, lines.size() == 1 ? "Diff Error" : "Diff Errors", lines);
 }

@@ -13,10 +13,17 @@ extern std::unique_ptr<DiffInfo> current_diff;   // the comparison on display
 extern bool no_files;                   // true while no pair of files is loaded
 extern std::optional<std::string> left_path, right_path;   // handed to diff
 extern std::string left_name, right_name;                  // shown above the panes
-extern std::optional<std::string> temp_file_name;          // copy of standard input
+// The path by which diff and the reader open the copy of standard input:
+// "/dev/fd/N" where the copy has no name, else its name.
+extern std::optional<std::string> temp_file_name;
 
 inline const char* path_or_null(const std::optional<std::string>& p) {
     return p ? p->c_str() : nullptr;
+}
+// A side's path as the file dialogs start from it: none for the copy of
+// standard input, whose folder is not one the user chose.
+inline const char* dialog_path_or_null(const std::optional<std::string>& p) {
+    return p && p != temp_file_name ? p->c_str() : nullptr;
 }
 
 // Forgets the files: nothing is shown or can be saved until a pair is opened.

@@ -19,6 +19,7 @@
 #include "inline_marks.h"
 #include "paths.h"
 #include "temp_files.h"
+#include "stdin_copy.h"
 #include "resources.h"
 #include "build.h"
 #include "session.h"
@@ -158,27 +159,10 @@ int x_io_error_handler(Display*) {
     std::exit(2);
 }
 
-struct StdinCopy {
-    int fd;
-    std::string name;
-};
-
-// Makes a private temporary file for a copy of standard input; ends the
-// program when none can be made. The copy is written through the descriptor
-// returned here: the name is never opened again, so nobody who can change
-// the folder can make the copy land anywhere else.
-StdinCopy make_temp_file() {
+// The folder for the copy of standard input.
+std::string temp_folder() {
     const char* dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/parloXXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) {
-        std::fprintf(stderr, "Error copying stdin to temp file \"%s\"\n", pattern.c_str());
-        std::exit(2);
-    }
-    register_temp_file(name.data());
-    return StdinCopy{fd, std::string(name.data())};
+    return dir && *dir ? dir : "/tmp";
 }
 
 void check_app_defaults_version() {
@@ -261,15 +245,16 @@ bool take_file_argument(const FileArgument& argument, std::optional<std::string>
     if (!argument.after_end_of_options && std::strcmp(argument.word, "-") == 0) {
         // Standard input can be read only once: both "-" arguments share one copy.
         if (!temp_file_name) {
-            StdinCopy copy = make_temp_file();
-            temp_file_name = copy.name;
-            bool copied = copy_stream_to_file(stdin, copy.fd);
-            if (close(copy.fd) != 0) copied = false;
-            if (!copied) {
+            // A copy without a name stays open for the whole run: its
+            // descriptor is what keeps it.
+            StdinCopy copy;
+            std::string copy_name;
+            if (!copy_stdin(stdin, temp_folder(), copy, copy_name)) {
                 std::fprintf(stderr, "Error copying stdin to temp file \"%s\"\n",
-                             temp_file_name->c_str());
+                             copy_name.c_str());
                 std::exit(2);
             }
+            temp_file_name = copy.path;
         }
         path = *temp_file_name;
         name = app_resources.filename ? app_resources.filename : "";

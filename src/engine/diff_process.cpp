@@ -3,6 +3,7 @@
 
 #include "diff_args.h"
 #include "fatal.h"
+#include "paths.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -68,11 +69,16 @@ void default_caught_signals() {
 // `write_end`, then diff itself. Only system calls: the prefixes of its
 // messages were made before the fork.
 [[noreturn]] void run_diff_child(int write_end, std::vector<char*>& argv, const sigset_t& previous,
-                                 const std::string& exec_prefix, const std::string& dup_prefix) {
+                                 const std::string& exec_prefix, const std::string& dup_prefix,
+                                 const int (&named)[2]) {
     // A group of its own: ending it ends whatever diff starts, too.
     setpgid(0, 0);
     default_caught_signals();
     sigprocmask(SIG_SETMASK, &previous, nullptr);
+    // A file named "/dev/fd/N" is the one the program holds as descriptor N
+    // (the copy of standard input): diff must find it there too.
+    for (int fd : named)
+        if (fd > STDERR_FILENO) fcntl(fd, F_SETFD, 0);
     if (!redirect(write_end, STDOUT_FILENO) || !redirect(write_end, STDERR_FILENO)) {
         int err = errno;
         write_all(STDERR_FILENO, dup_prefix);
@@ -101,6 +107,7 @@ DiffProcess spawn_diff(const char* command, const char* args,
     argv.push_back(nullptr);
     const std::string exec_prefix = progname + ": exec: " + words[0] + ": ";
     const std::string dup_prefix = progname + ": system call dup: ";
+    const int named[2] = {descriptor_named(left), descriptor_named(right)};
 
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) system_call_failed("pipe");
@@ -118,7 +125,7 @@ DiffProcess spawn_diff(const char* command, const char* args,
         errno = err;
         system_call_failed("fork");
     }
-    if (pid == 0) run_diff_child(fds[1], argv, previous, exec_prefix, dup_prefix);
+    if (pid == 0) run_diff_child(fds[1], argv, previous, exec_prefix, dup_prefix, named);
     // Both sides set the group, so that it exists whichever runs first.
     setpgid(pid, pid);
     running_group = pid;

@@ -48,3 +48,26 @@ std::string expand_line(std::string_view raw, bool* differs) {
     fill_display(raw.data(), raw.size(), display.data(), display.size());
     return display;
 }
+
+std::string visible_message(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    size_t column = 0;
+    for (char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c == '\n') {
+            shown += ch;
+            column = 0;
+        } else if (c == '\t') {
+            do shown += ' '; while (++column % 8 != 0);
+        } else if (c < 32 || c == 127) {
+            shown += '^';
+            shown += static_cast<char>((c + 64) % 128);
+            column += 2;
+        } else {
+            shown += ch;
+            ++column;
+        }
+    }
+    return shown;
+}

@@ -16,3 +16,10 @@ size_t display_length(const char* text, size_t len);
 
 // Writes at most `limit` characters of the display form of `text` to `out`.
 void fill_display(const char* text, size_t len, char* out, size_t limit);
+
+// A message as the dialogs show it, whole: control characters made visible
+// as the panes show them (a tab expanded to the next multiple of 8 columns
+// of its line, the others as "^" and a letter, a NUL byte as "^@"). Line
+// feeds, where the message breaks into lines, and bytes of 128 and above
+// stay as they are.
+std::string visible_message(std::string_view text);

@@ -33,3 +33,27 @@ std::optional<std::string> directory_of(const char* path) {
     return std::string(p.substr(0, slash));
 }
 
+
+namespace {
+const char descriptor_folder[] = "/dev/fd/";
+}
+
+std::string descriptor_path(int fd) {
+    return descriptor_folder + std::to_string(fd);
+}
+
+int descriptor_named(const char* path) {
+    if (!path) return -1;
+    std::string_view p(path);
+    const std::string_view folder(descriptor_folder);
+    if (p.substr(0, folder.size()) != folder) return -1;
+    p.remove_prefix(folder.size());
+    // Digits only, no sign or leading zero, small enough for an int.
+    if (p.empty() || p.size() > 9 || (p.size() > 1 && p[0] == '0')) return -1;
+    int fd = 0;
+    for (char c : p) {
+        if (c < '0' || c > '9') return -1;
+        fd = fd * 10 + (c - '0');
+    }
+    return fd;
+}

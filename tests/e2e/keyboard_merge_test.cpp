@@ -1,6 +1,7 @@
 // A merge made from the keyboard alone: Ctrl+U to the next difference
 // without a choice, Ctrl+L or Ctrl+R to choose its side, Ctrl+S and the save
-// dialog's own keys; the saved file is compared byte for byte.
+// dialog's own keys; the saved file is compared byte for byte. No choice is
+// made on a difference out of sight.
 #include "support.h"
 
 #include <string>
@@ -61,6 +62,9 @@ TEST(KeyboardMerge, CtrlUThenCtrlLOrCtrlRForEachDifferenceAndCtrlSSaves) {
     // The keys go to the pane under the pointer; the pointer only rests there.
     e2e::xdotool({"mousemove", "--window", std::to_string(panes[0].window), "40", "40"});
     for (const Difference& d : differences) e2e::xdotool({"key", "ctrl+u", d.key});
+    // Back at the top the last difference, still the current one, is far
+    // out of sight: Ctrl+L brings it back into view and changes no choice.
+    e2e::xdotool({"key", "ctrl+Home", "ctrl+l"});
     e2e::xdotool({"key", "ctrl+s"});
 
     Window dialog = e2e::wait_for_window("Parlox: Save Merged File");

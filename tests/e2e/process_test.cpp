@@ -21,16 +21,6 @@ namespace {
 using e2e::Program;
 using namespace std::chrono_literals;
 
-std::vector<std::string> copies_of_standard_input() {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(e2e::temp_dir().c_str())) {
-        while (dirent* entry = readdir(d))
-            if (std::string(entry->d_name).rfind("parlo", 0) == 0) names.push_back(entry->d_name);
-        closedir(d);
-    }
-    return names;
-}
-
 // A shell script in the private directory, made executable.
 std::string write_script(const std::string& name, const std::string& body) {
     std::string path = e2e::write_file(name, "#!/bin/sh\n" + body);
@@ -127,36 +117,41 @@ TEST(Process, ClosedStandardDescriptors) {
         Program program({"-c", "exec \"$0\" \"$@\" <&-", PARLOX_BINARY, "-", b}, "", "/bin/sh");
         Window window = e2e::wait_for_window("Parlox");
         ASSERT_NE(window, 0u);
-        std::vector<std::string> copies = copies_of_standard_input();
+        std::vector<e2e::HeldCopy> copies = e2e::held_stdin_copies(program.pid());
         ASSERT_EQ(copies.size(), 1u);
-        EXPECT_EQ(e2e::read_file(e2e::temp_dir() + "/" + copies[0]), "") << "nothing to read";
+        EXPECT_EQ(copies[0].bytes, "") << "nothing to read";
         e2e::close_window(window);
         EXPECT_EQ(program.wait(), 1) << "an empty file against one line";
     }
 }
 
-// Every signal whose default action ends the program removes the copy of
-// standard input on its way, and the program still ends by that signal: those
-// that end it quietly, and those whose default action also dumps core (no
-// core file is written under the limit of 0 set here).
+// Every signal whose default action ends the program leaves nothing of the
+// copy of standard input behind, a named copy included, and the program still
+// ends by that signal: those that end it quietly, and those whose default
+// action also dumps core (no core file is written under the limit of 0 set
+// here).
 TEST(Process, FatalSignalsRemoveTheCopyOfStandardInput) {
     rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
     std::string right = e2e::write_file("sig-right", "x\n");
-    for (int sig : {SIGQUIT, SIGPIPE, SIGABRT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
-                    SIGVTALRM, SIGPROF, SIGPOLL, SIGRTMIN,
-                    SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS}) {
-        SCOPED_TRACE("signal " + std::to_string(sig));
-        Program program({"-", right}, "y\n");
-        ASSERT_NE(e2e::wait_for_window("Parlox"), 0u);
-        ASSERT_EQ(copies_of_standard_input().size(), 1u);
-        kill(program.pid(), sig);
-        EXPECT_EQ(program.wait(), 128 + sig);
-        EXPECT_TRUE(copies_of_standard_input().empty());
-        // A copy left behind must not hide how the next signal fares.
-        for (const std::string& name : copies_of_standard_input())
-            unlink((e2e::temp_dir() + "/" + name).c_str());
-    }
+    for (const e2e::Way& way : e2e::ways_to_start)
+        for (int sig : {SIGQUIT, SIGPIPE, SIGABRT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
+                        SIGVTALRM, SIGPROF, SIGPOLL, SIGRTMIN,
+                        SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS}) {
+            SCOPED_TRACE(std::string(way.name) + ", signal " + std::to_string(sig));
+            Program program(e2e::launched(way, {"-", right}), "y\n", way.launcher);
+            Window window = e2e::wait_for_window("Parlox");
+            if (!window && !program.running() && program.wait() == 126)
+                GTEST_SKIP() << "no system call filter here: " << program.errors();
+            ASSERT_NE(window, 0u);
+            ASSERT_EQ(e2e::stdin_copies(way, program.pid()).size(), 1u);
+            kill(program.pid(), sig);
+            EXPECT_EQ(program.wait(), 128 + sig);
+            EXPECT_TRUE(e2e::named_stdin_copies().empty());
+            // A copy left behind must not hide how the next signal fares.
+            for (const std::string& name : e2e::named_stdin_copies())
+                unlink((e2e::temp_dir() + "/" + name).c_str());
+        }
 }
 
 // A diff that never ends keeps the window from showing at start-up, but
@@ -175,7 +170,7 @@ TEST(Process, SignalDuringEndlessFirstComparisonEndsTheDiff) {
         kill(program.pid(), sig);
         EXPECT_EQ(program.wait(), 128 + sig);
         EXPECT_TRUE(processes_end(started)) << started[0] << " " << started[1];
-        EXPECT_TRUE(copies_of_standard_input().empty());
+        EXPECT_TRUE(e2e::named_stdin_copies().empty());
     }
 }
 
@@ -257,10 +252,10 @@ TEST(Process, LostXConnectionEndsWithStatusTwo) {
         ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
         Program program({"-display", server.name(), "-", right}, "y\n");
         ASSERT_TRUE(server.wait_for_window("Parlox"));
-        ASSERT_EQ(copies_of_standard_input().size(), 1u);
+        ASSERT_EQ(e2e::held_stdin_copies(program.pid()).size(), 1u);
         server.kill_now();
         EXPECT_EQ(program.wait(), 2);
-        EXPECT_TRUE(copies_of_standard_input().empty());
+        EXPECT_TRUE(e2e::named_stdin_copies().empty());
         EXPECT_NE(program.errors().find("lost the connection to the X server"), std::string::npos)
             << program.errors();
     }
@@ -271,7 +266,7 @@ TEST(Process, LostXConnectionEndsWithStatusTwo) {
         ASSERT_NE(window, 0u);
         e2e::xdotool({"windowkill", std::to_string(window)});
         EXPECT_EQ(program.wait(), 2);
-        EXPECT_TRUE(copies_of_standard_input().empty());
+        EXPECT_TRUE(e2e::named_stdin_copies().empty());
     }
 }
 
@@ -288,19 +283,26 @@ TEST(Process, LostXConnectionDuringTheFirstComparison) {
     std::string right = e2e::write_file("lost-first-right", "x\n");
     std::string pids = e2e::temp_dir() + "/lost-first-pids";
     std::string diff = endless_diff("lost-first-diff", pids);
-    unlink(pids.c_str());
-    DoomedServer server;
-    ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
-    Program program({"-display", server.name(), "-xrm", "*diffCommand: " + diff, "-", right}, "y\n");
-    std::vector<long> started = wait_for_numbers(pids);
-    ASSERT_EQ(started.size(), 2u) << "the first comparison's diff runs";
-    ASSERT_EQ(copies_of_standard_input().size(), 1u);
-    server.kill_now();
-    EXPECT_EQ(program.wait(5s), 2) << "still waiting for its diff";
-    EXPECT_TRUE(processes_end(started)) << started[0] << " " << started[1];
-    EXPECT_TRUE(copies_of_standard_input().empty());
-    EXPECT_NE(program.errors().find("lost the connection to the X server"), std::string::npos)
-        << program.errors();
+    for (const e2e::Way& way : e2e::ways_to_start) {
+        SCOPED_TRACE(way.name);
+        unlink(pids.c_str());
+        DoomedServer server;
+        ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
+        Program program(e2e::launched(way, {"-display", server.name(), "-xrm",
+                                            "*diffCommand: " + diff, "-", right}),
+                        "y\n", way.launcher);
+        std::vector<long> started = wait_for_numbers(pids);
+        if (started.empty() && !program.running() && program.wait() == 126)
+            GTEST_SKIP() << "no system call filter here: " << program.errors();
+        ASSERT_EQ(started.size(), 2u) << "the first comparison's diff runs";
+        ASSERT_EQ(e2e::stdin_copies(way, program.pid()).size(), 1u);
+        server.kill_now();
+        EXPECT_EQ(program.wait(5s), 2) << "still waiting for its diff";
+        EXPECT_TRUE(processes_end(started)) << started[0] << " " << started[1];
+        EXPECT_TRUE(e2e::named_stdin_copies().empty());
+        EXPECT_NE(program.errors().find("lost the connection to the X server"), std::string::npos)
+            << program.errors();
+    }
 }
 
 // The selection field of the one-box open dialog: the lower of its two

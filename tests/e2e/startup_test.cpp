@@ -2,7 +2,7 @@
 // messages on standard error, standard input and its temporary copy.
 #include "support.h"
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,16 +16,6 @@ const char* const usage_tail =
     "[-u8] [-fa name] [-fs size] [--] [file1 file2]\n"
     "Parlox's options count only spelt out in full, the toolkit's also by a unique abbreviation.\n"
     "A file - is standard input; after -- every word is a file name, - too.\n";
-
-std::vector<std::string> files_in(const std::string& dir, const std::string& prefix) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* entry = readdir(d))
-            if (std::string(entry->d_name).rfind(prefix, 0) == 0) names.push_back(entry->d_name);
-        closedir(d);
-    }
-    return names;
-}
 
 // Waits for the main window, closes it as a window manager would and
 // returns the exit status.
@@ -87,34 +77,64 @@ TEST(Startup, ExitStatusFollowsTheComparisonShown) {
     }
 }
 
-TEST(Startup, StandardInputIsCopiedPrivatelyAndRemoved) {
+// The copy of standard input is private (mode 0600). Where the system
+// allows, it has no name in any folder: only the program's own descriptor
+// holds it. Either way nothing of it is left once the program has ended.
+TEST(Startup, StandardInputIsCopiedPrivatelyAndGoesWithTheProgram) {
     std::string right = e2e::write_file("in-right", "alpha\nbeta\n");
-    for (std::vector<std::string> args :
-         {std::vector<std::string>{"-", right}, std::vector<std::string>{"-", "-"}}) {
-        Program program(args, "alpha\ngamma\n");
-        Window window = e2e::wait_for_window("Parlox");
-        ASSERT_NE(window, 0u);
-        std::vector<std::string> copies = files_in(e2e::temp_dir(), "parlo");
-        ASSERT_EQ(copies.size(), 1u) << "one private copy of standard input";
-        struct stat info;
-        ASSERT_EQ(stat((e2e::temp_dir() + "/" + copies[0]).c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 0777, 0600u);
-        e2e::close_window(window);
-        EXPECT_EQ(program.wait(), args[1] == "-" ? 0 : 1);
-        EXPECT_TRUE(files_in(e2e::temp_dir(), "parlo").empty()) << "copy left behind";
-    }
+    for (const e2e::Way& way : e2e::ways_to_start)
+        for (std::vector<std::string> args :
+             {std::vector<std::string>{"-", right}, std::vector<std::string>{"-", "-"}}) {
+            SCOPED_TRACE(std::string(way.name) + ", " + args[1]);
+            Program program(e2e::launched(way, args), "alpha\ngamma\n", way.launcher);
+            Window window = e2e::wait_for_window("Parlox");
+            if (!window && !program.running() && program.wait() == 126)
+                GTEST_SKIP() << "no system call filter here: " << program.errors();
+            ASSERT_NE(window, 0u);
+            std::vector<e2e::InputCopy> copies = e2e::stdin_copies(way, program.pid());
+            ASSERT_EQ(copies.size(), 1u) << "one private copy of standard input";
+            EXPECT_EQ(copies[0].mode, 0600u);
+            EXPECT_EQ(copies[0].bytes, "alpha\ngamma\n");
+            e2e::close_window(window);
+            EXPECT_EQ(program.wait(), args[1] == "-" ? 0 : 1);
+            EXPECT_TRUE(e2e::named_stdin_copies().empty()) << "copy left behind";
+        }
 }
 
-TEST(Startup, TemporaryCopyIsRemovedWhenKilled) {
+// Standard input from a pipe. Every signal that ends the program takes the
+// copy with it; SIGKILL, which no program can catch, too where the copy has
+// no name, and only there.
+TEST(Startup, TheCopyGoesWhenASignalEndsTheProgram) {
     std::string right = e2e::write_file("sig-right", "x\n");
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        Program program({"-", right}, "y\n");
-        ASSERT_NE(e2e::wait_for_window("Parlox"), 0u);
-        ASSERT_EQ(files_in(e2e::temp_dir(), "parlo").size(), 1u);
-        kill(program.pid(), sig);
-        EXPECT_EQ(program.wait(), 128 + sig);
-        EXPECT_TRUE(files_in(e2e::temp_dir(), "parlo").empty()) << "signal " << sig;
-    }
+    const std::string fifo_dir = e2e::temp_dir() + "/fifo";
+    mkdir(fifo_dir.c_str(), 0700);
+    const std::string fifo = fifo_dir + "/in";
+    for (const e2e::Way& way : e2e::ways_to_start)
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+            SCOPED_TRACE(std::string(way.name) + ", signal " + std::to_string(sig));
+            unlink(fifo.c_str());
+            ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+            std::vector<std::string> args = {"-c", "exec \"$0\" \"$@\" < '" + fifo + "'", way.launcher};
+            for (const std::string& arg : e2e::launched(way, {"-", right})) args.push_back(arg);
+            Program program(args, "", "/bin/sh");
+            int writer = -1;
+            ASSERT_TRUE(e2e::wait_until([&] {
+                return (writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0;
+            })) << "the program reads the pipe";
+            const std::string input = "y\n";
+            ASSERT_EQ(write(writer, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+            close(writer);
+            Window window = e2e::wait_for_window("Parlox");
+            if (!window && !program.running() && program.wait() == 126)
+                GTEST_SKIP() << "no system call filter here: " << program.errors();
+            ASSERT_NE(window, 0u);
+            ASSERT_EQ(e2e::stdin_copies(way, program.pid()).size(), 1u);
+            kill(program.pid(), sig);
+            EXPECT_EQ(program.wait(), 128 + sig);
+            const std::vector<std::string> left_behind = e2e::named_stdin_copies();
+            EXPECT_EQ(left_behind.size(), sig == SIGKILL && !way.unnamed ? 1u : 0u);
+            for (const std::string& name : left_behind) unlink((e2e::temp_dir() + "/" + name).c_str());
+        }
 }
 
 TEST(Startup, IgnoredHangUpStaysIgnored) {

@@ -10,9 +10,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -114,6 +116,67 @@ std::string read_file(const std::string& path) {
     return text.str();
 }
 
+std::vector<std::string> named_stdin_copies() {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(private_temp_dir().c_str())) {
+        while (dirent* entry = readdir(d))
+            if (std::string(entry->d_name).rfind("parlo", 0) == 0) names.push_back(entry->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+std::vector<HeldCopy> held_stdin_copies(pid_t pid) {
+    std::vector<HeldCopy> copies;
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    const std::string folder = private_temp_dir() + "/";
+    const std::string deleted = " (deleted)";
+    DIR* d = opendir(fds.c_str());
+    if (!d) return copies;
+    while (dirent* entry = readdir(d)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == ".." || std::stoi(name) <= 2) continue;
+        const std::string descriptor = fds + "/" + name;
+        std::vector<char> target(4096);
+        const ssize_t length = readlink(descriptor.c_str(), target.data(), target.size());
+        if (length <= 0) continue;
+        const std::string to(target.data(), static_cast<size_t>(length));
+        if (to.rfind(folder, 0) != 0 || to.size() < deleted.size() ||
+            to.compare(to.size() - deleted.size(), deleted.size(), deleted) != 0)
+            continue;
+        struct stat info;
+        if (stat(descriptor.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        copies.push_back({descriptor, static_cast<unsigned>(info.st_mode & 07777), read_file(descriptor)});
+    }
+    closedir(d);
+    return copies;
+}
+
+const Way ways_to_start[2] = {{"as the system allows", PARLOX_BINARY, true},
+                              {"without unnamed files", WITHOUT_UNNAMED_FILES, false}};
+
+std::vector<std::string> launched(const Way& way, std::vector<std::string> args) {
+    if (std::string(way.launcher) != PARLOX_BINARY) args.insert(args.begin(), PARLOX_BINARY);
+    return args;
+}
+
+std::vector<InputCopy> stdin_copies(const Way& way, pid_t pid) {
+    std::vector<InputCopy> copies;
+    if (way.unnamed) {
+        EXPECT_TRUE(named_stdin_copies().empty()) << named_stdin_copies()[0];
+        for (const HeldCopy& held : held_stdin_copies(pid)) copies.push_back({held.mode, held.bytes});
+    } else {
+        EXPECT_TRUE(held_stdin_copies(pid).empty());
+        for (const std::string& name : named_stdin_copies()) {
+            const std::string path = private_temp_dir() + "/" + name;
+            struct stat info;
+            if (stat(path.c_str(), &info) == 0)
+                copies.push_back({static_cast<unsigned>(info.st_mode & 07777), read_file(path)});
+        }
+    }
+    return copies;
+}
+
 Program::Program(const std::vector<std::string>& args, const std::string& input,
                  const std::string& argv0) {
     prepare();
@@ -124,9 +187,13 @@ Program::Program(const std::vector<std::string>& args, const std::string& input,
         std::ofstream in(input_path, std::ios::binary);
         in << input;
     }
+    // Opened before the fork: the name goes at once, and the child must not
+    // look for it after that.
+    const int in = open(input_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) ADD_FAILURE() << "cannot open " << input_path;
+    unlink(input_path.c_str());
     pid_ = fork();
     if (pid_ == 0) {
-        int in = open(input_path.c_str(), O_RDONLY);
         int err = open(stderr_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(in, 0);
         dup2(err, 2);
@@ -137,7 +204,7 @@ Program::Program(const std::vector<std::string>& args, const std::string& input,
         execv(argv0.c_str(), argv.data());
         _exit(127);
     }
-    unlink(input_path.c_str());
+    if (in >= 0) close(in);
 }
 
 Program::~Program() {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace e2e {
@@ -22,6 +23,38 @@ void prepare();
 std::string write_file(const std::string& name, const std::string& bytes);
 std::string read_file(const std::string& path);
 const std::string& temp_dir();
+
+// Files of the private temporary directory whose names begin "parlo": named
+// copies of standard input.
+std::vector<std::string> named_stdin_copies();
+// The files of the private temporary directory that a running program holds
+// open without a name (beyond its standard descriptors): a copy of standard
+// input that has none. Each is read through the program's descriptor.
+struct HeldCopy {
+    std::string descriptor;   // "/proc/PID/fd/N"
+    unsigned mode = 0;        // the permission bits
+    std::string bytes;
+};
+std::vector<HeldCopy> held_stdin_copies(pid_t pid);
+
+// How a test starts the program: as the system allows (the copy of standard
+// input then has no name), or as on a system without unnamed files (a named
+// copy in the temporary folder).
+struct Way {
+    const char* name;
+    const char* launcher;   // the program to run: parlox, or a launcher of it
+    bool unnamed;
+};
+extern const Way ways_to_start[2];
+// The arguments for `way.launcher` that start parlox with `args`.
+std::vector<std::string> launched(const Way& way, std::vector<std::string> args);
+// The copies of standard input a running program started that way has,
+// wherever that way keeps them (expecting none the other way).
+struct InputCopy {
+    unsigned mode = 0;
+    std::string bytes;
+};
+std::vector<InputCopy> stdin_copies(const Way& way, pid_t pid);
 
 // A run of the program.
 class Program {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -282,6 +283,38 @@ TEST(BuildWithRealDiff, FileThatCannotBeOpened) {
     EXPECT_EQ(d2->status, 2);
     ASSERT_EQ(d2->errors.size(), 1u);
     EXPECT_EQ(d2->errors[0], missing + ": No such file or directory");
+}
+
+// A file without a name, held by the program as a descriptor that its other
+// children must not inherit, reaches diff and the reader as "/dev/fd/N", on
+// either side and on both, as often as it is compared.
+TEST(BuildWithRealDiff, FileHeldOnlyByADescriptor) {
+    TempDir dir;
+    const int fd = open(dir.path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    const std::string held_text = "a\nb\nc\n";
+    ASSERT_EQ(write(fd, held_text.data(), held_text.size()), static_cast<ssize_t>(held_text.size()));
+    const std::string held = "/dev/fd/" + std::to_string(fd);
+    const std::string named = dir.file("named");
+    write_file(named, "a\nB\nc\n");
+    struct Case {
+        std::string left, right, shape;
+        int status;
+    } cases[] = {
+        {held, named, "S1:1 C1:1 S1:1", 1},
+        {named, held, "S1:1 C1:1 S1:1", 1},
+        {held, held, "S3:3", 0},
+        {held, named, "S1:1 C1:1 S1:1", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left + " against " + c.right);
+        DiffPtr d(build_diff_info("diff", "", c.left.c_str(), c.right.c_str()));
+        EXPECT_TRUE(d->errors.empty()) << d->errors.back();
+        EXPECT_EQ(d->status, c.status);
+        EXPECT_EQ(shape(*d), c.shape);
+    }
+    EXPECT_EQ(fcntl(fd, F_GETFD), FD_CLOEXEC) << "only diff inherits it";
+    close(fd);
 }
 
 TEST(Placeholder, OneBlankLookingLine) {

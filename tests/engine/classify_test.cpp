@@ -143,4 +143,25 @@ TEST(ExpandLine, DisplayForms) {
     EXPECT_EQ(expand_line("a\tb").size(), 9u);
 }
 
+// What a message shows: every byte, the control characters as the panes
+// show them, the line breaks kept.
+TEST(VisibleMessage, ControlCharactersShowAsInThePanesAndLinesStay) {
+    const struct {
+        std::string raw, shown;
+    } cases[] = {
+        {"plain text", "plain text"},
+        {std::string("before\0after", 12), "before^@after"},
+        {std::string("\0\0", 2), "^@^@"},
+        {"bell\a, escape\x1b[0m, delete\x7f, return\r", "bell^G, escape^[[0m, delete^?, return^M"},
+        {"one\ntwo\n", "one\ntwo\n"},
+        {"a\tb", "a       b"},
+        // Columns count what is shown, and start again on each line.
+        {"^A\t.\n\x01\t.", "^A      .\n^A      ."},
+        // Bytes of 128 and above are left to the dialog's font.
+        {"Gr\xc3\xbc\xc3\x9f" "e", "Gr\xc3\xbc\xc3\x9f" "e"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(visible_message(c.raw), c.shown) << c.raw.size() << " bytes";
+}
+
 } // namespace

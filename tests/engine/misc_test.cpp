@@ -4,8 +4,10 @@
 #include "numbers.h"
 #include "paths.h"
 #include "temp_files.h"
+#include "stdin_copy.h"
 #include "diff_process.h"
 #include "support.h"
+#include "../common/refuse_open.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,8 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <set>
 #include <sys/stat.h>
@@ -171,6 +175,117 @@ TEST(CopyStreamToFile, Failures) {
     EXPECT_FALSE(copy_stream_to_file(unreadable, fd));
     close(fd);
     std::fclose(unreadable);
+}
+
+TEST(Misc, DescriptorPaths) {
+    EXPECT_EQ(descriptor_path(7), "/dev/fd/7");
+    EXPECT_EQ(descriptor_path(123), "/dev/fd/123");
+    const std::pair<const char*, int> cases[] = {
+        {"/dev/fd/7", 7},       {"/dev/fd/123", 123},     {"/dev/fd/0", 0},
+        {"/dev/fd/", -1},       {"/dev/fd/07", -1},       {"/dev/fd/7/x", -1},
+        {"/dev/fd/-1", -1},     {"/dev/fd/+1", -1},       {"/dev/fd/7 ", -1},
+        {"/proc/self/fd/7", -1}, {"dev/fd/7", -1},        {"/dev/fd7", -1},
+        {"/dev/fd/9999999999", -1}, {"", -1},             {nullptr, -1},
+    };
+    for (const auto& [path, fd] : cases) EXPECT_EQ(descriptor_named(path), fd) << (path ? path : "(null)");
+}
+
+// The copy of standard input has no name in any folder: it lives as long as
+// its descriptor, which only diff inherits, and "/dev/fd/N" opens it anew each
+// time (each reload reads it from its start).
+TEST(StdinCopy, HasNoNameAndOpensAnewByItsDescriptor) {
+    std::string big;
+    for (int i = 0; i < 200000; ++i) big += static_cast<char>(i * 7 % 256);
+    for (const std::string& input : {std::string("alpha\ngamma\n"), std::string(), big}) {
+        SCOPED_TRACE(std::to_string(input.size()) + " bytes");
+        TempDir dir;
+        std::FILE* in = stream_of(input);
+        StdinCopy copy;
+        std::string name;
+        ASSERT_TRUE(copy_stdin(in, dir.path(), copy, name)) << name;
+        EXPECT_EQ(std::fgetc(in), EOF) << "the input was read to its end";
+        std::fclose(in);
+        EXPECT_TRUE(dir.entries().empty()) << *dir.entries().begin();
+        ASSERT_GE(copy.fd, 3);
+        EXPECT_EQ(copy.path, descriptor_path(copy.fd));
+        EXPECT_EQ(read_file(copy.path), input);
+        EXPECT_EQ(read_file(copy.path), input) << "read again from its start";
+        struct stat st;
+        ASSERT_EQ(fstat(copy.fd, &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_EQ(st.st_nlink, 0u) << "no name anywhere";
+        EXPECT_EQ(fcntl(copy.fd, F_GETFD), FD_CLOEXEC);
+        close(copy.fd);
+        EXPECT_NE(access(copy.path.c_str(), F_OK), 0) << "gone with its descriptor";
+    }
+}
+
+// Where the system does not allow a copy without a name (no O_TMPFILE, or no
+// /dev/fd to open it by), the copy is a named private file, registered for
+// removal, with the same bytes.
+TEST(StdinCopy, NamedWhereItCannotDoWithoutAName) {
+    std::string input;
+    for (int i = 0; i < 200000; ++i) input += static_cast<char>(i * 11 % 256);
+    enum class Without { unnamed_files, dev_fd };
+    const struct {
+        const char* name;
+        Without without;
+    } cases[] = {{"no unnamed files", Without::unnamed_files}, {"no /dev/fd", Without::dev_fd}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const int result = support::run_in_child([&] {
+            if (c.without == Without::unnamed_files && !refuse_open::install(O_TMPFILE, EOPNOTSUPP))
+                return 100;
+            if (c.without == Without::dev_fd &&
+                (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                 mount("tmpfs", "/dev", "tmpfs", 0, "size=64k") != 0))
+                return 101;
+            std::FILE* in = stream_of(input);
+            StdinCopy copy;
+            std::string name;
+            if (!copy_stdin(in, dir.path(), copy, name)) return 1;
+            if (copy.fd != -1 || copy.path != name) return 2;
+            const std::set<std::string> entries = dir.entries();
+            if (entries.size() != 1 || name != dir.file(*entries.begin())) return 3;
+            if (entries.begin()->size() != 11 || entries.begin()->rfind("parlo", 0) != 0) return 4;
+            struct stat st;
+            if (stat(name.c_str(), &st) != 0 || (st.st_mode & 07777) != 0600) return 5;
+            if (read_file(name) != input) return 6;
+            remove_temp_files();
+            if (!dir.entries().empty()) return 7;
+            return 0;
+        });
+        if (result == 100 || result == 101) GTEST_SKIP() << "cannot take that away here";
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(dir.entries().empty());
+    }
+}
+
+TEST(StdinCopy, FailuresNameWhereTheCopyWasToBe) {
+    TempDir dir;
+    {
+        SCOPED_TRACE("no such folder");
+        std::FILE* in = stream_of("x\n");
+        StdinCopy copy;
+        std::string name;
+        EXPECT_FALSE(copy_stdin(in, dir.file("missing"), copy, name));
+        EXPECT_EQ(name, dir.file("missing") + "/parloXXXXXX");
+        std::fclose(in);
+    }
+    {
+        SCOPED_TRACE("standard input that cannot be read");
+        std::FILE* unreadable = std::fopen(dir.file("w").c_str(), "w");
+        StdinCopy copy;
+        std::string name;
+        const std::string folder = dir.file("copies");
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        EXPECT_FALSE(copy_stdin(unreadable, folder, copy, name));
+        EXPECT_EQ(name, folder + "/parloXXXXXX");
+        std::fclose(unreadable);
+        EXPECT_TRUE(TempDir::list(folder).empty()) << "nothing left behind";
+    }
 }
 
 TEST(ReadCommandOutput, WholeOutputUpToTheFirstNul) {

@@ -273,6 +273,78 @@ TEST(CurrentDifference, TheHereItemsChooseItFromTheKeyboard) {
     }
 }
 
+// A difference reached and chosen, then scrolled out of the panes: a Here
+// item brings it back into view as Next Difference would and changes no
+// choice; only the next press, with it on screen, chooses.
+TEST(CurrentDifference, TheHereItemsNeverChooseADifferenceOffScreen) {
+    start();
+    const unsigned long chosen = harness::colour("light slate blue");
+    struct Item {
+        const char* what;
+        std::function<void()> act;
+        Side side;
+    } items[] = {
+        {"Choose Left Here (Ctrl+L)", [] { ctrl(XK_l); }, LEFT},
+        {"Choose Right Here (Ctrl+R)", [] { ctrl(XK_r); }, RIGHT},
+        {"Clear Choice Here", [] { activate(SelectItem::clear_here); }, NEITHER},
+    };
+    // Reached with Ctrl+N from the top, chosen, then scrolled out of the panes.
+    struct Away {
+        const char* what;
+        int nexts;       // Ctrl+N presses from the top
+        int difference;  // the first row of the one reached
+        int top;         // the top row Next Difference put it at
+        KeySym key;      // with Ctrl, what takes it off screen
+    } aways[] = {{"Ctrl+Home, below the panes", 3, 58, 56, XK_Home},
+                 {"Ctrl+End, above the panes", 3, 58, 56, XK_End},
+                 {"Ctrl+Home from the last page", 4, 101, 74, XK_Home}};
+    for (const Away& r : aways)
+        for (const Item& item : items) {
+            SCOPED_TRACE(std::string(item.what) + " after " + r.what);
+            load_fixture();
+            for (int i = 0; i < r.nexts; ++i) ctrl(XK_n);
+            Block* b = difference_at(r.difference);
+            ASSERT_EQ(current_difference(), b);
+            ASSERT_EQ(view.top_row, r.top);
+            ctrl(XK_r);
+            ASSERT_EQ(b->selected, RIGHT);
+            harness::type_key(main_widgets().left_text, r.key, {XK_Control_L});
+            harness::settle();
+            const int rows_shown = harness::height_of(main_widgets().left_text) / line_height + 1;
+            ASSERT_TRUE(b->firstrow + b->nrows <= view.top_row ||
+                        b->firstrow >= view.top_row + rows_shown)
+                << "off screen at top row " << view.top_row;
+            const int away_top = view.top_row;
+
+            item.act();
+            harness::settle();
+            EXPECT_EQ(b->selected, RIGHT) << "no choice made out of sight";
+            for (const Block* other = current_diff->first; other; other = other->next) {
+                if (other == b) continue;
+                EXPECT_EQ(other->selected, NEITHER) << "row " << other->firstrow;
+            }
+            EXPECT_NE(view.top_row, away_top);
+            EXPECT_EQ(view.top_row, r.top) << "shown as Next Difference shows it";
+            EXPECT_EQ(current_difference(), b);
+            EXPECT_EQ(row_colour(main_widgets().right_text, r.difference), chosen)
+                << "its choice as it was, now in sight";
+            EXPECT_NE(row_colour(main_widgets().left_text, r.difference), chosen);
+            expect_frame_of(b);
+            expect_panes_as_full_redraw();
+
+            item.act();
+            harness::settle();
+            EXPECT_EQ(b->selected, item.side) << "on screen, the item chooses";
+            EXPECT_EQ(view.top_row, r.top);
+            for (Side side : {LEFT, RIGHT}) {
+                const Widget pane = side == LEFT ? main_widgets().left_text : main_widgets().right_text;
+                EXPECT_EQ(row_colour(pane, r.difference) == chosen, item.side == side)
+                    << "pane of side " << side;
+            }
+            if (HasFailure()) return;
+        }
+}
+
 TEST(CurrentDifference, MovingItRepaintsOnlyTheRowsOfTheOldAndTheNewFrame) {
     start();
     load_fixture();

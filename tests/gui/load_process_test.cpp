@@ -8,6 +8,7 @@
 
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,6 +75,47 @@ TEST(ReloadTrouble, AnyEndOfDiffButSameOrDifferentLoadsNothing) {
         Widget report = harness::find_dialog("Diff Errors");
         EXPECT_NE(report, nullptr);
         if (report) dialogs::click(XmMessageBoxGetChild(dialogs::dialog_box(report), XmDIALOG_OK_BUTTON));
+    }
+    app_resources.diff_command = const_cast<String>(original_diff);
+}
+
+// Whatever bytes diff's complaints hold, the dialog shows each line whole,
+// a NUL byte and other control characters as the panes show them, in the
+// message label and in the scrolled text of a message too large for it.
+TEST(ReloadTrouble, ComplaintsAreShownWholeWithTheirControlCharactersVisible) {
+    start_once();
+    const std::string wide(2500, 'w');
+    struct Case {
+        const char* name;
+        const char* body;
+        std::string shown;   // the last line of the message
+    } cases[] = {
+        {"a NUL byte", "printf 'fake diff: before\\000after\\n' >&2\nexit 2\n", "fake diff: before^@after"},
+        {"NUL bytes, a tab and an escape, no line end",
+         "printf '\\000\\000lead\\tx\\033[1m' >&2\nexit 2\n", "^@^@lead" + std::string(8, ' ') + "x^[[1m"},
+        {"a NUL byte in a line too wide for the label",
+         "printf '%s\\000tail\\n' $(printf '%02500d' 0 | tr 0 w) >&2\nexit 2\n", wide + "^@tail"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load_good_pair();
+        app_resources.diff_command = const_cast<String>(strdup(script("complaint", c.body).c_str()));
+        std::string left = harness::write_file("left.txt", "a\nb\n");
+        std::string right = harness::write_file("right.txt", "a\nc\n");
+        load_both_files(left.c_str(), left.c_str(), right.c_str(), right.c_str());
+        harness::settle();
+        EXPECT_EQ(current_diff->status, 2);
+        Widget report = harness::find_dialog("Diff Errors");
+        ASSERT_NE(report, nullptr);
+        Widget box = dialogs::dialog_box(report);
+        const std::string message = dialogs::error_message_of(box);
+        const std::string expected = "produced this output:\n\n" + c.shown;
+        EXPECT_EQ(message.substr(message.size() - std::min(message.size(), expected.size())), expected);
+        EXPECT_EQ(message.find('\0'), std::string::npos);
+        EXPECT_EQ(XtNameToWidget(box, "*errortext") != nullptr, c.shown.size() > 2000)
+            << "a line too wide for the label goes to the scrolled text";
+        dialogs::click(XmMessageBoxGetChild(box, XmDIALOG_OK_BUTTON));
+        harness::settle();
     }
     app_resources.diff_command = const_cast<String>(original_diff);
 }

@@ -4,6 +4,7 @@
 #include "build.h"
 #include "display_form.h"
 #include "support.h"
+#include "../common/refuse_calls.h"
 #include "../common/refuse_open.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +182,11 @@ struct NewText {
     const Block* first() const { return list.first(); }
 };
 
+ino_t inode_of(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
 TEST(WriteMergedSafely, NewFileGetsTheUsualMode) {
     TempDir dir;
     NewText text;
@@ -193,22 +199,29 @@ TEST(WriteMergedSafely, NewFileGetsTheUsualMode) {
     EXPECT_EQ(dir.entries(), (std::set<std::string>{"fresh"}));
 }
 
+// Root's save of someone else's file gives the new file that owner and
+// group, then the old mode: giving a file away clears its set-id bits.
 TEST(WriteMergedSafely, ReplacedFileKeepsItsModeAndOwner) {
     SKIP_UNLESS_ROOT();
-    TempDir dir;
-    NewText text;
-    std::string target = dir.file("target");
-    write_file(target, "old\n");
-    ASSERT_EQ(chmod(target.c_str(), 0751), 0);
-    ASSERT_EQ(chown(target.c_str(), support::nobody, support::nogroup), 0);
-    EXPECT_EQ(write_merged(target.c_str(), text.first()), 0);
-    EXPECT_EQ(read_file(target), "new\n");
-    EXPECT_EQ(mode_of(target), 0751u);
-    struct stat st;
-    ASSERT_EQ(stat(target.c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, support::nobody);
-    EXPECT_EQ(st.st_gid, support::nogroup);
-    EXPECT_EQ(dir.entries(), (std::set<std::string>{"target"}));
+    for (mode_t mode : {0751, 06755}) {
+        SCOPED_TRACE(mode);
+        TempDir dir;
+        NewText text;
+        std::string target = dir.file("target");
+        write_file(target, "old\n");
+        ASSERT_EQ(chown(target.c_str(), support::nobody, support::nogroup), 0);
+        ASSERT_EQ(chmod(target.c_str(), mode), 0);
+        ino_t before = inode_of(target);
+        EXPECT_EQ(write_merged(target.c_str(), text.first()), 0);
+        EXPECT_EQ(read_file(target), "new\n");
+        EXPECT_NE(inode_of(target), before) << "replaced atomically";
+        EXPECT_EQ(mode_of(target), mode);
+        struct stat st;
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, support::nobody);
+        EXPECT_EQ(st.st_gid, support::nogroup);
+        EXPECT_EQ(dir.entries(), (std::set<std::string>{"target"}));
+    }
 }
 
 TEST(WriteMergedSafely, SymbolicLinksAreWrittenThrough) {
@@ -535,11 +548,6 @@ TEST(WriteMergedSafely, FailuresLeaveTheOldFileAndNoStrayFile) {
     EXPECT_EQ(TempDir::list(dir.file("open dir")), (std::set<std::string>{"protected"}));
 }
 
-ino_t inode_of(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
-}
-
 // How an ordinary user's save of an existing file comes out: atomically
 // replaced (a new inode) wherever that keeps the file's owner, group and
 // mode, written in place where the folder takes no new file or the new file
@@ -622,6 +630,45 @@ TEST(WriteMergedSafely, UnnamedAndNamedNewFilesGiveTheSameResult) {
         EXPECT_EQ(mode_of(dir.file("existing")), 0640u);
         EXPECT_NE(inode_of(dir.file("existing")), before) << "replaced atomically";
         EXPECT_EQ(dir.entries(), (std::set<std::string>{"existing", "fresh"}));
+    }
+}
+
+// The new file is synced before it takes the target's name: where the sync
+// fails, the save fails and the old file stays as it was, both when the new
+// file is written unnamed and when it has a temporary name; a file written
+// in place reports the failed sync too.
+TEST(WriteMergedSafely, ASyncThatFailsKeepsTheOldFile) {
+    struct Case {
+        const char* name;
+        unsigned refused_flags;     // opens with all of these fail
+        mode_t folder_mode;         // for the user nobody
+    } cases[] = {
+        {"unnamed new file", 0, 0777},
+        {"named new file", O_TMPFILE, 0777},
+        {"written in place", 0, 0755},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ASSERT_EQ(chmod(dir.path().c_str(), c.folder_mode), 0);
+        std::string target = dir.file("target");
+        write_file(target, "old\n", 0666);
+        ASSERT_EQ(chmod(target.c_str(), 0666), 0);
+        const bool in_place = c.folder_mode != 0777;
+        if (in_place && geteuid() != 0) continue;   // a closed folder is closed only to others
+        auto save = [&] {
+            if (c.refused_flags && !refuse_open::install(c.refused_flags, EOPNOTSUPP)) return 100;
+            if (!refuse_calls::install({__NR_fsync, __NR_fdatasync}, EIO)) return 100;
+            NewText text;
+            return write_merged(target.c_str(), text.first());
+        };
+        int result = in_place ? support::run_as_nobody(save) : support::run_in_child(save);
+        if (result == 100) GTEST_SKIP() << "no system call filter here";
+        EXPECT_EQ(result, EIO);
+        if (!in_place) {
+            EXPECT_EQ(read_file(target), "old\n");
+        }
+        EXPECT_EQ(dir.entries(), (std::set<std::string>{"target"}));
     }
 }
 

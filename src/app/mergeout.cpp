@@ -2,6 +2,7 @@
 #include "mergeout.h"
 
 #include "app_shell.h"
+#include "background_save.h"
 #include "resources.h"
 #include "session.h"
 #include "error_dialog.h"
@@ -19,6 +20,15 @@ namespace {
 // Set once the merged text went into the named file.
 bool output_saved = false;
 
+// A failure is shown; a success is remembered for the exit status.
+void report(Widget parent, const char* name, int error) {
+    if (error != 0) {
+        error_dialog(parent, "Parlox Save Error", name, save_error_text(error).c_str());
+        return;
+    }
+    output_saved = true;
+}
+
 }  // namespace
 
 bool merging_into_output_file() {
@@ -27,19 +37,30 @@ bool merging_into_output_file() {
 
 void save_into_output_file(Widget parent, const Block* first) {
     const char* name = app_resources.output_file;
+    if (background_save_running()) {
+        error_dialog(parent, "Parlox Save Error", name, "the merged text is still going into it");
+        return;
+    }
     // A file that exists but may not be written is refused, as the save
     // dialog refuses it, rather than replaced behind its owner's back.
     int error = access(name, W_OK) == 0 || errno == ENOENT ? 0 : errno;
     if (error == 0) {
         busy_cursor_on(parent);
-        error = write_merged(name, first);
+        StreamSave stream;
+        error = begin_save(name, first, stream);
+        if (error == 0 && stream.is_open()) {
+            // A pipe or a device takes the text as its reader reads it, while
+            // the window goes on; leaving before it took all of it is leaving
+            // unsaved.
+            save_in_background(std::move(stream), [parent, name](int result) {
+                busy_cursor_off(parent);
+                report(parent, name, result);
+            });
+            return;
+        }
         busy_cursor_off(parent);
     }
-    if (error != 0) {
-        error_dialog(parent, "Parlox Save Error", name, std::strerror(error));
-        return;
-    }
-    output_saved = true;
+    report(parent, name, error);
 }
 
 void show_output_file_title() {

@@ -2,6 +2,7 @@
 // merged text of the comparison on display.
 #include "save_dialog.h"
 
+#include "background_save.h"
 #include "error_dialog.h"
 #include "file_dialog.h"
 #include "merge.h"
@@ -19,9 +20,13 @@ namespace {
 
 // The save dialog whose overwrite question is up, if any.
 Widget shell_asking = nullptr;
+// The save dialog whose text is going into a pipe or device, if any.
+Widget shell_writing = nullptr;
 
 void save_ok(Widget box, XtPointer, XtPointer call_data);
 void save_cancel(Widget widget, XtPointer, XtPointer);
+void writing_into(Widget shell, Widget box, bool writing);
+void show_result(Widget shell, Widget box, const std::string& name, int error);
 
 }  // namespace
 
@@ -39,6 +44,7 @@ namespace {
 // the dialog opened may have been replaced since.
 void save_ok(Widget box, XtPointer, XtPointer call_data) {
     Widget shell = find_wm_shell(box);
+    if (shell == shell_writing) return;     // the Return key in the name field while it writes
     auto* cbs = static_cast<XmFileSelectionBoxCallbackStruct*>(call_data);
     std::optional<std::string> name = text_of(cbs ? cbs->value : nullptr);
     if (!name) return;
@@ -62,17 +68,45 @@ void save_ok(Widget box, XtPointer, XtPointer call_data) {
     }
 
     busy_cursor_on(shell);
-    int result = write_merged(name->c_str(), current_diff ? current_diff->first : nullptr);
+    StreamSave stream;
+    int result = begin_save(name->c_str(), current_diff ? current_diff->first : nullptr, stream);
+    if (result == 0 && stream.is_open()) {
+        // A pipe or a device takes the text as its reader reads it. The
+        // window goes on meanwhile; Cancel drops the save.
+        writing_into(shell, box, true);
+        save_in_background(std::move(stream), [shell, box, name = *name](int error) {
+            writing_into(shell, box, false);
+            show_result(shell, box, name, error);
+        });
+        return;
+    }
+    show_result(shell, box, *name, result);
+}
+
+// While the text goes into a pipe or device, OK waits for the end of it.
+void writing_into(Widget shell, Widget box, bool writing) {
+    shell_writing = writing ? shell : nullptr;
+    XtSetSensitive(XmFileSelectionBoxGetChild(box, XmDIALOG_OK_BUTTON), writing ? False : True);
+}
+
+// The dialog closes after a save; a failure is shown over it, and it stays.
+void show_result(Widget shell, Widget box, const std::string& name, int error) {
     busy_cursor_off(shell);
-    if (result == 0)
+    if (error == 0)
         XtPopdown(shell);
     else
-        error_dialog(box, "Parlox Save Error", name->c_str(), std::strerror(result));
+        error_dialog(box, "Parlox Save Error", name.c_str(), save_error_text(error).c_str());
 }
 
 void save_cancel(Widget widget, XtPointer, XtPointer) {
     Widget shell = find_wm_shell(widget);
-    if (shell != shell_asking) XtPopdown(shell);
+    if (shell == shell_asking) return;
+    if (shell == shell_writing) {
+        abandon_background_save();
+        writing_into(shell, XtNameToWidget(shell, "savefile"), false);
+        busy_cursor_off(shell);
+    }
+    XtPopdown(shell);
 }
 
 }  // namespace

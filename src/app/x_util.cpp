@@ -18,8 +18,34 @@ Widget windowed(Widget widget) {
 // Inside an event dispatch the toolkit destroys only once the event has been
 // handled, so the dialog code that popped the shell down (its OK button, its
 // unmanaging) still finds its widgets when it goes on.
-void destroy_popped_down(Widget shell, XtPointer, XtPointer) {
+// A shell to be destroyed once the toolkit is done popping it down.
+struct PendingDestroy {
+    Widget shell;
+    XtIntervalId timer;
+};
+
+void forget_pending_destroy(Widget, XtPointer pending, XtPointer) {
+    auto* p = static_cast<PendingDestroy*>(pending);
+    XtRemoveTimeOut(p->timer);
+    delete p;
+}
+
+void destroy_pending(XtPointer pending, XtIntervalId*) {
+    auto* p = static_cast<PendingDestroy*>(pending);
+    Widget shell = p->shell;
+    XtRemoveCallback(shell, XtNdestroyCallback, forget_pending_destroy, p);
+    delete p;
     XtDestroyWidget(shell);
+}
+
+// Outside the dispatch of an event (a popdown from a timer or an input
+// callback) the toolkit would destroy the shell at once, under XtPopdown,
+// which still uses it: it goes from the event loop instead, unless its
+// parent takes it first.
+void destroy_popped_down(Widget shell, XtPointer, XtPointer) {
+    auto* pending = new PendingDestroy{shell, 0};
+    pending->timer = XtAppAddTimeOut(XtWidgetToApplicationContext(shell), 0, destroy_pending, pending);
+    XtAddCallback(shell, XtNdestroyCallback, forget_pending_destroy, pending);
 }
 
 void popup_busy_off(Widget, XtPointer opener, XtPointer) {

@@ -6,11 +6,13 @@
 // file has no name at all while it is written (O_TMPFILE): a program killed
 // at any moment leaves nothing behind. Where the folder takes no new file,
 // or the new file could not keep the old one's owner, a writable target is
-// written in place instead.
+// written in place instead. What cannot be replaced by renaming (a pipe, a
+// device, a descriptor that the caller handed over) takes the text itself.
 #include "merge.h"
 
 #include "fatal.h"
 #include "paths.h"
+#include "stream_save.h"
 #include "temp_files.h"
 
 #include <cerrno>
@@ -33,6 +35,20 @@ const Chunk* chosen_chunk(const Block& b) {
     PARLOX_ASSERT(b.selected == LEFT || b.selected == RIGHT);
     const Chunk& c = b.selected == LEFT ? b.left : b.right;
     return c.kind == BLANK ? nullptr : &c;
+}
+
+// Calls `emit` with the bytes of each line of the chunk, as read (raw
+// where the display form differs), until it returns false.
+template <class Emit>
+void for_each_line(const Chunk& chunk, Emit emit) {
+    PARLOX_ASSERT(chunk.nlines >= 0 && static_cast<size_t>(chunk.nlines) <= chunk.dtext.size());
+    size_t raw = 0;
+    for (int32_t i = 0; i < chunk.nlines; ++i) {
+        std::string_view bytes;
+        if (raw < chunk.raw.size() && chunk.raw[raw].line == i) bytes = chunk.raw[raw++].bytes;
+        else bytes = std::string_view(chunk.dtext[static_cast<size_t>(i)], static_cast<size_t>(chunk.tlen[static_cast<size_t>(i)]));
+        if (!emit(bytes)) return;
+    }
 }
 
 int write_blocks(std::FILE* out, const Block* first) {
@@ -74,10 +90,16 @@ int read_link(const std::string& path, const struct stat& st, std::string& link)
 }
 
 // Follows symbolic links from `name` to the file that a write would reach,
-// which may not exist yet. 0 or an error number.
-int resolve_target(const char* name, std::string& target) {
+// which may not exist yet. A name on the way that stands for a descriptor of
+// this process (/dev/stdout, /dev/fd/N, /proc/self/fd/N) ends the walk with
+// `descriptor` set: what the caller opened is meant, not where its link
+// points. 0 or an error number.
+int resolve_target(const char* name, std::string& target, int& descriptor) {
     target = name;
+    descriptor = -1;
     for (int hops = 0;; ++hops) {
+        descriptor = named_descriptor(target);
+        if (descriptor >= 0) return 0;
         struct stat st;
         if (lstat(target.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
         if (!S_ISLNK(st.st_mode)) return 0;
@@ -85,26 +107,15 @@ int resolve_target(const char* name, std::string& target) {
         std::string link;
         if (int err = read_link(target, st, link)) return err;
         if (link.empty()) return ENOENT;
+        // Another process's descriptor links to "pipe:[1234]" or the like,
+        // which is no path: only the system can open it by this name.
+        if (link[0] != '/' && target.compare(0, 6, "/proc/") == 0) return 0;
         if (link[0] != '/') {
             if (std::optional<std::string> dir = directory_of(target.c_str()))
                 link = (*dir == "/" ? "/" : *dir + "/") + link;
         }
         target = std::move(link);
     }
-}
-
-// A device or FIFO cannot be replaced by a file: write into it. O_NONBLOCK
-// makes a FIFO without a reader fail at once instead of hanging the program.
-int write_through(const std::string& target, const Block* first) {
-    int fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
-        int err = errno;
-        close(fd);
-        return err;
-    }
-    return write_blocks_to(fd, first);
 }
 
 mode_t current_umask() {
@@ -216,19 +227,38 @@ bool keep_owner(int fd, const struct stat& old) {
     return fchown(fd, old.st_uid, old.st_gid) == 0;
 }
 
-// The file a save writes: where symbolic links lead, and what is there now.
+// The file a save writes: where symbolic links lead, or the descriptor of
+// this process that its name stands for, and what is there now.
 struct Target {
     std::string path;
+    int descriptor = -1;
     bool exists = false;
     struct stat old {};
 };
 
 // 0 or an error number.
 int examine_target(const char* name, Target& target) {
-    if (int err = resolve_target(name, target.path)) return err;
+    if (int err = resolve_target(name, target.path, target.descriptor)) return err;
+    if (target.descriptor >= 0) {
+        if (fstat(target.descriptor, &target.old) != 0) return errno;
+        target.exists = true;
+        return 0;
+    }
     target.exists = stat(target.path.c_str(), &target.old) == 0;
     if (!target.exists && errno != ENOENT) return errno;
     return 0;
+}
+
+// An ordinary file behind a descriptor that the caller handed over (a
+// shell's "> file" or ">> file"): the text goes in at the descriptor's
+// offset, as any program's output there would. 0 or an error number.
+int write_to_descriptor(int descriptor, const Block* first) {
+    int flags = fcntl(descriptor, F_GETFL);
+    if (flags < 0) return errno;
+    if ((flags & O_ACCMODE) == O_RDONLY) return EBADF;
+    int copy = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return errno;
+    return write_blocks_to(copy, first);
 }
 
 // Gives the complete new file the target's name. 0 or an error number.
@@ -274,32 +304,62 @@ int replace_target(const Target& target, const Block* first) {
 } // namespace
 
 int write_chunk(std::FILE* out, const Chunk& chunk) {
-    PARLOX_ASSERT(chunk.nlines >= 0 && static_cast<size_t>(chunk.nlines) <= chunk.dtext.size());
     errno = 0;
-    size_t raw = 0;
-    for (int32_t i = 0; i < chunk.nlines; ++i) {
-        std::string_view bytes;
-        if (raw < chunk.raw.size() && chunk.raw[raw].line == i) bytes = chunk.raw[raw++].bytes;
-        else bytes = std::string_view(chunk.dtext[static_cast<size_t>(i)], static_cast<size_t>(chunk.tlen[static_cast<size_t>(i)]));
-        if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size())
-            return error_number();
-        if (std::fputc('\n', out) == EOF) return error_number();
-    }
-    return 0;
+    int err = 0;
+    for_each_line(chunk, [&](std::string_view bytes) {
+        if ((!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) ||
+            std::fputc('\n', out) == EOF) {
+            err = error_number();
+            return false;
+        }
+        return true;
+    });
+    return err;
 }
 
-int write_merged(const char* name, const Block* first) {
+std::string merged_text(const Block* first) {
+    std::string text;
+    for (const Block* b = first; b; b = b->next) {
+        if (const Chunk* c = chosen_chunk(*b)) {
+            for_each_line(*c, [&](std::string_view bytes) {
+                text.append(bytes);
+                text.push_back('\n');
+                return true;
+            });
+        }
+    }
+    return text;
+}
+
+int begin_save(const char* name, const Block* first, StreamSave& stream) {
     // Every Block is checked before anything touches the file system.
     for (const Block* b = first; b; b = b->next) chosen_chunk(*b);
 
     if (!name || !*name) return ENOENT;
     Target target;
     if (int err = examine_target(name, target)) return err;
+    if (target.exists && S_ISDIR(target.old.st_mode)) return EISDIR;
+    if (target.descriptor >= 0) {
+        if (S_ISREG(target.old.st_mode)) return write_to_descriptor(target.descriptor, first);
+        if (int err = open_stream_descriptor(target.descriptor, target.old.st_mode, stream)) return err;
+        stream.text = merged_text(first);
+        return 0;
+    }
     if (target.exists) {
-        if (S_ISDIR(target.old.st_mode)) return EISDIR;
-        if (!S_ISREG(target.old.st_mode)) return write_through(target.path, first);
+        if (!S_ISREG(target.old.st_mode)) {
+            // A pipe or a device cannot be replaced by a file: it takes the text itself.
+            if (int err = open_stream_path(target.path, target.old.st_mode, stream)) return err;
+            stream.text = merged_text(first);
+            return 0;
+        }
         // Renaming could replace a file that may not be written.
         if (access(target.path.c_str(), W_OK) != 0) return errno;
     }
     return replace_target(target, first);
+}
+
+int write_merged(const char* name, const Block* first, std::chrono::milliseconds patience) {
+    StreamSave stream;
+    if (int err = begin_save(name, first, stream)) return err;
+    return stream.is_open() ? finish_stream(stream, patience) : 0;
 }

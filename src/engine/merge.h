@@ -2,19 +2,36 @@
 #pragma once
 
 #include "comparison.h"
+#include "stream_save.h"
 
+#include <chrono>
 #include <cstdio>
+#include <string>
 
 // Writes the lines of one chunk, each followed by one line feed.
 // Returns 0 or the error number of the failed write.
 int write_chunk(std::FILE* out, const Chunk& chunk);
 
-// Writes the merged file for the Block list starting at `first`. The text goes
-// to a new file in the target's folder (unnamed while it is written, where
-// the file system allows), which replaces the target only once every byte is
-// written; a failure leaves an existing target untouched and no stray file.
-// A replaced file keeps its permission bits, owner and group, and a symbolic
-// link is written through. Where the folder takes no new file, or the owner
-// could not be kept, a writable target is written in place instead.
+// The merged text of the Block list starting at `first`, as the file holds it.
+std::string merged_text(const Block* first);
+
+// Starts a save of the merged text of the Block list starting at `first`
+// into `name`. An ordinary file is written completely before this returns:
+// the text goes to a new file in the target's folder (unnamed while it is
+// written, where the file system allows), synced, which replaces the target
+// only once every byte is written; a failure leaves an existing target
+// untouched and no stray file. A replaced file keeps its permission bits,
+// owner and group, and a symbolic link is written through. Where the folder
+// takes no new file, or the owner could not be kept, a writable target is
+// written in place instead. A name that stands for a descriptor of this
+// process (/dev/stdout, /dev/fd/N, /proc/self/fd/N) means that descriptor:
+// an ordinary file behind it gets the text at the descriptor's offset.
+// Anything else (a pipe, FIFO, socket or device, named or held) is opened
+// without waiting into `stream`, which then holds the text for write_some.
 // Returns 0 or the error number of the failed call.
-int write_merged(const char* name, const Block* first);
+int begin_save(const char* name, const Block* first, StreamSave& stream);
+
+// The whole save of begin_save, waiting for a stream target up to
+// `patience` at a time while it takes nothing. 0 or an error number.
+int write_merged(const char* name, const Block* first,
+                 std::chrono::milliseconds patience = stream_patience);

@@ -4,12 +4,18 @@
 #include "build.h"
 #include "display_form.h"
 #include "support.h"
+#include "../common/refuse_calls.h"
 #include "../common/refuse_open.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstring>
+#include <functional>
 #include <sched.h>
+#include <sys/socket.h>
+#include <thread>
 #include <sys/mount.h>
 #include <cstdio>
 #include <string>
@@ -176,6 +182,11 @@ struct NewText {
     const Block* first() const { return list.first(); }
 };
 
+ino_t inode_of(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
 TEST(WriteMergedSafely, NewFileGetsTheUsualMode) {
     TempDir dir;
     NewText text;
@@ -188,22 +199,29 @@ TEST(WriteMergedSafely, NewFileGetsTheUsualMode) {
     EXPECT_EQ(dir.entries(), (std::set<std::string>{"fresh"}));
 }
 
+// Root's save of someone else's file gives the new file that owner and
+// group, then the old mode: giving a file away clears its set-id bits.
 TEST(WriteMergedSafely, ReplacedFileKeepsItsModeAndOwner) {
     SKIP_UNLESS_ROOT();
-    TempDir dir;
-    NewText text;
-    std::string target = dir.file("target");
-    write_file(target, "old\n");
-    ASSERT_EQ(chmod(target.c_str(), 0751), 0);
-    ASSERT_EQ(chown(target.c_str(), support::nobody, support::nogroup), 0);
-    EXPECT_EQ(write_merged(target.c_str(), text.first()), 0);
-    EXPECT_EQ(read_file(target), "new\n");
-    EXPECT_EQ(mode_of(target), 0751u);
-    struct stat st;
-    ASSERT_EQ(stat(target.c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, support::nobody);
-    EXPECT_EQ(st.st_gid, support::nogroup);
-    EXPECT_EQ(dir.entries(), (std::set<std::string>{"target"}));
+    for (mode_t mode : {0751, 06755}) {
+        SCOPED_TRACE(mode);
+        TempDir dir;
+        NewText text;
+        std::string target = dir.file("target");
+        write_file(target, "old\n");
+        ASSERT_EQ(chown(target.c_str(), support::nobody, support::nogroup), 0);
+        ASSERT_EQ(chmod(target.c_str(), mode), 0);
+        ino_t before = inode_of(target);
+        EXPECT_EQ(write_merged(target.c_str(), text.first()), 0);
+        EXPECT_EQ(read_file(target), "new\n");
+        EXPECT_NE(inode_of(target), before) << "replaced atomically";
+        EXPECT_EQ(mode_of(target), mode);
+        struct stat st;
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, support::nobody);
+        EXPECT_EQ(st.st_gid, support::nogroup);
+        EXPECT_EQ(dir.entries(), (std::set<std::string>{"target"}));
+    }
 }
 
 TEST(WriteMergedSafely, SymbolicLinksAreWrittenThrough) {
@@ -261,7 +279,238 @@ TEST(WriteMergedSafely, DevicesAreWrittenInto) {
     // A FIFO without a reader fails at once instead of waiting for one.
     TempDir dir;
     ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0644), 0);
-    EXPECT_EQ(write_merged(dir.file("fifo").c_str(), list.first()), ENXIO);
+    EXPECT_EQ(write_merged(dir.file("fifo").c_str(), list.first()), save_error_no_reader);
+}
+
+// ---- Pipes, FIFOs, sockets and descriptors the program holds ----
+
+// More than a pipe holds (64 KiB), so that the writer has to wait for the
+// reader at least once.
+struct BigText {
+    BlockList list;
+    std::string bytes;
+    BigText() {
+        Lines lines;
+        for (int i = 0; i < 5000; ++i) lines.push_back("line " + std::to_string(i) + std::string(50, 'p'));
+        list.add(SAME, lines, SAME, {}, NEITHER);
+        for (const std::string& line : lines) bytes += line + "\n";
+    }
+    const Block* first() const { return list.first(); }
+};
+
+// Reads from `fd` until `count` bytes came or the reading ends, in a thread
+// of its own, as the process at a pipe's other end would.
+class Reader {
+public:
+    Reader(int fd, size_t count)
+        : thread_([this, fd, count] {
+              char block[4096];
+              while (got_.size() < count) {
+                  ssize_t n = read(fd, block, std::min(sizeof block, count - got_.size()));
+                  if (n <= 0) break;
+                  got_.append(block, static_cast<size_t>(n));
+              }
+          }) {}
+    // What was read; waits for the reading to end.
+    const std::string& got() {
+        if (thread_.joinable()) thread_.join();
+        return got_;
+    }
+    ~Reader() { got(); }
+
+private:
+    std::string got_;
+    std::thread thread_;
+};
+
+std::string fd_name(const std::string& prefix, int fd) { return prefix + std::to_string(fd); }
+
+TEST(SaveIntoStreams, NamesThatStandForADescriptorOfThisProcess) {
+    const std::string pid = std::to_string(getpid());
+    const struct {
+        std::string name;
+        int descriptor;
+    } cases[] = {
+        {"/dev/stdin", 0},        {"/dev/stdout", 1},          {"/dev/stderr", 2},
+        {"/dev/fd/7", 7},         {"/proc/self/fd/12", 12},    {"/proc/thread-self/fd/3", 3},
+        {"/proc/" + pid + "/fd/5", 5},
+        {"/dev/fd/", -1},         {"/dev/fd/x1", -1},          {"/dev/fd/1/x", -1},
+        {"/proc/1/fd/1", pid == "1" ? 1 : -1},                 {"/dev/stdout2", -1},
+        {"dev/stdout", -1},       {"/proc/self/fdinfo/1", -1}, {"/dev/fd/99999999999", -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(named_descriptor(c.name), c.descriptor) << c.name;
+}
+
+// Every way of naming a pipe or a socket gets exactly the merged bytes:
+// by a FIFO's path, and by the names of a descriptor this process holds.
+TEST(SaveIntoStreams, EveryWayOfNamingAPipeOrSocketGetsTheBytes) {
+    TempDir dir;
+    BigText text;
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0644), 0);
+    const std::string pid = std::to_string(getpid());
+    struct Case {
+        const char* what;
+        bool socket;
+        std::function<std::string(int write_end)> name;
+    } cases[] = {
+        {"FIFO by its path", false, [&](int) { return dir.file("fifo"); }},
+        {"/dev/fd/N of a pipe", false, [](int fd) { return fd_name("/dev/fd/", fd); }},
+        {"/proc/self/fd/N of a pipe", false, [](int fd) { return fd_name("/proc/self/fd/", fd); }},
+        {"/proc/PID/fd/N of a pipe", false, [&](int fd) { return fd_name("/proc/" + pid + "/fd/", fd); }},
+        {"a link to /dev/fd/N", false,
+         [&](int fd) {
+             unlink(dir.file("link").c_str());
+             EXPECT_EQ(symlink(fd_name("/dev/fd/", fd).c_str(), dir.file("link").c_str()), 0);
+             return dir.file("link");
+         }},
+        {"/dev/fd/N of a socket", true, [](int fd) { return fd_name("/dev/fd/", fd); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int fds[2];
+        if (c.socket) ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+        else ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+        int read_end = fds[0], write_end = fds[1];
+        if (std::string(c.what) == "FIFO by its path") {
+            // The FIFO's reader; held open for writing too, so that it
+            // reads on while no writer is there yet.
+            close(fds[0]);
+            read_end = open(dir.file("fifo").c_str(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(read_end, 0);
+        }
+        Reader reader(read_end, text.bytes.size());
+        EXPECT_EQ(write_merged(c.name(write_end).c_str(), text.first()), 0);
+        EXPECT_TRUE(reader.got() == text.bytes) << reader.got().size() << " bytes of " << text.bytes.size();
+        // The descriptor handed over stays the caller's, and blocking.
+        EXPECT_EQ(fcntl(write_end, F_GETFL) & O_NONBLOCK, 0);
+        close(read_end);
+        close(write_end);
+    }
+}
+
+// Standard output a pipe, as in "parlox -out /dev/stdout ... | command".
+TEST(SaveIntoStreams, StandardOutputThatIsAPipe) {
+    BigText text;
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    Reader reader(fds[0], text.bytes.size());
+    int result = support::run_in_child([&] {
+        dup2(fds[1], 1);
+        close(fds[1]);
+        return write_merged("/dev/stdout", text.first());
+    });
+    close(fds[1]);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(reader.got() == text.bytes) << reader.got().size() << " bytes of " << text.bytes.size();
+    close(fds[0]);
+}
+
+// Nothing waits for a reader that is not there: a FIFO that nothing reads
+// is refused at once, with a reason of its own; a pipe whose reader has
+// gone fails at its first write, with the system's reason.
+TEST(SaveIntoStreams, NothingReadingIsRefusedAtOnce) {
+    support::Deadline deadline(10);
+    TempDir dir;
+    BigText text;
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0644), 0);
+    EXPECT_EQ(write_merged(dir.file("fifo").c_str(), text.first()), save_error_no_reader);
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    close(fds[0]);
+    EXPECT_EQ(write_merged(fd_name("/dev/fd/", fds[1]).c_str(), text.first()), EPIPE);
+    close(fds[1]);
+    EXPECT_EQ(save_error_text(save_error_no_reader), "nothing reads from it");
+    EXPECT_EQ(save_error_text(EPIPE), std::strerror(EPIPE));
+}
+
+// A reader that goes away part-way makes the save fail with the system's
+// EPIPE, and the program lives on: SIGPIPE keeps its default action here,
+// as it has in any program that does not change it.
+TEST(SaveIntoStreams, AReaderThatGoesAwayFailsTheSaveAndEndsNothing) {
+    support::Deadline deadline(30);
+    BigText text;
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0644), 0);
+    for (const char* kind : {"pipe", "FIFO", "socket"}) {
+        SCOPED_TRACE(kind);
+        int result = support::run_in_child([&] {
+            signal(SIGPIPE, SIG_DFL);
+            int fds[2];
+            if (std::string(kind) == "socket" ? socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0
+                                              : pipe(fds) != 0)
+                return 100;
+            std::string name = fd_name("/dev/fd/", fds[1]);
+            if (std::string(kind) == "FIFO") {
+                close(fds[0]);
+                fds[0] = open(dir.file("fifo").c_str(), O_RDWR);
+                name = dir.file("fifo");
+            }
+            // Takes a little, then goes away.
+            std::thread reader([fd = fds[0]] {
+                char block[1000];
+                if (read(fd, block, sizeof block) > 0) close(fd);
+            });
+            int err = write_merged(name.c_str(), text.first());
+            reader.join();
+            return err;
+        });
+        EXPECT_EQ(result, EPIPE) << "-1: ended by a signal";
+    }
+}
+
+// A reader that is there but takes nothing fails the save once the allowed
+// time has passed without progress: the save never waits without end.
+TEST(SaveIntoStreams, AReaderThatTakesNothingFailsAfterThePatience) {
+    support::Deadline deadline(20);
+    BigText text;
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(write_merged(fd_name("/dev/fd/", fds[1]).c_str(), text.first(), std::chrono::milliseconds(300)),
+              save_error_stalled);
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(300));
+    EXPECT_LT(took, std::chrono::seconds(10));
+    close(fds[0]);
+    close(fds[1]);
+    EXPECT_EQ(save_error_text(save_error_stalled), "it does not take the data (it took none for 30 seconds)");
+}
+
+// An ordinary file behind a descriptor (the shell's "> file", ">> file")
+// takes the text where the descriptor stands, in the same file: nothing
+// is renamed or truncated behind the caller's back.
+TEST(SaveIntoStreams, AnOrdinaryFileBehindADescriptorTakesTheTextAtItsOffset) {
+    TempDir dir;
+    NewText text;
+    std::string file = dir.file("out");
+    write_file(file, "before\n");
+    ino_t inode = 0;
+    {
+        struct stat st;
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        inode = st.st_ino;
+    }
+    int appending = open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(appending, 0);
+    EXPECT_EQ(write_merged(fd_name("/dev/fd/", appending).c_str(), text.first()), 0);
+    EXPECT_EQ(write_merged(fd_name("/proc/self/fd/", appending).c_str(), text.first()), 0);
+    close(appending);
+    EXPECT_EQ(read_file(file), "before\nnew\nnew\n");
+    struct stat st;
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, inode) << "the same file, not a replacement";
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"out"}));
+
+    int reading = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(reading, 0);
+    EXPECT_EQ(write_merged(fd_name("/dev/fd/", reading).c_str(), text.first()), EBADF);
+    close(reading);
+    int folder = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    EXPECT_EQ(write_merged(fd_name("/dev/fd/", folder).c_str(), text.first()), EISDIR);
+    close(folder);
+    EXPECT_EQ(write_merged("/dev/fd/999", text.first()), EBADF) << "a descriptor not open";
+    EXPECT_EQ(read_file(file), "before\nnew\nnew\n");
 }
 
 TEST(WriteMergedSafely, FailuresLeaveTheOldFileAndNoStrayFile) {
@@ -297,11 +546,6 @@ TEST(WriteMergedSafely, FailuresLeaveTheOldFileAndNoStrayFile) {
 
     EXPECT_EQ(dir.entries(), (std::set<std::string>{"limited", "open dir"}));
     EXPECT_EQ(TempDir::list(dir.file("open dir")), (std::set<std::string>{"protected"}));
-}
-
-ino_t inode_of(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
 // How an ordinary user's save of an existing file comes out: atomically
@@ -386,6 +630,45 @@ TEST(WriteMergedSafely, UnnamedAndNamedNewFilesGiveTheSameResult) {
         EXPECT_EQ(mode_of(dir.file("existing")), 0640u);
         EXPECT_NE(inode_of(dir.file("existing")), before) << "replaced atomically";
         EXPECT_EQ(dir.entries(), (std::set<std::string>{"existing", "fresh"}));
+    }
+}
+
+// The new file is synced before it takes the target's name: where the sync
+// fails, the save fails and the old file stays as it was, both when the new
+// file is written unnamed and when it has a temporary name; a file written
+// in place reports the failed sync too.
+TEST(WriteMergedSafely, ASyncThatFailsKeepsTheOldFile) {
+    struct Case {
+        const char* name;
+        unsigned refused_flags;     // opens with all of these fail
+        mode_t folder_mode;         // for the user nobody
+    } cases[] = {
+        {"unnamed new file", 0, 0777},
+        {"named new file", O_TMPFILE, 0777},
+        {"written in place", 0, 0755},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ASSERT_EQ(chmod(dir.path().c_str(), c.folder_mode), 0);
+        std::string target = dir.file("target");
+        write_file(target, "old\n", 0666);
+        ASSERT_EQ(chmod(target.c_str(), 0666), 0);
+        const bool in_place = c.folder_mode != 0777;
+        if (in_place && geteuid() != 0) continue;   // a closed folder is closed only to others
+        auto save = [&] {
+            if (c.refused_flags && !refuse_open::install(c.refused_flags, EOPNOTSUPP)) return 100;
+            if (!refuse_calls::install({__NR_fsync, __NR_fdatasync}, EIO)) return 100;
+            NewText text;
+            return write_merged(target.c_str(), text.first());
+        };
+        int result = in_place ? support::run_as_nobody(save) : support::run_in_child(save);
+        if (result == 100) GTEST_SKIP() << "no system call filter here";
+        EXPECT_EQ(result, EIO);
+        if (!in_place) {
+            EXPECT_EQ(read_file(target), "old\n");
+        }
+        EXPECT_EQ(dir.entries(), (std::set<std::string>{"target"}));
     }
 }
 

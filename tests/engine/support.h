@@ -126,10 +126,15 @@ private:
     bool had_ = false;
 };
 
-// Acting as another user needs root; the tests that do so skip otherwise.
-#define SKIP_UNLESS_ROOT()                                                        \
-    do {                                                                          \
-        if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user"; \
+// Acting as another user needs root; the tests that do so skip otherwise,
+// but never quietly under CI (the variable CI set), which runs as root: a
+// CI run without root fails them, since nothing else covers what they check.
+#define SKIP_UNLESS_ROOT()                                                             \
+    do {                                                                               \
+        if (geteuid() != 0) {                                                          \
+            if (std::getenv("CI")) FAIL() << "CI runs this as root: it acts as another user"; \
+            GTEST_SKIP() << "needs root to act as another user";                      \
+        }                                                                              \
     } while (0)
 
 constexpr uid_t nobody = 65534;

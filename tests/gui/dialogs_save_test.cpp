@@ -8,7 +8,12 @@
 #include "file_check.h"
 #include "x_util.h"
 #include "question.h"
+#include "background_save.h"
+#include "merge.h"
 
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -311,4 +316,135 @@ TEST(Save, ClosingTheSaveDialogWhileTheQuestionWaitsWaitsForTheAnswer) {
     EXPECT_TRUE(save_dialog_stayed);
     EXPECT_EQ(read_file(target), "old text\n");
     EXPECT_TRUE(nothing_left_open());
+}
+
+// ---- Saving into a FIFO ----
+
+namespace {
+
+// Runs the event loop until `condition` holds; false when it has not within
+// `timeout`. A running save's own timer keeps the loop from sleeping long.
+bool run_until(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    XtIntervalId wake = 0;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (!wake) wake = XtAppAddTimeOut(app_context, 50, [](XtPointer id, XtIntervalId*) {
+            *static_cast<XtIntervalId*>(id) = 0;
+        }, &wake);
+        XtAppProcessEvent(app_context, XtIMAll);
+    }
+    if (wake) XtRemoveTimeOut(wake);
+    return true;
+}
+
+// A FIFO and the test's end of it, open for reading and writing, so that the
+// FIFO always has a reader and the test can fill it.
+struct Fifo {
+    std::string path;
+    int fd = -1;
+    explicit Fifo(const std::string& name) : path(public_path(name)) {
+        unlink(path.c_str());
+        mkfifo(path.c_str(), 0666);
+    }
+    ~Fifo() {
+        if (fd >= 0) close(fd);
+        unlink(path.c_str());
+    }
+    void open_end() { fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC); }
+    // Fills the FIFO until it takes no more.
+    void fill() {
+        const std::string block(4096, 'f');
+        while (write(fd, block.data(), block.size()) > 0) {
+        }
+    }
+    // Everything in the FIFO now.
+    std::string drain() {
+        std::string got;
+        char block[4096];
+        for (ssize_t n; (n = read(fd, block, sizeof block)) > 0;) got.append(block, static_cast<size_t>(n));
+        return got;
+    }
+};
+
+}  // namespace
+
+// A FIFO that nothing reads is refused at once, with that reason, and the
+// dialog stays; one with a reader gets the merged text and the dialog closes.
+TEST(Save, IntoAFifoWithAndWithoutAReader) {
+    start_once();
+    Fifo fifo("fifo");
+    Asked asked;
+    auto watch = answer_question("Parlox Save Question", Reply::ok, asked);
+    Widget box = open_save_dialog();
+    ASSERT_NE(box, nullptr);
+    choose(box, fifo.path);
+    EXPECT_EQ(save_error_over(box), fifo.path + ": nothing reads from it");
+    EXPECT_EQ(dialogs::shown_named("savefile"), box);
+
+    fifo.open_end();
+    ASSERT_GE(fifo.fd, 0);
+    watch = answer_question("Parlox Save Question", Reply::ok, asked);
+    choose(box, fifo.path);
+    EXPECT_TRUE(run_until([] { return dialogs::shown_named("savefile") == nullptr; }))
+        << "the dialog closes once the text is written";
+    EXPECT_EQ(fifo.drain(), left_text);
+    EXPECT_FALSE(background_save_running());
+    EXPECT_TRUE(nothing_left_open());
+}
+
+// While a full FIFO waits for its reader, the dialog's OK waits too, and
+// Cancel drops the save: nothing more goes into the FIFO.
+TEST(Save, CancelWhileAFifoWaitsDropsTheSave) {
+    start_once();
+    Fifo fifo("full fifo");
+    fifo.open_end();
+    ASSERT_GE(fifo.fd, 0);
+    fifo.fill();
+    Asked asked;
+    auto watch = answer_question("Parlox Save Question", Reply::ok, asked);
+    Widget box = open_save_dialog();
+    ASSERT_NE(box, nullptr);
+    choose(box, fifo.path);
+    harness::settle();
+    EXPECT_TRUE(background_save_running());
+    EXPECT_EQ(dialogs::shown_named("savefile"), box);
+    Widget ok = XmFileSelectionBoxGetChild(box, XmDIALOG_OK_BUTTON);
+    EXPECT_FALSE(XtIsSensitive(ok)) << "OK waits for the save";
+    dialogs::click(XmFileSelectionBoxGetChild(box, XmDIALOG_CANCEL_BUTTON));
+    EXPECT_FALSE(background_save_running());
+    EXPECT_TRUE(nothing_left_open());
+    const std::string left_in_fifo = fifo.drain();
+    EXPECT_FALSE(left_in_fifo.empty());
+    EXPECT_EQ(left_in_fifo, std::string(left_in_fifo.size(), 'f')) << "only what the test put in";
+}
+
+// The writer on its own: it reports only from the event loop, finishes a
+// target that takes everything, and fails one that takes nothing once the
+// allowed time has passed.
+TEST(BackgroundSave, FinishesOrFailsFromTheEventLoop) {
+    start_once();
+    for (bool takes : {true, false}) {
+        SCOPED_TRACE(takes ? "the null device" : "a full FIFO");
+        Fifo fifo("stalled fifo");
+        if (!takes) {
+            fifo.open_end();
+            ASSERT_GE(fifo.fd, 0);
+            fifo.fill();
+        }
+        StreamSave stream;
+        ASSERT_EQ(begin_save(takes ? "/dev/null" : fifo.path.c_str(), current_diff->first, stream), 0);
+        ASSERT_TRUE(stream.is_open());
+        int result = -1;
+        auto start = std::chrono::steady_clock::now();
+        save_in_background(std::move(stream), [&](int error) { result = error; }, std::chrono::milliseconds(400));
+        EXPECT_EQ(result, -1) << "not before it returns";
+        EXPECT_TRUE(run_until([&] { return result != -1; }));
+        EXPECT_EQ(result, takes ? 0 : save_error_stalled);
+        if (!takes) {
+            EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+        }
+        EXPECT_FALSE(background_save_running());
+    }
 }

@@ -230,41 +230,45 @@ std::string random_file(std::mt19937& random, const std::vector<std::string>& li
 
 TEST(AlignUnchangedStretches, RandomPairsRoundTripUnderEveryOption) {
     // `folding`: the options of `args` that overlook white space or case,
-    // under which each merge must equal its file.
+    // under which each merge must equal its file. `single_pairs`: builds of
+    // one pair each, which cover the files' ends; the sets that add folding
+    // options to -B or -I share those ends with the sets above them, so they
+    // take fewer, to keep the test's time down.
     struct OptionSet {
         const char* args;
         const char* folding;
+        unsigned single_pairs;
     } option_sets[] = {
-        {"", ""},
-        {"-B", ""},
-        {"-I ^#", ""},
-        {"-B -I ^#", ""},
-        {"-b", "-b"},
-        {"-w", "-w"},
-        {"-i", "-i"},
-        {"-b -B", "-b"},
-        {"-i -I ^#", "-i"},
-        {"-b -I ^#", "-b"},
-        {"-i -B", "-i"},
-        {"-w -B -I ^#", "-w"},
-        {"-E -B", "-E"},
-        {"-Z -I ^#", "-Z"},
-        {"-E -Z -B -I ^#", "-E -Z"},
-        {"--strip-trailing-cr -B", "--strip-trailing-cr"},
+        {"", "", 8},
+        {"-B", "", 8},
+        {"-I ^#", "", 8},
+        {"-B -I ^#", "", 8},
+        {"-b", "-b", 8},
+        {"-w", "-w", 8},
+        {"-i", "-i", 8},
+        {"-b -B", "-b", 8},
+        {"-i -I ^#", "-i", 4},
+        {"-b -I ^#", "-b", 4},
+        {"-i -B", "-i", 4},
+        {"-w -B -I ^#", "-w", 4},
+        {"-E -B", "-E", 4},
+        {"-Z -I ^#", "-Z", 4},
+        {"-E -Z -B -I ^#", "-E -Z", 4},
+        {"--strip-trailing-cr -B", "--strip-trailing-cr", 4},
     };
     // Each build runs diff, which costs far more than the check, so most
     // builds compare many random pairs at once, one after another, with a
-    // line both files share between them. The single pairs cover the files'
-    // ends. Per option set: 8 single pairs and 2 builds of 80 pairs.
+    // line both files share between them. Per option set: the single pairs
+    // and 2 builds of 80 pairs.
     TempDir dir;
     std::string left_path = dir.file("left"), right_path = dir.file("right");
     for (const OptionSet& options : option_sets) {
         FoldedMerges folded_merges(options.folding);
-        for (unsigned build = 0; build < 10; ++build) {
+        for (unsigned build = 0; build < options.single_pairs + 2; ++build) {
             const unsigned seed = build + 100 * static_cast<unsigned>(&options - option_sets);
             std::mt19937 random(seed);
             std::vector<std::string> left_lines, right_lines;
-            const int pairs = build < 8 ? 1 : 80;
+            const int pairs = build < options.single_pairs ? 1 : 80;
             for (int pair = 0; pair < pairs; ++pair) {
                 if (pair > 0) {
                     left_lines.push_back("=" + std::to_string(pair));

@@ -3,14 +3,11 @@
 // between them, within bounds of memory and time.
 #include "align.h"
 
-#include "byte_scan.h"
 #include "myers.h"
 
 #include <functional>
 
 namespace {
-
-inline char fold_case(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Past these bounds an alignment costs more than it is worth; the stretch is
 // then shown as one difference between its common ends, which still keeps
@@ -65,18 +62,6 @@ void middle_runs(const Lines& a, const Lines& b, size_t from, size_t to_a, size_
 }
 
 } // namespace
-
-bool loosely_equal(std::string_view a, std::string_view b) {
-    size_t i = 0, j = 0;
-    for (;;) {
-        while (i < a.size() && is_c_space(a[i])) ++i;
-        while (j < b.size() && is_c_space(b[j])) ++j;
-        if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
-        if (fold_case(a[i]) != fold_case(b[j])) return false;
-        ++i;
-        ++j;
-    }
-}
 
 std::vector<CommonRun> align_lines(const Lines& a, const Lines& b, size_t equal) {
     const size_t n = a.size(), m = b.size();

@@ -43,11 +43,6 @@ private:
     size_t room_ = 0;
 };
 
-// Equal once white space is dropped and ASCII case folded: what diff may call
-// equal under any mix of its white-space and case options.
-bool loosely_equal(std::string_view a, std::string_view b);
-
-
 // The shared runs of the lines `a` and `b` of a stretch, whose first `equal`
 // lines are known to be the same, in order and closed by an empty run at the
 // end of both sides. The common ends always count as shared; between them, a

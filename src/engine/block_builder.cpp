@@ -107,9 +107,10 @@ void BlockBuilder::own_lines(Side side, long long n) {
 // sides are the same lines: one SAME Block, the left text in place, the right
 // copy compared and dropped. Where diff passed over differences, the sides
 // are aligned exactly (see align_stretch), except for sides of equal length
-// whose lines differ only in ways diff was told to overlook (white space,
-// case): they stay one SAME Block showing the left text, or the right text
-// after the last change.
+// whose lines pair one for one into lines diff calls equal under the options
+// it was given (white space, case): they stay one SAME Block showing the left
+// text, or the right text after the last change. Diff compared none of the
+// lines it passed over, so that is judged here as diff judges two lines.
 void BlockBuilder::unchanged_stretch(long long left_n, long long right_n, bool trailing) {
     if (left_n <= 0 && right_n <= 0) return;
     const int32_t maxcols_before = info_.maxcols;
@@ -121,7 +122,7 @@ void BlockBuilder::unchanged_stretch(long long left_n, long long right_n, bool t
     Block& b = new_block(SAME, SAME);
     LinePool right;
     const StretchRead read = read_stretch(b.left, right, left_n, right_n);
-    if (read.first_unequal < 0 || (left_n == right_n && read.loose)) {
+    if (read.first_unequal < 0 || (left_n == right_n && read.folded)) {
         if (read.first_unequal >= 0 && trailing) show_right_text(b, right, read.first_unequal);
         b.right.nlines = static_cast<int32_t>(left_n);
         finish_block(b, left_n, left_n, left_n);
@@ -139,30 +140,40 @@ void BlockBuilder::unchanged_stretch(long long left_n, long long right_n, bool t
 BlockBuilder::StretchRead BlockBuilder::read_stretch(Chunk& left, LinePool& right, long long left_n,
                                                      long long right_n) {
     StretchRead read;
-    read.loose = folds_;
+    read.folded = equal_.folds();
     reserve(left, left_n);
     for (long long i = 0; i < left_n || i < right_n; ++i) {
         char* left_line = nullptr;
         size_t left_len = 0;
+        bool left_complete = true;
         if (i < left_n) {
             bool plain;
-            if (left_.next(left_line, left_len, plain)) add_line(left, left_line, left_len, true, plain);
-            else add_line(left, nullptr, 0, false, true);       // the file shrank
+            if (left_.next(left_line, left_len, plain)) {
+                // Only the file's last line can lack its newline; storing
+                // the line in place overwrites that byte.
+                left_complete = left_line + left_len < left_.data + left_.size;
+                add_line(left, left_line, left_len, true, plain);
+            } else {
+                add_line(left, nullptr, 0, false, true);        // the file shrank
+            }
         }
         if (i >= right_n) continue;
         const char* right_line;
         size_t right_len;
-        if (!right_.next(right_line, right_len)) {
+        bool right_complete;
+        if (!right_.next(right_line, right_len, right_complete)) {
             right_line = "";
             right_len = 0;
+            right_complete = true;
         }
         bool twins = i < left_n && left_line && left_len == right_len &&
                      std::memcmp(left_line, right_line, right_len) == 0;
         if (twins && read.first_unequal < 0) continue;
         if (read.first_unequal < 0) read.first_unequal = i;
-        if (!twins && read.loose)
-            read.loose = i < left_n && loosely_equal(std::string_view(left_line ? left_line : "", left_len),
-                                                     std::string_view(right_line, right_len));
+        if (!twins && read.folded) {
+            const DiffLine left_text{std::string_view(left_line ? left_line : "", left_len), left_complete};
+            read.folded = i < left_n && equal_.same(left_text, DiffLine{std::string_view(right_line, right_len), right_complete});
+        }
         right.add(right_line, right_len);
     }
     if (read.first_unequal < 0 && left_n != right_n) read.first_unequal = std::min(left_n, right_n);

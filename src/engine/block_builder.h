@@ -4,6 +4,7 @@
 
 #include "comparison.h"
 #include "diff_output.h"
+#include "line_folding.h"
 #include "line_input.h"
 
 #include <string_view>
@@ -14,13 +15,13 @@ struct CommonRun;
 
 class BlockBuilder {
 public:
-    // `folds`: diff was told to call lines equal that differ in white space
-    // or case, so an unchanged stretch may pair such lines. `utf8`: lines get
-    // UTF-8 display forms.
-    BlockBuilder(DiffInfo& info, WholeFile& left, LineStream& right, long long right_lines, bool folds,
-                 bool utf8)
+    // `folding`: the options by which diff calls lines equal that differ in
+    // white space or case, so that an unchanged stretch may pair such lines.
+    // `utf8`: lines get UTF-8 display forms.
+    BlockBuilder(DiffInfo& info, WholeFile& left, LineStream& right, long long right_lines,
+                 const LineFolding& folding, bool utf8)
         : info_(info), left_(left), right_(right), left_lines_(left.lines), right_lines_(right_lines),
-          folds_(folds), utf8_(utf8) {}
+          equal_(folding), utf8_(utf8) {}
 
     long long row() const { return row_; }
 
@@ -44,10 +45,10 @@ private:
     };
     // What reading an unchanged stretch found: the index of its first right
     // line that is not its left partner's twin (-1 for none), and whether
-    // every unequal pair is loosely equal.
+    // diff calls every other pair equal under its options.
     struct StretchRead {
         long long first_unequal = -1;
-        bool loose = false;
+        bool folded = false;
     };
 
     bool extent_of(DiffLineKind kind, long long lf, long long ll, long long rf, long long rl, Extent& e) const;
@@ -80,7 +81,7 @@ private:
     LineStream& right_;
     long long left_lines_;
     long long right_lines_;
-    bool folds_;
+    LineEquality equal_;
     bool utf8_;
     long long nl_ = 1;      // next left line number not yet in a Block
     long long nr_ = 1;

@@ -184,7 +184,7 @@ std::unique_ptr<DiffInfo> build_diff_info(const char* command, const char* args,
     }
 
     LineStream right_lines_stream(right_fd.fd, file_buffer);
-    BlockBuilder builder(*info, left_text, right_lines_stream, right_lines, diff_args_fold_lines(names.args),
+    BlockBuilder builder(*info, left_text, right_lines_stream, right_lines, diff_args_line_folding(names.args),
                          options.utf8);
     DiffOutput pipe(proc, waiting, options.wake_fd);
     LineStream output(pipe, pipe_buffer);

@@ -2,6 +2,8 @@
 // and what its options tell about how diff compares lines.
 #pragma once
 
+#include "line_folding.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +17,8 @@ std::vector<std::string> split_diff_args(std::string_view args);
 std::vector<std::string> diff_argv(const char* command, const char* args,
                                    const char* left, const char* right);
 
-// Whether the diff arguments hold an option that makes diff call lines equal
-// that differ only in white space or case (-b, -w, -i, -E, -Z,
-// --strip-trailing-cr, in short or long form). The values of options that
-// take one are passed over, so "-I -b" does not count.
-bool diff_args_fold_lines(const char* args);
+// How the diff arguments make diff compare lines: the options that overlook
+// white space or case (-b, -w, -i, -E, -Z, --strip-trailing-cr, in short or
+// long form) and the tab size -E counts with. The values of options that
+// take one are passed over, so "-I -b" holds no -b.
+LineFolding diff_args_line_folding(const char* args);

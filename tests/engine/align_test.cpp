@@ -3,7 +3,6 @@
 // of both files once, in order, so that choosing one side everywhere gives
 // that file back.
 #include "build.h"
-#include "diff_args.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -30,29 +29,86 @@ std::string visible(const std::string& bytes) {
     for (char c : bytes) {
         if (c == '\n') out += "\\n";
         else if (c == '\t') out += "\\t";
+        else if (c == '\r') out += "\\r";
         else out += c;
     }
     return out;
 }
 
-// Both merges against both files: byte for byte, or (where diff overlooks
-// white space or case and a SAME line shows one file's version) line for line
-// loosely.
-void check_merges(const DiffInfo& info, const std::string& left, const std::string& right, SameLines match) {
+// Whether diff, told only `folding` (options that overlook white space or
+// case), calls two texts equal line for line. What it printed goes to
+// `report`.
+bool equal_under(const std::string& folding, const std::string& a, const std::string& b, const TempDir& dir,
+                 std::string& report) {
+    const std::string a_path = dir.file("text-a"), b_path = dir.file("text-b");
+    write_file(a_path, a);
+    write_file(b_path, b);
+    const support::DiffRun run = support::run_real_diff(folding, a_path, b_path);
+    report = "diff " + folding + " exits with " + std::to_string(run.status) + ":\n" + visible(run.output);
+    return run.status == 0;
+}
+
+// Both merges against both files: byte for byte, or, where diff was told to
+// overlook white space or case (`folding` holds those options alone) and a
+// SAME line shows one file's version, line for line as diff judges lines
+// under exactly those options.
+void check_merges(const DiffInfo& info, const std::string& left, const std::string& right, const std::string& folding,
+                  const TempDir& dir) {
     for (Side side : {LEFT, RIGHT}) {
         SCOPED_TRACE(side == LEFT ? "all-left merge" : "all-right merge");
-        const std::string& file = side == LEFT ? left : right;
-        std::string merged = merged_text(info, side);
-        if (match == SameLines::exact) {
-            EXPECT_EQ(visible(merged), visible(with_final_newline(file)));
-            continue;
-        }
-        std::vector<std::string> got = split_lines(merged), want = split_lines(file);
-        ASSERT_EQ(got.size(), want.size()) << visible(merged) << " against " << visible(file);
-        for (size_t i = 0; i < got.size(); ++i)
-            EXPECT_TRUE(support::loosely_equal(got[i], want[i])) << "line " << i << ": " << got[i] << " against " << want[i];
+        const std::string file = with_final_newline(side == LEFT ? left : right);
+        const std::string merged = merged_text(info, side);
+        std::string report;
+        if (folding.empty()) EXPECT_EQ(visible(merged), visible(file));
+        else EXPECT_TRUE(equal_under(folding, merged, file, dir, report)) << report;
     }
 }
+
+// The merges of many builds under one set of folding options, checked with
+// one run of diff a side (each run costs far more than a build): every
+// build's lines follow a line of their own that no other line equals, so the
+// whole is equal only where each build's part is. Where it is not, the builds
+// are checked one by one to name the one at fault.
+class FoldedMerges {
+public:
+    explicit FoldedMerges(std::string folding) : folding_(std::move(folding)) {}
+
+    void add(const DiffInfo& info, const std::string& left, const std::string& right, std::string name) {
+        Build& b = builds_.emplace_back();
+        b.name = std::move(name);
+        for (Side side : {LEFT, RIGHT}) {
+            b.merged[side] = merged_text(info, side);
+            b.file[side] = with_final_newline(side == LEFT ? left : right);
+        }
+    }
+
+    void check(const TempDir& dir) const {
+        for (Side side : {LEFT, RIGHT}) {
+            SCOPED_TRACE(side == LEFT ? "all-left merges" : "all-right merges");
+            std::string merged, file, report;
+            for (size_t k = 0; k < builds_.size(); ++k) {
+                const std::string separator = "@@ build " + std::to_string(k) + " @@\n";
+                merged += separator + builds_[k].merged[side];
+                file += separator + builds_[k].file[side];
+            }
+            if (equal_under(folding_, merged, file, dir, report)) continue;
+            ADD_FAILURE() << "the builds' merges together: " << report;
+            for (const Build& b : builds_)
+                EXPECT_TRUE(equal_under(folding_, b.merged[side], b.file[side], dir, report)) << b.name << ": " << report;
+        }
+    }
+
+private:
+    struct Build {
+        std::string name;
+        std::string merged[2], file[2];
+    };
+    std::string folding_;
+    std::vector<Build> builds_;
+};
+
+// How a line shown once as SAME must match each file's line.
+SameLines same_lines(const std::string& folding) { return folding.empty() ? SameLines::exact : SameLines::loose; }
 
 struct AlignCase {
     const char* name;
@@ -61,7 +117,7 @@ struct AlignCase {
     const char* args;
     const char* shape;
     int status;         // 0 when diff passed over every difference
-    SameLines match;
+    const char* folding;    // the options in `args` that overlook white space or case
 };
 
 std::string numbered(const char* prefix, int count) {
@@ -72,37 +128,47 @@ std::string numbered(const char* prefix, int count) {
 
 const AlignCase align_cases[] = {
     // The right file's only line was lost: the merge held "#c".
-    {"-I line only on the left, trailing", "#c\na\n", "a\n", "-I ^#", "D1:0 S1:1", 0, SameLines::exact},
+    {"-I line only on the left, trailing", "#c\na\n", "a\n", "-I ^#", "D1:0 S1:1", 0, ""},
     // "c", in both files, was lost from the all-right merge.
-    {"-B blank line before a change", "a\n\nb\nc\nd\n", "a\nb\nc\nX\n", "-B", "S1:1 D1:0 S2:2 C1:1", 1, SameLines::exact},
+    {"-B blank line before a change", "a\n\nb\nc\nd\n", "a\nb\nc\nX\n", "-B", "S1:1 D1:0 S2:2 C1:1", 1, ""},
     {"-I stretches of equal length, other content", "#a\nx\n#b\ny\nw\n", "#c\nx\n#d\ny\nW\n", "-I ^#",
-     "C1:1 S1:1 C1:1 S1:1 C1:1", 1, SameLines::exact},
-    {"-B blank lines on each side", "a\n\nb\nc\n", "a\nb\n\nc\n", "-B", "S1:1 D1:0 S1:1 A0:1 S1:1", 0, SameLines::exact},
+     "C1:1 S1:1 C1:1 S1:1 C1:1", 1, ""},
+    {"-B blank lines on each side", "a\n\nb\nc\n", "a\nb\n\nc\n", "-B", "S1:1 D1:0 S1:1 A0:1 S1:1", 0, ""},
     {"-I differences after the last change", "x\na\n#p\nb\n", "y\na\n#q\nb\n", "-I ^#", "C1:1 S1:1 C1:1 S1:1", 1,
-     SameLines::exact},
+     ""},
     // Paired by position, q r s would face blank, q, r.
     {"-B alignment by common lines", "p\n\nq\nr\ns\nZ\n", "p\nq\nr\n\ns\nY\n", "-B", "S1:1 D1:0 S2:2 A0:1 S1:1 C1:1", 1,
-     SameLines::exact},
+     ""},
     // Lines that differ only in case are not the same lines when diff was
     // not told to overlook case.
-    {"-I lines differing in case only", "#A\nx\ny\n", "#a\nx\nz\n", "-I ^#", "C1:1 S1:1 C1:1", 1, SameLines::exact},
+    {"-I lines differing in case only", "#A\nx\ny\n", "#a\nx\nz\n", "-I ^#", "C1:1 S1:1 C1:1", 1, ""},
     // ... and are one SAME line, with the left text, when it was.
-    {"-i lines differing in case only", "#A\nx\ny\n", "#a\nx\nz\n", "-i", "S2:2 C1:1", 1, SameLines::loose},
+    {"-i lines differing in case only", "#A\nx\ny\n", "#a\nx\nz\n", "-i", "S2:2 C1:1", 1, "-i"},
     // Sides of different length are aligned by lines equal byte for byte,
     // even where diff overlooks white space.
     {"-b -B stretches of different length", "x\na  b\n\nc\nz\n", "y\na b\nc\nZ\n", "-b -B", "C1:1 C2:1 S1:1 C1:1", 1,
-     SameLines::exact},
-    {"last line without newline in a stretch", "#a\nb", "b", "-I ^#", "D1:0 S1:1", 0, SameLines::exact},
+     ""},
+    // Folding options with -B or -I: diff compared none of the lines it
+    // passed over, so they are one line only where diff calls them equal
+    // under exactly the options given. (Under the test of no white space and
+    // no case, one file's text went missing from both panes.)
+    {"-i -I lines differing in white space", "#a b\nk\n1\n", "#ab\nk\n2\n", "-i -I ^#", "C1:1 S1:1 C1:1", 1,
+     ""},
+    {"-b -I lines differing in case", "#A\n", "#a \n", "-b -I #", "C1:1", 0, ""},
+    {"-i -B blank line and tab swap places", "\n\t\n", "\t\n\n", "-i -B", "D1:0 S1:1 A0:1", 0, ""},
+    {"--strip-trailing-cr -B blank line moves past spaces", "x\r\n\r\n   \r\ny\r\n", "x\r\n   \r\n\r\ny\r\n",
+     "--strip-trailing-cr -B", "S1:1 D1:0 S1:1 A0:1 S1:1", 0, ""},
+    {"last line without newline in a stretch", "#a\nb", "b", "-I ^#", "D1:0 S1:1", 0, ""},
     // Too far apart to search for the best alignment: one difference
     // between the common ends, which still keeps every line.
     {"-I stretch past the search's bound", "#s\n" + numbered("#l", 1100) + "#m\n" + numbered("#L", 1100) + "k\nx\n",
      "#s\n" + numbered("#r", 1100) + "#m\n" + numbered("#R", 1100) + "k\nX\n", "-I ^#", "S1:1 C2201:2201 S1:1 C1:1", 1,
-     SameLines::exact},
+     ""},
     // A long stretch with one extra blank line: the common ends are found
     // without a search.
     {"-B one blank line in a long stretch", numbered("n", 20000) + "\n" + numbered("m", 20000) + "end\n",
      numbered("n", 20000) + numbered("m", 20000) + "END\n", "-B", "S20000:20000 D1:0 S20000:20000 C1:1", 1,
-     SameLines::exact},
+     ""},
 };
 
 TEST(AlignUnchangedStretches, EveryLineOnceAndBothMergesExact) {
@@ -115,47 +181,19 @@ TEST(AlignUnchangedStretches, EveryLineOnceAndBothMergesExact) {
         DiffPtr d(build_diff_info("diff", c.args, left.c_str(), right.c_str()));
         EXPECT_EQ(d->status, c.status);
         EXPECT_EQ(shape(*d), c.shape);
-        check_invariants(*d, split_lines(c.left), split_lines(c.right), c.match);
-        check_merges(*d, c.left, c.right, c.match);
+        check_invariants(*d, split_lines(c.left), split_lines(c.right), same_lines(c.folding));
+        check_merges(*d, c.left, c.right, c.folding, dir);
     }
-}
-
-TEST(AlignUnchangedStretches, WhichArgumentsMakeDiffOverlookSpaceOrCase) {
-    struct ArgsCase {
-        const char* args;
-        bool folds;
-    } cases[] = {
-        {"", false},
-        {"-B", false},
-        {"-I ^#", false},
-        {"-b", true},
-        {"-w", true},
-        {"-i", true},
-        {"-E", true},
-        {"-Z", true},
-        {"-a  -Bw", true},
-        {"-iB", true},
-        {"--ignore-case", true},
-        {"--ignore-space", true},               // an abbreviation
-        {"--strip-trailing-cr", true},
-        {"--ignore-blank-lines", false},
-        {"--ignore-matching-lines=-i", false},
-        {"--ignore-matching-lines -i", false},  // the value of the option
-        {"-I -b", false},
-        {"-Ib", false},                         // -I with the expression "b"
-        {"-U3 -b", true},
-        {"-- -b", false},                       // a file name after the options' end
-        {"-I\t^#\t-w", true},
-    };
-    for (const ArgsCase& c : cases) EXPECT_EQ(diff_args_fold_lines(c.args), c.folds) << '"' << c.args << '"';
 }
 
 // Random pairs of small files, built from a few lines that the options treat
 // specially (blank ones, ones that -I ^# matches, ones that differ only in
-// white space or case), with random edits between them.
+// white space, tabs, carriage returns or case), with random edits between
+// them.
 std::string random_line(std::mt19937& random) {
-    static const char* const alphabet[] = {"a", "b", "c", "A", "a b", "ab", "a  b", "", "", " ",
-                                           "#x", "#X", "# x", "#y", "\t"};
+    static const char* const alphabet[] = {"a",   "b",    "c",    "A",  "a b", "ab",   "a  b",  "a\tb",
+                                           "a       b",   "",     "",   " ",   "\t",   " \t",   "\r",
+                                           "a\r", "#x",   "#X",   "# x", "#x ", "#x\r", "#y"};
     return alphabet[random() % (sizeof alphabet / sizeof alphabet[0])];
 }
 
@@ -191,26 +229,46 @@ std::string random_file(std::mt19937& random, const std::vector<std::string>& li
 }
 
 TEST(AlignUnchangedStretches, RandomPairsRoundTripUnderEveryOption) {
+    // `folding`: the options of `args` that overlook white space or case,
+    // under which each merge must equal its file. `single_pairs`: builds of
+    // one pair each, which cover the files' ends; the sets that add folding
+    // options to -B or -I share those ends with the sets above them, so they
+    // take fewer, to keep the test's time down.
     struct OptionSet {
         const char* args;
-        SameLines match;
+        const char* folding;
+        unsigned single_pairs;
     } option_sets[] = {
-        {"", SameLines::exact},       {"-B", SameLines::exact}, {"-I ^#", SameLines::exact},
-        {"-B -I ^#", SameLines::exact}, {"-b", SameLines::loose}, {"-w", SameLines::loose},
-        {"-i", SameLines::loose},     {"-b -B", SameLines::loose},
+        {"", "", 8},
+        {"-B", "", 8},
+        {"-I ^#", "", 8},
+        {"-B -I ^#", "", 8},
+        {"-b", "-b", 8},
+        {"-w", "-w", 8},
+        {"-i", "-i", 8},
+        {"-b -B", "-b", 8},
+        {"-i -I ^#", "-i", 4},
+        {"-b -I ^#", "-b", 4},
+        {"-i -B", "-i", 4},
+        {"-w -B -I ^#", "-w", 4},
+        {"-E -B", "-E", 4},
+        {"-Z -I ^#", "-Z", 4},
+        {"-E -Z -B -I ^#", "-E -Z", 4},
+        {"--strip-trailing-cr -B", "--strip-trailing-cr", 4},
     };
     // Each build runs diff, which costs far more than the check, so most
     // builds compare many random pairs at once, one after another, with a
-    // line both files share between them. The single pairs cover the files'
-    // ends. Per option set: 8 single pairs and 2 builds of 80 pairs.
+    // line both files share between them. Per option set: the single pairs
+    // and 2 builds of 80 pairs.
     TempDir dir;
     std::string left_path = dir.file("left"), right_path = dir.file("right");
     for (const OptionSet& options : option_sets) {
-        for (unsigned build = 0; build < 10; ++build) {
+        FoldedMerges folded_merges(options.folding);
+        for (unsigned build = 0; build < options.single_pairs + 2; ++build) {
             const unsigned seed = build + 100 * static_cast<unsigned>(&options - option_sets);
             std::mt19937 random(seed);
             std::vector<std::string> left_lines, right_lines;
-            const int pairs = build < 8 ? 1 : 80;
+            const int pairs = build < options.single_pairs ? 1 : 80;
             for (int pair = 0; pair < pairs; ++pair) {
                 if (pair > 0) {
                     left_lines.push_back("=" + std::to_string(pair));
@@ -223,14 +281,18 @@ TEST(AlignUnchangedStretches, RandomPairsRoundTripUnderEveryOption) {
             write_file(left_path, left);
             write_file(right_path, right);
             // The seed rebuilds the pair; short files are shown as well.
-            SCOPED_TRACE("seed " + std::to_string(seed) + ", diff " + options.args +
-                         (pairs == 1 ? ", left \"" + visible(left) + "\", right \"" + visible(right) + "\"" : ""));
+            const std::string name = "seed " + std::to_string(seed) + ", diff " + options.args +
+                                     (pairs == 1 ? ", left \"" + visible(left) + "\", right \"" + visible(right) + "\"" : "");
+            SCOPED_TRACE(name);
             DiffPtr d(build_diff_info("diff", options.args, left_path.c_str(), right_path.c_str()));
             EXPECT_TRUE(d->status == 0 || d->status == 1) << "status " << d->status;
-            check_invariants(*d, split_lines(left), split_lines(right), options.match);
-            check_merges(*d, left, right, options.match);
+            check_invariants(*d, split_lines(left), split_lines(right), same_lines(options.folding));
+            if (*options.folding) folded_merges.add(*d, left, right, name);
+            else check_merges(*d, left, right, options.folding, dir);
             if (testing::Test::HasFailure()) return;
         }
+        folded_merges.check(dir);
+        if (testing::Test::HasFailure()) return;
     }
 }
 

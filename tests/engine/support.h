@@ -6,6 +6,7 @@
 #include "merge.h"
 #include "comparison.h"
 #include "build.h"
+#include "diff_args.h"
 #include "display_form.h"
 #include "utf8.h"
 
@@ -374,6 +375,44 @@ inline std::string merged_text(const DiffInfo& info, Side side) {
 // line feed after a last line that had none.
 inline std::string with_final_newline(const std::string& bytes) {
     return bytes.empty() || bytes.back() == '\n' ? bytes : bytes + "\n";
+}
+
+// What the real diff made of two files: its exit status (-1 when it did not
+// exit) and its standard output.
+struct DiffRun {
+    int status = -1;
+    std::string output;
+};
+
+// Runs the real diff on two files with `args`, split into words as the
+// program splits its diff arguments.
+inline DiffRun run_real_diff(const std::string& args, const std::string& left, const std::string& right) {
+    DiffRun run;
+    std::vector<std::string> words = diff_argv("diff", args.c_str(), left.c_str(), right.c_str());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (pipe(out) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        return run;
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    char block[65536];
+    ssize_t n;
+    while ((n = read(out[0], block, sizeof block)) > 0) run.output.append(block, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    return run;
 }
 
 // Owns a comparison for the length of a test.

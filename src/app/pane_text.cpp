@@ -52,6 +52,15 @@ int advance(char32_t code) {
     return xft_face_open() ? xft_advance(code) : core_glyph(code).width;
 }
 
+// At most this many characters are drawn at one place: the rest of a run of
+// zero-width characters over one base (or of glyphs without an advance) adds
+// nothing a reader can tell apart, and a row of any content then draws a
+// bounded number of glyphs, the visible width's worth.
+constexpr int most_stacked = 16;
+// Characters in one text request; a wider pane than 1000 glyphs would still
+// draw in a few.
+constexpr size_t request_characters = 1000;
+
 struct Placed {
     int offset;
     char32_t code;
@@ -108,14 +117,14 @@ Reach ink_reach() {
 
 // One PolyText16 request: a new item wherever the server's pen would not
 // reach the next character's place by itself.
-void draw_core(Display* display, Window window, GC gc, const std::vector<XftPlaced>& chars,
-               int baseline) {
+void draw_core_request(Display* display, Window window, GC gc, const XftPlaced* chars,
+                       size_t count, int baseline) {
     static std::vector<XChar2b> codes;
     static std::vector<XTextItem16> items;
-    codes.resize(chars.size());
+    codes.resize(count);
     items.clear();
-    long long pen = chars.front().x;
-    for (size_t i = 0; i < chars.size(); ++i) {
+    long long pen = chars[0].x;
+    for (size_t i = 0; i < count; ++i) {
         const CoreGlyph glyph = core_glyph(chars[i].code);
         codes[i].byte1 = static_cast<unsigned char>(glyph.code >> 8);
         codes[i].byte2 = static_cast<unsigned char>(glyph.code & 0xFF);
@@ -124,8 +133,19 @@ void draw_core(Display* display, Window window, GC gc, const std::vector<XftPlac
         ++items.back().nchars;
         pen = chars[i].x + glyph.width;
     }
-    XDrawText16(display, window, gc, chars.front().x, baseline, items.data(),
+    XDrawText16(display, window, gc, chars[0].x, baseline, items.data(),
                 static_cast<int>(items.size()));
+}
+
+// The characters of a row in requests of at most request_characters each:
+// one request for any row of ordinary text, and never one larger than the
+// server takes (Xlib sends an oversized PolyText16 as it is, and the
+// connection loses count of its requests).
+void draw_core(Display* display, Window window, GC gc, const std::vector<XftPlaced>& chars,
+               int baseline) {
+    for (size_t from = 0; from < chars.size(); from += request_characters)
+        draw_core_request(display, window, gc, chars.data() + from,
+                          std::min(request_characters, chars.size() - from), baseline);
 }
 
 }  // namespace
@@ -157,16 +177,21 @@ void draw_characters(Display* display, Window window, int colour, const char* te
     shown.clear();
     const long long shift = scrolled_by();
     const Reach reach = ink_reach();
+    int stacked = 0;   // characters shown so far at the place of the last one
     walk_placed(text, end, [&](const Placed& c) {
         if (c.offset < begin) return true;
         const long long x = c.x - shift;
         if (x - reach.left >= width) return false;
-        if (x + reach.right > 0) shown.push_back({c.code, static_cast<int>(x)});
+        if (x + reach.right <= 0) return true;
+        stacked = !shown.empty() && shown.back().x == x ? stacked + 1 : 1;
+        if (stacked <= most_stacked) shown.push_back({c.code, static_cast<int>(x)});
         return true;
     });
     if (shown.empty()) return;
     if (xft_face_open())
-        xft_draw(display, window, colour, shown.data(), shown.size(), baseline);
+        for (size_t from = 0; from < shown.size(); from += request_characters)
+            xft_draw(display, window, colour, shown.data() + from,
+                     std::min(request_characters, shown.size() - from), baseline);
     else
         draw_core(display, window, text_gc[colour], shown, baseline);
 }

@@ -133,6 +133,37 @@ inline void expect_aligned_when_scrolled_sideways() {
     }
 }
 
+// A row of 70,000 zero-width characters after one letter: a zero-width space
+// or a combining mark each, in the left pane; the right has the letter alone.
+// The pane draws it in a bounded number of requests (one request per
+// character overflowed the connection's count of requests without a reply),
+// and the " tail" after it stands where the right pane's does.
+inline void expect_zero_width_run_drawn_in_few_requests() {
+    const struct {
+        const char* what;
+        const char* mark;
+    } marks[] = {{"zero-width spaces", "\xE2\x80\x8B"}, {"combining acute accents", "\xCC\x81"}};
+    for (const auto& m : marks) {
+        SCOPED_TRACE(m.what);
+        std::string left = "x";
+        for (int i = 0; i < 70000; ++i) left += m.mark;
+        harness::load_pair(std::string(ascii_row) + "\n" + left + " tail\n",
+                           std::string(ascii_row) + "\nx tail\n");
+        Widget pane = main_widgets().left_text;
+        Display* display = XtDisplay(pane);
+        const unsigned long first = NextRequest(display);
+        redraw_rows(pane, line_height, line_height);
+        const unsigned long requests = NextRequest(display) - first;
+        harness::settle();
+        EXPECT_LE(requests, 20u);
+        harness::Picture left_tail = row_part(pane, 1, 2 * char_width);
+        EXPECT_TRUE(has_ink(left_tail)) << "the tail is drawn";
+        EXPECT_EQ(view_test::first_difference(left_tail,
+                                              row_part(main_widgets().right_text, 1, 2 * char_width)),
+                  "");
+    }
+}
+
 inline void expect_panes_match_full_redraw(const std::string& context) {
     for (Widget pane : {main_widgets().left_text, main_widgets().right_text}) {
         harness::Picture scrolled = harness::grab(pane);

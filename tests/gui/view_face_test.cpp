@@ -128,6 +128,11 @@ TEST(FaceView, EveryCharacterTakesItsColumnsAndBothPanesStayAligned) {
     utf8_test::expect_aligned_when_scrolled_sideways();
 }
 
+TEST(FaceView, ARowOfManyZeroWidthCharactersIsDrawnInFewRequests) {
+    start();
+    utf8_test::expect_zero_width_run_drawn_in_few_requests();
+}
+
 TEST(FaceView, ScrollingDrawsWhatAFullRedrawDraws) {
     start();
     utf8_test::load_tall_pair();

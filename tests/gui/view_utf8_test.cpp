@@ -76,6 +76,11 @@ TEST(Utf8View, ScrollingDrawsWhatAFullRedrawDraws) {
     utf8_test::scroll_and_compare(17, 60);
 }
 
+TEST(Utf8View, ARowOfManyZeroWidthCharactersIsDrawnInFewRequests) {
+    start();
+    utf8_test::expect_zero_width_run_drawn_in_few_requests();
+}
+
 TEST(Utf8View, TheIso10646VariantOfAFontName) {
     const struct {
         const char* name;

@@ -200,6 +200,10 @@ void clip_characters(Display* display, Window window, Region region) {
     if (xft_face_open()) xft_clip(display, window, region);
 }
 
+void clip_characters_to_row(Display* display, Window window, const XRectangle& row) {
+    if (xft_face_open()) xft_clip_rectangle(display, window, row);
+}
+
 void set_core_font_reach(char32_t last_code) { core_font_reach = last_code; }
 
 char32_t core_font_reach_of(const std::string& xlfd) {

@@ -26,6 +26,12 @@ long long characters_width(const char* text, size_t length);
 // Limits the Xft drawing in a pane to the area being drawn, so antialiased
 // edges are not blended twice over text already there; null lifts it.
 void clip_characters(Display* display, Window window, Region region);
+// Limits it to one row's part of that area while the row is drawn: a glyph
+// whose ink reaches above or below its row (a capital with two marks, a
+// character from a fallback face) is cut at the row's edge, so what a row
+// shows never depends on whether its neighbours were drawn after it, and a
+// scrolled picture equals a full redraw.
+void clip_characters_to_row(Display* display, Window window, const XRectangle& row);
 
 // The highest code point whose glyph the core font holds at that code: an
 // ISO 10646 font all of the first two bytes, an ISO 8859-1 one Latin-1, any

@@ -233,6 +233,12 @@ void draw_band_rows(const PaneDrawing& d, const RowBand& band, int colour) {
         if (!meets(d.exposed, Rect{0, bottom - line_height, d.width, line_height})) continue;
         const Chunk& text = text_chunk(mine, opposite);
         PARLOX_ASSERT(text.has_text());
+        const Rect row =
+            clip_box(d.exposed, d.scratch, Rect{0, bottom - line_height, d.width, line_height});
+        clip_characters_to_row(d.display, d.window,
+                               {static_cast<short>(row.x), static_cast<short>(row.y),
+                                static_cast<unsigned short>(row.width),
+                                static_cast<unsigned short>(row.height)});
         const int baseline = static_cast<int>(bottom - descent);
         if (const LineRanges* marks = row_marks ? row_marks(*b, d.side, i) : nullptr)
             draw_marked_row(d, colour, text, i, bottom - line_height, baseline, *marks);

@@ -207,3 +207,7 @@ void xft_clip(Display* display, Window window, Region region) {
     XftDraw* draw = draw_for(display, window);
     XftDrawSetClip(draw, region);
 }
+
+void xft_clip_rectangle(Display* display, Window window, const XRectangle& area) {
+    XftDrawSetClipRectangles(draw_for(display, window), 0, 0, &area, 1);
+}

@@ -36,3 +36,5 @@ void xft_draw(Display* display, Window window, int colour, const XftPlaced* glyp
               int baseline);
 // Limits Xft's drawing in the window to `region` (copied), or lifts the limit.
 void xft_clip(Display* display, Window window, Region region);
+// Limits it to one rectangle.
+void xft_clip_rectangle(Display* display, Window window, const XRectangle& area);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace utf8_test {
@@ -54,7 +55,19 @@ inline void load_aligned_pair() {
     harness::load_pair(left, right);
 }
 
-// A taller pair of the same kind of lines, for scrolling.
+// Rows whose ink reaches out of the row in many faces: above it (Vietnamese
+// capitals, pinyin with two marks over a letter, stacked marks above) and
+// below it (stacked marks below a letter).
+const char* const tall_ink_rows[] = {
+    "\xE1\xBA\xA4 \xE1\xBA\xBE \xE1\xBB\x94 Vi\xE1\xBB\x86T",
+    "n\xC7\x9A l\xC7\x98 l\xC7\x9C pinyin",
+    "A\xCC\x81\xCC\x82\xCC\x83 stacked above",
+    "g\xCC\xA3\xCC\xA4\xCC\xA5\xCC\xA7 y\xCC\xB0\xCC\xA3\xCC\xA6 stacked below",
+};
+constexpr int tall_ink_count = sizeof tall_ink_rows / sizeof tall_ink_rows[0];
+
+// A taller pair of the same kind of lines, for scrolling, with rows of ink
+// that leaves the row among them.
 inline void load_tall_pair() {
     std::string left, right;
     for (int group = 0; group < 40; ++group) {
@@ -64,6 +77,9 @@ inline void load_tall_pair() {
         const AlignedRow& row = aligned_rows[group % aligned_count];
         left += std::string(row.left) + " " + n + "\n";
         right += std::string(row.right) + " " + n + "\n";
+        const std::string tall = tall_ink_rows[group % tall_ink_count];
+        left += tall + " " + n + "\n";
+        right += (group % 2 ? tall : "_" + tall) + " " + n + "\n";
         if (group % 3 == 0) left += std::string(widest_row) + " only left " + n + "\n";
         if (group % 5 == 0) right += "\xCE\xA9 only right " + n + "\n";
     }
@@ -193,6 +209,20 @@ inline void scroll_and_compare(uint64_t seed, int moves) {
                                        move.parameter + ")");
         if (testing::Test::HasFatalFailure()) return;
     }
+}
+
+// One row down at a time and back up, each step checked against a full
+// redraw: every row comes once to the top and the bottom edge, where ink that
+// reaches out of a row meets a band drawn on its own.
+inline void step_rows_and_compare(int rows) {
+    for (const auto& [parameter, key] : {std::pair{"Down", XK_Down}, std::pair{"Up", XK_Up}})
+        for (int i = 0; i < rows; ++i) {
+            view_test::scroll(main_widgets().left_text, parameter, key);
+            harness::settle();
+            expect_panes_match_full_redraw(std::string(parameter) + " to top row " +
+                                           std::to_string(view.top_row));
+            if (testing::Test::HasFatalFailure()) return;
+        }
 }
 
 }  // namespace utf8_test

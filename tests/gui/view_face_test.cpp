@@ -138,6 +138,7 @@ TEST(FaceView, ScrollingDrawsWhatAFullRedrawDraws) {
     utf8_test::load_tall_pair();
     utf8_test::NarrowWindow narrow;
     utf8_test::scroll_and_compare(29, 60);
+    utf8_test::step_rows_and_compare(12);
 }
 
 }  // namespace

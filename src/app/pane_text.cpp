@@ -69,14 +69,18 @@ struct Placed {
 
 // Visits the characters of a display text with their places, until `visit`
 // returns false; returns where the text ends. A character's place is its
-// column with a fixed-width font; with another one the advances before it,
-// a zero-width character going at the place of the one it is drawn over.
+// column with a fixed-width font; with another one the advances before it.
+// A zero-width character is drawn over the one before it, its base: a glyph
+// without an advance is made to follow its base, its ink reaching back over
+// it, so it goes where the base's advance leaves the pen; one with an
+// advance of its own (a cell of its own, the default glyph) at the base's
+// place.
 template <typename Visit>
 long long walk_placed(const char* text, int length, Visit visit) {
     long long pen = 0, base = 0;
     const auto place = [&pen, &base](char32_t code, size_t column, int cells) {
         if (fixed_width) return static_cast<long long>(column) * char_width;
-        if (cells == 0) return base;
+        if (cells == 0) return advance(code) == 0 ? pen : base;
         base = pen;
         pen += advance(code);
         return base;

@@ -48,6 +48,15 @@ CoreGlyph core_glyph(char32_t code) {
     return {fallback, g ? g->width : 0};
 }
 
+// The ink of a character's glyph around its origin.
+GlyphInk glyph_ink(char32_t code) {
+    if (xft_face_open()) return xft_ink(code);
+    const XCharStruct* g = find_glyph16(code);
+    if (!g) g = find_glyph16(view_font->default_char);
+    if (!g) return {0, 0, 0, 0};
+    return {g->lbearing, g->rbearing, g->ascent, g->descent};
+}
+
 int advance(char32_t code) {
     return xft_face_open() ? xft_advance(code) : core_glyph(code).width;
 }
@@ -165,6 +174,27 @@ long long characters_x(const char* text, int length, int offset) {
         return false;
     });
     return (found >= 0 ? found : end) - scrolled_by();
+}
+
+InkBox characters_ink(const char* text, int length, int begin, int end) {
+    begin = std::clamp(begin, 0, length);
+    end = std::clamp(end, begin, length);
+    const long long shift = scrolled_by();
+    InkBox box{characters_x(text, length, begin), characters_x(text, length, end), 0, 0};
+    bool inked = false;
+    walk_placed(text, end, [&](const Placed& c) {
+        if (c.offset < begin) return true;
+        const GlyphInk ink = glyph_ink(c.code);
+        if (ink.right <= ink.left || ink.ascent + ink.descent <= 0) return true;
+        const long long x = c.x - shift;
+        box.left = inked ? std::min(box.left, x + ink.left) : x + ink.left;
+        box.right = inked ? std::max(box.right, x + ink.right) : x + ink.right;
+        box.ascent = inked ? std::max(box.ascent, ink.ascent) : ink.ascent;
+        box.descent = inked ? std::max(box.descent, ink.descent) : ink.descent;
+        inked = true;
+        return true;
+    });
+    return box;
 }
 
 long long characters_width(const char* text, size_t length) {

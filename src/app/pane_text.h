@@ -7,6 +7,7 @@
 // font byte for byte instead (view_draw.cpp).
 #pragma once
 
+#include "view_parts.h"
 #include "xheaders.h"
 
 #include <cstddef>
@@ -20,6 +21,7 @@ bool text_by_characters();
 long long characters_x(const char* text, int length, int offset);
 void draw_characters(Display* display, Window window, int colour, const char* text, int length,
                      int begin, int end, int width, int baseline);
+InkBox characters_ink(const char* text, int length, int begin, int end);
 // Pixels the whole text takes from the row's start.
 long long characters_width(const char* text, size_t length);
 

@@ -371,6 +371,29 @@ long long text_x(const char* text, int length, int offset) {
     return x;
 }
 
+InkBox text_ink(const char* text, int length, int begin, int end) {
+    if (text_by_characters()) return characters_ink(text, length, begin, end);
+    begin = std::clamp(begin, 0, length);
+    end = std::clamp(end, begin, length);
+    InkBox box{text_x(text, length, begin), text_x(text, length, end), 0, 0};
+    const long long advance_left = box.left, advance_right = box.right;
+    long long x = advance_left;
+    bool inked = false;
+    for (int k = begin; k < end; ++k) {
+        const XCharStruct& g = font_glyph(static_cast<unsigned char>(text[k]));
+        if (g.rbearing > g.lbearing && g.ascent + g.descent > 0) {
+            box.left = inked ? std::min(box.left, x + g.lbearing) : x + g.lbearing;
+            box.right = inked ? std::max(box.right, x + g.rbearing) : x + g.rbearing;
+            box.ascent = std::max<int>(box.ascent, g.ascent);
+            box.descent = std::max<int>(box.descent, g.descent);
+            inked = true;
+        }
+        x += fixed_width ? char_width : g.width;
+    }
+    if (!inked) return {advance_left, advance_right, 0, 0};
+    return box;
+}
+
 void draw_text_span(Display* display, Window window, int colour, const char* text, int length,
                     int begin, int end, int width, int baseline) {
     if (text_by_characters()) {

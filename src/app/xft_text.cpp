@@ -187,6 +187,14 @@ int xft_advance(char32_t code) {
     return advance;
 }
 
+GlyphInk xft_ink(char32_t code) {
+    XftFont* font = font_for(code);
+    FT_UInt glyph = XftCharIndex(face.display, font, code);
+    XGlyphInfo info{};
+    XftGlyphExtents(face.display, font, &glyph, 1, &info);
+    return {-info.x, info.width - info.x, info.y, info.height - info.y};
+}
+
 void xft_draw(Display* display, Window window, int colour, const XftPlaced* glyphs, size_t count,
               int baseline) {
     if (count == 0) return;

@@ -23,6 +23,13 @@ XftFaceMetrics xft_face_metrics();
 // Widest ink a glyph of the face can have, for deciding what may show.
 int xft_max_advance();
 
+// The pixels a character's glyph inks around its origin: columns
+// [left, right), rows from `ascent` above the baseline to `descent` below.
+struct GlyphInk {
+    int left, right, ascent, descent;
+};
+GlyphInk xft_ink(char32_t code);
+
 // Pixels the pen moves after drawing this character.
 int xft_advance(char32_t code);
 

@@ -238,6 +238,11 @@ void clip_characters_to_row(Display* display, Window window, const XRectangle& r
     if (xft_face_open()) xft_clip_rectangle(display, window, row);
 }
 
+bool core_glyphs_leave_rows() {
+    return !xft_face_open() && (view_font->max_bounds.ascent > view_font->ascent ||
+                                view_font->max_bounds.descent > view_font->descent);
+}
+
 void set_core_font_reach(char32_t last_code) { core_font_reach = last_code; }
 
 char32_t core_font_reach_of(const std::string& xlfd) {

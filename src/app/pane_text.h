@@ -34,6 +34,9 @@ void clip_characters(Display* display, Window window, Region region);
 // shows never depends on whether its neighbours were drawn after it, and a
 // scrolled picture equals a full redraw.
 void clip_characters_to_row(Display* display, Window window, const XRectangle& row);
+// True when the core font on display has glyphs whose ink reaches above or
+// below its rows, so that its text must be clipped to each row as well.
+bool core_glyphs_leave_rows();
 
 // The highest code point whose glyph the core font holds at that code: an
 // ISO 10646 font all of the first two bytes, an ISO 8859-1 one Latin-1, any

@@ -56,13 +56,15 @@ inline void load_aligned_pair() {
 }
 
 // Rows whose ink reaches out of the row in many faces: above it (Vietnamese
-// capitals, pinyin with two marks over a letter, stacked marks above) and
-// below it (stacked marks below a letter).
+// capitals, pinyin with two marks over a letter, stacked marks above, in
+// some core fonts accented capitals) and below it (stacked marks below a
+// letter, in some core fonts a cedilla below a capital).
 const char* const tall_ink_rows[] = {
     "\xE1\xBA\xA4 \xE1\xBA\xBE \xE1\xBB\x94 Vi\xE1\xBB\x86T",
     "n\xC7\x9A l\xC7\x98 l\xC7\x9C pinyin",
     "A\xCC\x81\xCC\x82\xCC\x83 stacked above",
     "g\xCC\xA3\xCC\xA4\xCC\xA5\xCC\xA7 y\xCC\xB0\xCC\xA3\xCC\xA6 stacked below",
+    "\xC3\x80\xC3\x89\xC3\x94 \xC4\xA2\xC4\xB6\xC4\xBB accented capitals",
 };
 constexpr int tall_ink_count = sizeof tall_ink_rows / sizeof tall_ink_rows[0];
 

@@ -128,6 +128,34 @@ Reach ink_reach() {
                       static_cast<int>(view_font->max_bounds.width), 2 * char_width})};
 }
 
+// Xft's clip while a pane area is drawn: the area, or the row being drawn
+// when that row has a glyph whose ink leaves it. Only such rows pay for the
+// changes of clip.
+struct XftClip {
+    Region area = nullptr;      // null: not within an area's drawing
+    XRectangle row{};           // the row being drawn
+    bool on_row = false;        // the clip in force is a row's,
+    XRectangle row_in_force{};  // this one
+};
+XftClip xft_clip_state;
+
+void clip_xft_for(Display* display, Window window, const std::vector<XftPlaced>& shown) {
+    XftClip& clip = xft_clip_state;
+    const bool leaves = std::any_of(shown.begin(), shown.end(),
+                                    [](const XftPlaced& c) { return xft_leaves_row(c.code); });
+    const auto same = [](const XRectangle& a, const XRectangle& b) {
+        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+    };
+    if (leaves && !(clip.on_row && same(clip.row_in_force, clip.row))) {
+        xft_clip_rectangle(display, window, clip.row);
+        clip.row_in_force = clip.row;
+        clip.on_row = true;
+    } else if (!leaves && clip.on_row) {
+        xft_clip(display, window, clip.area);
+        clip.on_row = false;
+    }
+}
+
 // One PolyText16 request: a new item wherever the server's pen would not
 // reach the next character's place by itself.
 void draw_core_request(Display* display, Window window, GC gc, const XftPlaced* chars,
@@ -222,20 +250,23 @@ void draw_characters(Display* display, Window window, int colour, const char* te
         return true;
     });
     if (shown.empty()) return;
-    if (xft_face_open())
+    if (xft_face_open()) {
+        clip_xft_for(display, window, shown);
         for (size_t from = 0; from < shown.size(); from += request_characters)
             xft_draw(display, window, colour, shown.data() + from,
                      std::min(request_characters, shown.size() - from), baseline);
-    else
+    } else
         draw_core(display, window, text_gc[colour], shown, baseline);
 }
 
 void clip_characters(Display* display, Window window, Region region) {
     if (xft_face_open()) xft_clip(display, window, region);
+    xft_clip_state.area = region;
+    xft_clip_state.on_row = false;
 }
 
-void clip_characters_to_row(Display* display, Window window, const XRectangle& row) {
-    if (xft_face_open()) xft_clip_rectangle(display, window, row);
+void clip_characters_to_row(Display*, Window, const XRectangle& row) {
+    xft_clip_state.row = row;
 }
 
 bool core_glyphs_leave_rows() {

@@ -30,6 +30,10 @@ struct GlyphInk {
 };
 GlyphInk xft_ink(char32_t code);
 
+// True when the character's glyph inks above the face's ascent or below its
+// descent, out of its row.
+bool xft_leaves_row(char32_t code);
+
 // Pixels the pen moves after drawing this character.
 int xft_advance(char32_t code);
 

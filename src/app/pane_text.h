@@ -2,8 +2,8 @@
 // ISO 10646 variant, and any text in an Xft face. Each character goes to its
 // own place (its column with a fixed-width font, else the sum of the
 // advances before it), so wide characters take two columns and combining
-// marks sit over the character before them; what one row shows still goes to
-// the server in one request. Without -u8 and a face, the view draws the core
+// marks sit over the character before them; what one row shows goes to the
+// server in one request (a few for a row of more than 1000 characters). Without -u8 and a face, the view draws the core
 // font byte for byte instead (view_draw.cpp).
 #pragma once
 

@@ -65,9 +65,18 @@ std::optional<long long> row_top(int row, Side side) {
     return top;
 }
 
+// How far the match's frame can reach beyond its row: a pixel of clearance
+// and the line.
+constexpr int frame_reach = 2;
+
+// The match's row and the frame's reach beyond it, where on screen.
 void redraw_match_row(const FindMatch& found) {
-    if (std::optional<long long> top = row_top(found.row, found.side))
-        redraw_rows(pane_of(found.side), static_cast<int>(*top), line_height);
+    if (line_height <= 0) return;
+    const long long top = (static_cast<long long>(found.row) - view.top_row) * line_height;
+    const long long from = std::max(0LL, top - frame_reach);
+    const long long to = std::min<long long>(pane_height(found.side), top + line_height + frame_reach);
+    if (to > from)
+        redraw_rows(pane_of(found.side), static_cast<int>(from), static_cast<int>(to - from));
 }
 
 // Where the next search starts.
@@ -162,20 +171,31 @@ void forget_found_match() {
 
 void draw_match_mark(Widget pane, const XRectangle& area) {
     const Side side = pane_index(pane) == LEFT ? LEFT : RIGHT;
-    if (!match || match->side != side) return;
+    if (!match || match->side != side || line_height <= 0) return;
     Display* display = XtDisplay(pane);
     Window window = XtWindow(pane);
     int width = 0, height = 0;
     pane_size(pane, width, height);
-    const std::optional<long long> top = row_top(match->row, side);
-    if (!top || *top >= area.y + area.height || *top + line_height <= area.y) return;
+    // Also for a row just off the pane, whose frame may reach into it.
+    const long long top = (static_cast<long long>(match->row) - view.top_row) * line_height;
+    if (top - frame_reach >= std::min<long long>(height, area.y + area.height) ||
+        top + line_height + frame_reach <= std::max<long long>(0, area.y))
+        return;
     const std::optional<RowText> row = row_text(match->row, side);
     if (!row) return;
     const char* text = row->text->dtext[row->index];
     const int length = row->text->tlen[row->index];
-    // Kept inside the pane give or take the frame, whatever the line's length.
-    const long long left = std::clamp(text_x(text, length, match->begin), -4LL, width + 4LL);
-    const long long right = std::clamp(text_x(text, length, match->end), -4LL, width + 4LL);
+    // A line one pixel wide round the ink of the matched characters, a pixel
+    // clear of it, so that no glyph of the match is touched. Ink that leaves
+    // the row is not drawn, so the frame goes round the row's part of it.
+    const InkBox ink = text_ink(text, length, match->begin, match->end);
+    const long long baseline = top + line_height - descent;
+    const long long ink_top = std::max(top, baseline - ink.ascent);
+    const long long ink_bottom = std::min(top + line_height, baseline + ink.descent);
+    const long long x0 = std::clamp(ink.left - 2, -4LL, width + 4LL);
+    const long long x1 = std::clamp(ink.right + 1, -4LL, width + 4LL);
+    const long long y0 = std::min(ink_top, baseline - 1) - 2;
+    const long long y1 = std::max(ink_bottom, baseline) + 1;
     const int colour = row->block->selected == side ? SELECT : row->mine->kind;
 
     if (!mark_gc) mark_gc = XCreateGC(display, window, 0, nullptr);
@@ -184,12 +204,6 @@ void draw_match_mark(Widget pane, const XRectangle& area) {
     XSetForeground(display, mark_gc, text_colour.foreground);
     XRectangle clip = area;
     XSetClipRectangles(display, mark_gc, 0, 0, &clip, 1, Unsorted);
-    // A frame two pixels wide round the match, its sides just outside the
-    // matched characters.
-    const int x = static_cast<int>(left), y = static_cast<int>(*top);
-    const int w = static_cast<int>(right - left);
-    XDrawRectangle(display, window, mark_gc, x - 2, y, static_cast<unsigned>(w + 3),
-                   static_cast<unsigned>(std::max(1, line_height - 1)));
-    XDrawRectangle(display, window, mark_gc, x - 1, y + 1, static_cast<unsigned>(w + 1),
-                   static_cast<unsigned>(std::max(1, line_height - 3)));
+    XDrawRectangle(display, window, mark_gc, static_cast<int>(x0), static_cast<int>(y0),
+                   static_cast<unsigned>(x1 - x0), static_cast<unsigned>(y1 - y0));
 }

@@ -48,9 +48,27 @@ CoreGlyph core_glyph(char32_t code) {
     return {fallback, g ? g->width : 0};
 }
 
+// The ink of a character's glyph around its origin.
+GlyphInk glyph_ink(char32_t code) {
+    if (xft_face_open()) return xft_ink(code);
+    const XCharStruct* g = find_glyph16(code);
+    if (!g) g = find_glyph16(view_font->default_char);
+    if (!g) return {0, 0, 0, 0};
+    return {g->lbearing, g->rbearing, g->ascent, g->descent};
+}
+
 int advance(char32_t code) {
     return xft_face_open() ? xft_advance(code) : core_glyph(code).width;
 }
+
+// At most this many characters are drawn at one place: the rest of a run of
+// zero-width characters over one base (or of glyphs without an advance) adds
+// nothing a reader can tell apart, and a row of any content then draws a
+// bounded number of glyphs, the visible width's worth.
+constexpr int most_stacked = 16;
+// Characters in one text request; a wider pane than 1000 glyphs would still
+// draw in a few.
+constexpr size_t request_characters = 1000;
 
 struct Placed {
     int offset;
@@ -60,14 +78,18 @@ struct Placed {
 
 // Visits the characters of a display text with their places, until `visit`
 // returns false; returns where the text ends. A character's place is its
-// column with a fixed-width font; with another one the advances before it,
-// a zero-width character going at the place of the one it is drawn over.
+// column with a fixed-width font; with another one the advances before it.
+// A zero-width character is drawn over the one before it, its base: a glyph
+// without an advance is made to follow its base, its ink reaching back over
+// it, so it goes where the base's advance leaves the pen; one with an
+// advance of its own (a cell of its own, the default glyph) at the base's
+// place.
 template <typename Visit>
 long long walk_placed(const char* text, int length, Visit visit) {
     long long pen = 0, base = 0;
     const auto place = [&pen, &base](char32_t code, size_t column, int cells) {
         if (fixed_width) return static_cast<long long>(column) * char_width;
-        if (cells == 0) return base;
+        if (cells == 0) return advance(code) == 0 ? pen : base;
         base = pen;
         pen += advance(code);
         return base;
@@ -106,16 +128,44 @@ Reach ink_reach() {
                       static_cast<int>(view_font->max_bounds.width), 2 * char_width})};
 }
 
+// Xft's clip while a pane area is drawn: the area, or the row being drawn
+// when that row has a glyph whose ink leaves it. Only such rows pay for the
+// changes of clip.
+struct XftClip {
+    Region area = nullptr;      // null: not within an area's drawing
+    XRectangle row{};           // the row being drawn
+    bool on_row = false;        // the clip in force is a row's,
+    XRectangle row_in_force{};  // this one
+};
+XftClip xft_clip_state;
+
+void clip_xft_for(Display* display, Window window, const std::vector<XftPlaced>& shown) {
+    XftClip& clip = xft_clip_state;
+    const bool leaves = std::any_of(shown.begin(), shown.end(),
+                                    [](const XftPlaced& c) { return xft_leaves_row(c.code); });
+    const auto same = [](const XRectangle& a, const XRectangle& b) {
+        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+    };
+    if (leaves && !(clip.on_row && same(clip.row_in_force, clip.row))) {
+        xft_clip_rectangle(display, window, clip.row);
+        clip.row_in_force = clip.row;
+        clip.on_row = true;
+    } else if (!leaves && clip.on_row) {
+        xft_clip(display, window, clip.area);
+        clip.on_row = false;
+    }
+}
+
 // One PolyText16 request: a new item wherever the server's pen would not
 // reach the next character's place by itself.
-void draw_core(Display* display, Window window, GC gc, const std::vector<XftPlaced>& chars,
-               int baseline) {
+void draw_core_request(Display* display, Window window, GC gc, const XftPlaced* chars,
+                       size_t count, int baseline) {
     static std::vector<XChar2b> codes;
     static std::vector<XTextItem16> items;
-    codes.resize(chars.size());
+    codes.resize(count);
     items.clear();
-    long long pen = chars.front().x;
-    for (size_t i = 0; i < chars.size(); ++i) {
+    long long pen = chars[0].x;
+    for (size_t i = 0; i < count; ++i) {
         const CoreGlyph glyph = core_glyph(chars[i].code);
         codes[i].byte1 = static_cast<unsigned char>(glyph.code >> 8);
         codes[i].byte2 = static_cast<unsigned char>(glyph.code & 0xFF);
@@ -124,8 +174,19 @@ void draw_core(Display* display, Window window, GC gc, const std::vector<XftPlac
         ++items.back().nchars;
         pen = chars[i].x + glyph.width;
     }
-    XDrawText16(display, window, gc, chars.front().x, baseline, items.data(),
+    XDrawText16(display, window, gc, chars[0].x, baseline, items.data(),
                 static_cast<int>(items.size()));
+}
+
+// The characters of a row in requests of at most request_characters each:
+// one request for any row of ordinary text, and never one larger than the
+// server takes (Xlib sends an oversized PolyText16 as it is, and the
+// connection loses count of its requests).
+void draw_core(Display* display, Window window, GC gc, const std::vector<XftPlaced>& chars,
+               int baseline) {
+    for (size_t from = 0; from < chars.size(); from += request_characters)
+        draw_core_request(display, window, gc, chars.data() + from,
+                          std::min(request_characters, chars.size() - from), baseline);
 }
 
 }  // namespace
@@ -143,6 +204,27 @@ long long characters_x(const char* text, int length, int offset) {
     return (found >= 0 ? found : end) - scrolled_by();
 }
 
+InkBox characters_ink(const char* text, int length, int begin, int end) {
+    begin = std::clamp(begin, 0, length);
+    end = std::clamp(end, begin, length);
+    const long long shift = scrolled_by();
+    InkBox box{characters_x(text, length, begin), characters_x(text, length, end), 0, 0};
+    bool inked = false;
+    walk_placed(text, end, [&](const Placed& c) {
+        if (c.offset < begin) return true;
+        const GlyphInk ink = glyph_ink(c.code);
+        if (ink.right <= ink.left || ink.ascent + ink.descent <= 0) return true;
+        const long long x = c.x - shift;
+        box.left = inked ? std::min(box.left, x + ink.left) : x + ink.left;
+        box.right = inked ? std::max(box.right, x + ink.right) : x + ink.right;
+        box.ascent = inked ? std::max(box.ascent, ink.ascent) : ink.ascent;
+        box.descent = inked ? std::max(box.descent, ink.descent) : ink.descent;
+        inked = true;
+        return true;
+    });
+    return box;
+}
+
 long long characters_width(const char* text, size_t length) {
     return walk_placed(text, static_cast<int>(std::min<size_t>(length, INT32_MAX)),
                        [](const Placed&) { return true; });
@@ -157,22 +239,39 @@ void draw_characters(Display* display, Window window, int colour, const char* te
     shown.clear();
     const long long shift = scrolled_by();
     const Reach reach = ink_reach();
+    int stacked = 0;   // characters shown so far at the place of the last one
     walk_placed(text, end, [&](const Placed& c) {
         if (c.offset < begin) return true;
         const long long x = c.x - shift;
         if (x - reach.left >= width) return false;
-        if (x + reach.right > 0) shown.push_back({c.code, static_cast<int>(x)});
+        if (x + reach.right <= 0) return true;
+        stacked = !shown.empty() && shown.back().x == x ? stacked + 1 : 1;
+        if (stacked <= most_stacked) shown.push_back({c.code, static_cast<int>(x)});
         return true;
     });
     if (shown.empty()) return;
-    if (xft_face_open())
-        xft_draw(display, window, colour, shown.data(), shown.size(), baseline);
-    else
+    if (xft_face_open()) {
+        clip_xft_for(display, window, shown);
+        for (size_t from = 0; from < shown.size(); from += request_characters)
+            xft_draw(display, window, colour, shown.data() + from,
+                     std::min(request_characters, shown.size() - from), baseline);
+    } else
         draw_core(display, window, text_gc[colour], shown, baseline);
 }
 
 void clip_characters(Display* display, Window window, Region region) {
     if (xft_face_open()) xft_clip(display, window, region);
+    xft_clip_state.area = region;
+    xft_clip_state.on_row = false;
+}
+
+void clip_characters_to_row(Display*, Window, const XRectangle& row) {
+    xft_clip_state.row = row;
+}
+
+bool core_glyphs_leave_rows() {
+    return !xft_face_open() && (view_font->max_bounds.ascent > view_font->ascent ||
+                                view_font->max_bounds.descent > view_font->descent);
 }
 
 void set_core_font_reach(char32_t last_code) { core_font_reach = last_code; }

@@ -9,6 +9,7 @@
 #include "view_parts.h"
 
 #include <algorithm>
+#include <bitset>
 #include <climits>
 #include <cstddef>
 #include <cstdio>
@@ -20,6 +21,16 @@
 #include <vector>
 
 namespace {
+
+// The row a core font's text is clipped to while it is drawn, for a font
+// whose ink can leave its rows: set on a colour's context when that colour
+// first draws in the row, lifted when the area is done.
+struct CoreRowClip {
+    bool on = false;
+    XRectangle row{};
+    std::bitset<NUM_VIEW_COLOURS> applied, used;
+};
+CoreRowClip core_clip;
 
 std::vector<PaneOverlay> overlays;
 RowMarks row_marks = nullptr;
@@ -218,6 +229,22 @@ void draw_marked_row(const PaneDrawing& d, int colour, const Chunk& chunk, int i
     draw_text_span(d.display, d.window, colour, text, length, plain_from, length, d.width, baseline);
 }
 
+// Limits the text drawn next to one row's part of the exposed area, so that
+// ink reaching out of the row is cut at its edge whichever rows are drawn.
+void clip_row(Display* display, Window window, const XRectangle& row) {
+    clip_characters_to_row(display, window, row);
+    if (!core_glyphs_leave_rows()) return;
+    core_clip.on = true;
+    core_clip.row = row;
+    core_clip.applied.reset();
+}
+
+void lift_row_clip(Display* display) {
+    for (int colour = 0; colour < NUM_VIEW_COLOURS; ++colour)
+        if (core_clip.used[colour]) XSetClipMask(display, text_gc[colour], None);
+    core_clip = CoreRowClip{};
+}
+
 // The text rows of one Block's band. Rows below the pane or below the
 // exposed area are never drawn, so a Block of any length costs only its
 // visible rows.
@@ -233,6 +260,11 @@ void draw_band_rows(const PaneDrawing& d, const RowBand& band, int colour) {
         if (!meets(d.exposed, Rect{0, bottom - line_height, d.width, line_height})) continue;
         const Chunk& text = text_chunk(mine, opposite);
         PARLOX_ASSERT(text.has_text());
+        const Rect row =
+            clip_box(d.exposed, d.scratch, Rect{0, bottom - line_height, d.width, line_height});
+        clip_row(d.display, d.window,
+                 {static_cast<short>(row.x), static_cast<short>(row.y),
+                  static_cast<unsigned short>(row.width), static_cast<unsigned short>(row.height)});
         const int baseline = static_cast<int>(bottom - descent);
         if (const LineRanges* marks = row_marks ? row_marks(*b, d.side, i) : nullptr)
             draw_marked_row(d, colour, text, i, bottom - line_height, baseline, *marks);
@@ -295,6 +327,7 @@ void draw_area(Widget pane, const XRectangle& area) {
         return true;
     });
     clear_below(d, end);
+    lift_row_clip(d.display);
     for (PaneOverlay draw : overlays) draw(pane, area);
     clip_characters(d.display, d.window, nullptr);
     XDestroyRegion(d.scratch);
@@ -365,8 +398,35 @@ long long text_x(const char* text, int length, int offset) {
     return x;
 }
 
+InkBox text_ink(const char* text, int length, int begin, int end) {
+    if (text_by_characters()) return characters_ink(text, length, begin, end);
+    begin = std::clamp(begin, 0, length);
+    end = std::clamp(end, begin, length);
+    InkBox box{text_x(text, length, begin), text_x(text, length, end), 0, 0};
+    const long long advance_left = box.left, advance_right = box.right;
+    long long x = advance_left;
+    bool inked = false;
+    for (int k = begin; k < end; ++k) {
+        const XCharStruct& g = font_glyph(static_cast<unsigned char>(text[k]));
+        if (g.rbearing > g.lbearing && g.ascent + g.descent > 0) {
+            box.left = inked ? std::min(box.left, x + g.lbearing) : x + g.lbearing;
+            box.right = inked ? std::max(box.right, x + g.rbearing) : x + g.rbearing;
+            box.ascent = std::max<int>(box.ascent, g.ascent);
+            box.descent = std::max<int>(box.descent, g.descent);
+            inked = true;
+        }
+        x += fixed_width ? char_width : g.width;
+    }
+    if (!inked) return {advance_left, advance_right, 0, 0};
+    return box;
+}
+
 void draw_text_span(Display* display, Window window, int colour, const char* text, int length,
                     int begin, int end, int width, int baseline) {
+    if (core_clip.on && !core_clip.applied[colour]) {
+        XSetClipRectangles(display, text_gc[colour], 0, 0, &core_clip.row, 1, YXBanded);
+        core_clip.applied[colour] = core_clip.used[colour] = true;
+    }
     if (text_by_characters()) {
         draw_characters(display, window, colour, text, length, begin, end, width, baseline);
         return;

@@ -233,7 +233,9 @@ void make_kind_gcs() {
         XtGetApplicationResources(toplevel, &values, resources, XtNumber(resources), nullptr, 0);
         values.font = the_view_font()->fid;
         const XtGCMask mask = GCForeground | GCBackground | GCFont;
-        text_gc[kind] = XtGetGC(toplevel, mask, &values);
+        // Its clip may change while a row is drawn (view_draw.cpp).
+        text_gc[kind] = XtAllocateGC(toplevel, 0, mask, &values,
+                                     GCClipMask | GCClipXOrigin | GCClipYOrigin, 0);
         values.foreground = values.background;
         fill_gc[kind] = XtGetGC(toplevel, mask, &values);
     }

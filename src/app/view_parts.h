@@ -27,6 +27,14 @@ void measure_font(Widget pane);
 // left of the pane). Everything that marks part of a row (changes within
 // lines, a found match) places itself with this.
 long long text_x(const char* text, int length, int offset);
+// The box the glyphs of bytes [begin, end) of a row's display text ink: x as
+// text_x gives it, up and down from the baseline. Characters without ink
+// (spaces) count with their advance and no height.
+struct InkBox {
+    long long left, right;  // the first pixel column inked and the one past the last
+    int ascent, descent;    // rows inked above the baseline, and from it down
+};
+InkBox text_ink(const char* text, int length, int begin, int end);
 // Draws bytes [begin, end) of a row's display text where they stand in the
 // row, in the text colour of `colour` (a BlockKind or SELECT), over a
 // background already drawn; characters outside the pane are not sent.

@@ -27,7 +27,9 @@ struct Face {
     // itself, or the fallback face fontconfig offers for it.
     std::unordered_map<char32_t, XftFont*> fallback;
     std::unordered_map<char32_t, int> advances;
+    std::unordered_map<char32_t, bool> leaving;
     std::array<int, 128> ascii_advance{};
+    std::array<bool, 128> ascii_leaving{};
     std::vector<std::pair<Window, XftDraw*>> draws;
     std::vector<std::optional<XftColor>> colours;
 };
@@ -110,6 +112,15 @@ int measure_advance(char32_t code) {
     return info.xOff;
 }
 
+bool measure_leaving(char32_t code) {
+    XftFont* font = font_for(code);
+    FT_UInt glyph = XftCharIndex(face.display, font, code);
+    XGlyphInfo info{};
+    XftGlyphExtents(face.display, font, &glyph, 1, &info);
+    if (info.width == 0 || info.height == 0) return false;
+    return info.y > face.font->ascent || info.height - info.y > face.font->descent;
+}
+
 XftDraw* draw_for(Display* display, Window window) {
     for (auto& [known, draw] : face.draws)
         if (known == window) return draw;
@@ -163,7 +174,10 @@ bool xft_open_face(Widget widget, const char* name, const char* size) {
         XtAppWarning(XtWidgetToApplicationContext(widget), const_cast<String>(text.c_str()));
         return false;
     }
-    for (char32_t code = 0; code < 128; ++code) face.ascii_advance[code] = measure_advance(code);
+    for (char32_t code = 0; code < 128; ++code) {
+        face.ascii_advance[code] = measure_advance(code);
+        face.ascii_leaving[code] = measure_leaving(code);
+    }
     return true;
 }
 
@@ -187,6 +201,23 @@ int xft_advance(char32_t code) {
     return advance;
 }
 
+GlyphInk xft_ink(char32_t code) {
+    XftFont* font = font_for(code);
+    FT_UInt glyph = XftCharIndex(face.display, font, code);
+    XGlyphInfo info{};
+    XftGlyphExtents(face.display, font, &glyph, 1, &info);
+    return {-info.x, info.width - info.x, info.y, info.height - info.y};
+}
+
+bool xft_leaves_row(char32_t code) {
+    if (code < 128) return face.ascii_leaving[code];
+    auto known = face.leaving.find(code);
+    if (known != face.leaving.end()) return known->second;
+    const bool leaving = measure_leaving(code);
+    face.leaving.emplace(code, leaving);
+    return leaving;
+}
+
 void xft_draw(Display* display, Window window, int colour, const XftPlaced* glyphs, size_t count,
               int baseline) {
     if (count == 0) return;
@@ -206,4 +237,8 @@ void xft_draw(Display* display, Window window, int colour, const XftPlaced* glyp
 void xft_clip(Display* display, Window window, Region region) {
     XftDraw* draw = draw_for(display, window);
     XftDrawSetClip(draw, region);
+}
+
+void xft_clip_rectangle(Display* display, Window window, const XRectangle& area) {
+    XftDrawSetClipRectangles(draw_for(display, window), 0, 0, &area, 1);
 }

@@ -23,6 +23,17 @@ XftFaceMetrics xft_face_metrics();
 // Widest ink a glyph of the face can have, for deciding what may show.
 int xft_max_advance();
 
+// The pixels a character's glyph inks around its origin: columns
+// [left, right), rows from `ascent` above the baseline to `descent` below.
+struct GlyphInk {
+    int left, right, ascent, descent;
+};
+GlyphInk xft_ink(char32_t code);
+
+// True when the character's glyph inks above the face's ascent or below its
+// descent, out of its row.
+bool xft_leaves_row(char32_t code);
+
 // Pixels the pen moves after drawing this character.
 int xft_advance(char32_t code);
 
@@ -36,3 +47,5 @@ void xft_draw(Display* display, Window window, int colour, const XftPlaced* glyp
               int baseline);
 // Limits Xft's drawing in the window to `region` (copied), or lifts the limit.
 void xft_clip(Display* display, Window window, Region region);
+// Limits it to one rectangle.
+void xft_clip_rectangle(Display* display, Window window, const XRectangle& area);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -58,6 +59,37 @@ TEST(Utf8, RefusedWithoutUtf8ModeAndShownWithIt) {
         e2e::close_window(main);
         EXPECT_EQ(program.wait(), 1);
         EXPECT_EQ(program.errors(), "");
+    }
+}
+
+// A line of 70,000 zero-width characters over one letter, in the first row:
+// the program starts, draws both panes and ends normally, in the core font
+// and in a face alike.
+TEST(Utf8, ALineOfManyZeroWidthCharactersIsShownAtStartUp) {
+    e2e::prepare();
+    const struct {
+        const char* what;
+        const char* mark;
+    } marks[] = {{"zero-width spaces", "\xE2\x80\x8B"}, {"combining acute accents", "\xCC\x81"}};
+    for (const auto& m : marks) {
+        std::string line = "x";
+        for (int i = 0; i < 70000; ++i) line += m.mark;
+        const std::string left = e2e::write_file("marks-left.txt", line + " tail\nsame\n");
+        const std::string right = e2e::write_file("marks-right.txt", "x tail\nsame\n");
+        for (const std::vector<std::string>& font :
+             {std::vector<std::string>{}, std::vector<std::string>{"-fa", "DejaVu Sans Mono"}}) {
+            SCOPED_TRACE(std::string(m.what) + (font.empty() ? ", core font" : ", a face"));
+            std::vector<std::string> args = {"-u8"};
+            args.insert(args.end(), font.begin(), font.end());
+            args.insert(args.end(), {left, right});
+            Program program(args);
+            Window main = e2e::wait_for_window("Parlox");
+            ASSERT_NE(main, 0u);
+            EXPECT_EQ(e2e::drawn_panes(main).size(), 2u) << "the pair is drawn";
+            e2e::close_window(main);
+            EXPECT_EQ(program.wait(), 1);
+            EXPECT_EQ(program.errors(), "");
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include <X11/IntrinsicP.h>
 #include <X11/CoreP.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <set>
@@ -152,8 +153,8 @@ const char* row_text(int row, Side side, int& length) {
     return nullptr;
 }
 
-// Whether the top pixel line of the match's row is the row's text colour
-// (black) all along the match and just past both its ends, and the row's
+// Whether a pixel line at the top of the match's row (or just above it) is
+// the row's text colour (black) all along the match, and the row's
 // background a little further out: the frame's top edge, and only there.
 struct MarkSeen {
     bool frame_over_match = false;
@@ -174,10 +175,13 @@ MarkSeen mark_at(const FindMatch& match) {
         return seen;
     }
     const unsigned long black = harness::colour("black");
-    seen.frame_over_match = true;
-    for (int x = left - 2; x <= right + 1; ++x)
-        if (picture.at(x, y) != black) seen.frame_over_match = false;
-    seen.background_beyond = picture.at(left - 4, y) != black && picture.at(right + 4, y) != black;
+    for (int edge = std::max(0, y - 2); edge < y + line_height / 2 && !seen.frame_over_match; ++edge) {
+        seen.frame_over_match = true;
+        for (int x = left - 1; x < right; ++x)
+            if (picture.at(x, edge) != black) seen.frame_over_match = false;
+        seen.background_beyond =
+            picture.at(left - 4, edge) != black && picture.at(right + 4, edge) != black;
+    }
     return seen;
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace utf8_test {
@@ -54,7 +55,21 @@ inline void load_aligned_pair() {
     harness::load_pair(left, right);
 }
 
-// A taller pair of the same kind of lines, for scrolling.
+// Rows whose ink reaches out of the row in many faces: above it (Vietnamese
+// capitals, pinyin with two marks over a letter, stacked marks above, in
+// some core fonts accented capitals) and below it (stacked marks below a
+// letter, in some core fonts a cedilla below a capital).
+const char* const tall_ink_rows[] = {
+    "\xE1\xBA\xA4 \xE1\xBA\xBE \xE1\xBB\x94 Vi\xE1\xBB\x86T",
+    "n\xC7\x9A l\xC7\x98 l\xC7\x9C pinyin",
+    "A\xCC\x81\xCC\x82\xCC\x83 stacked above",
+    "g\xCC\xA3\xCC\xA4\xCC\xA5\xCC\xA7 y\xCC\xB0\xCC\xA3\xCC\xA6 stacked below",
+    "\xC3\x80\xC3\x89\xC3\x94 \xC4\xA2\xC4\xB6\xC4\xBB accented capitals",
+};
+constexpr int tall_ink_count = sizeof tall_ink_rows / sizeof tall_ink_rows[0];
+
+// A taller pair of the same kind of lines, for scrolling, with rows of ink
+// that leaves the row among them.
 inline void load_tall_pair() {
     std::string left, right;
     for (int group = 0; group < 40; ++group) {
@@ -64,6 +79,9 @@ inline void load_tall_pair() {
         const AlignedRow& row = aligned_rows[group % aligned_count];
         left += std::string(row.left) + " " + n + "\n";
         right += std::string(row.right) + " " + n + "\n";
+        const std::string tall = tall_ink_rows[group % tall_ink_count];
+        left += tall + " " + n + "\n";
+        right += (group % 2 ? tall : "_" + tall) + " " + n + "\n";
         if (group % 3 == 0) left += std::string(widest_row) + " only left " + n + "\n";
         if (group % 5 == 0) right += "\xCE\xA9 only right " + n + "\n";
     }
@@ -133,6 +151,37 @@ inline void expect_aligned_when_scrolled_sideways() {
     }
 }
 
+// A row of 70,000 zero-width characters after one letter: a zero-width space
+// or a combining mark each, in the left pane; the right has the letter alone.
+// The pane draws it in a bounded number of requests (one request per
+// character overflowed the connection's count of requests without a reply),
+// and the " tail" after it stands where the right pane's does.
+inline void expect_zero_width_run_drawn_in_few_requests() {
+    const struct {
+        const char* what;
+        const char* mark;
+    } marks[] = {{"zero-width spaces", "\xE2\x80\x8B"}, {"combining acute accents", "\xCC\x81"}};
+    for (const auto& m : marks) {
+        SCOPED_TRACE(m.what);
+        std::string left = "x";
+        for (int i = 0; i < 70000; ++i) left += m.mark;
+        harness::load_pair(std::string(ascii_row) + "\n" + left + " tail\n",
+                           std::string(ascii_row) + "\nx tail\n");
+        Widget pane = main_widgets().left_text;
+        Display* display = XtDisplay(pane);
+        const unsigned long first = NextRequest(display);
+        redraw_rows(pane, line_height, line_height);
+        const unsigned long requests = NextRequest(display) - first;
+        harness::settle();
+        EXPECT_LE(requests, 20u);
+        harness::Picture left_tail = row_part(pane, 1, 2 * char_width);
+        EXPECT_TRUE(has_ink(left_tail)) << "the tail is drawn";
+        EXPECT_EQ(view_test::first_difference(left_tail,
+                                              row_part(main_widgets().right_text, 1, 2 * char_width)),
+                  "");
+    }
+}
+
 inline void expect_panes_match_full_redraw(const std::string& context) {
     for (Widget pane : {main_widgets().left_text, main_widgets().right_text}) {
         harness::Picture scrolled = harness::grab(pane);
@@ -162,6 +211,20 @@ inline void scroll_and_compare(uint64_t seed, int moves) {
                                        move.parameter + ")");
         if (testing::Test::HasFatalFailure()) return;
     }
+}
+
+// One row down at a time and back up, each step checked against a full
+// redraw: every row comes once to the top and the bottom edge, where ink that
+// reaches out of a row meets a band drawn on its own.
+inline void step_rows_and_compare(int rows) {
+    for (const auto& [parameter, key] : {std::pair{"Down", XK_Down}, std::pair{"Up", XK_Up}})
+        for (int i = 0; i < rows; ++i) {
+            view_test::scroll(main_widgets().left_text, parameter, key);
+            harness::settle();
+            expect_panes_match_full_redraw(std::string(parameter) + " to top row " +
+                                           std::to_string(view.top_row));
+            if (testing::Test::HasFatalFailure()) return;
+        }
 }
 
 }  // namespace utf8_test

@@ -128,11 +128,17 @@ TEST(FaceView, EveryCharacterTakesItsColumnsAndBothPanesStayAligned) {
     utf8_test::expect_aligned_when_scrolled_sideways();
 }
 
+TEST(FaceView, ARowOfManyZeroWidthCharactersIsDrawnInFewRequests) {
+    start();
+    utf8_test::expect_zero_width_run_drawn_in_few_requests();
+}
+
 TEST(FaceView, ScrollingDrawsWhatAFullRedrawDraws) {
     start();
     utf8_test::load_tall_pair();
     utf8_test::NarrowWindow narrow;
     utf8_test::scroll_and_compare(29, 60);
+    utf8_test::step_rows_and_compare(12);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // UTF-8 text in a proportional core font: each character where the server's
-// own drawing of the whole line puts it, scrolled by pixels, and the
-// horizontal bar as wide as the longest line's characters.
-#include "view_support.h"
+// own drawing of the whole line puts it, scrolled by pixels, the horizontal
+// bar as wide as the longest line's characters, and copy-scrolling that
+// draws what a full redraw draws (this font's accented capitals reach above
+// their rows).
+#include "utf8_support.h"
 
 #include "utf8.h"
 
@@ -100,6 +102,16 @@ TEST(Utf8Proportional, CharactersStandWhereTheServerPutsThemAndScrollByPixels) {
     }
     XtVaSetValues(toplevel, XmNwidth, width, nullptr);
     harness::settle();
+}
+
+TEST(Utf8Proportional, ScrollingDrawsWhatAFullRedrawDraws) {
+    start();
+    utf8_test::load_tall_pair();
+    ASSERT_NE(unicode_font(), nullptr);
+    EXPECT_GT(unicode_font()->max_bounds.ascent, unicode_font()->ascent);
+    utf8_test::NarrowWindow narrow;
+    utf8_test::scroll_and_compare(23, 60);
+    utf8_test::step_rows_and_compare(12);
 }
 
 }  // namespace

@@ -74,6 +74,12 @@ TEST(Utf8View, ScrollingDrawsWhatAFullRedrawDraws) {
     utf8_test::load_tall_pair();
     utf8_test::NarrowWindow narrow;
     utf8_test::scroll_and_compare(17, 60);
+    utf8_test::step_rows_and_compare(12);
+}
+
+TEST(Utf8View, ARowOfManyZeroWidthCharactersIsDrawnInFewRequests) {
+    start();
+    utf8_test::expect_zero_width_run_drawn_in_few_requests();
 }
 
 TEST(Utf8View, TheIso10646VariantOfAFontName) {

@@ -1,6 +1,7 @@
 #include "inline_changes.h"
 
 #include "myers.h"
+#include "utf8.h"
 
 #include <algorithm>
 #include <climits>
@@ -83,21 +84,73 @@ void widen_to_words(std::vector<Hunk>& hunks, std::string_view l, std::string_vi
     merge_close(hunks, 0);
 }
 
-bool is_continuation(std::string_view s, int32_t i) {
-    return (static_cast<unsigned char>(s[static_cast<size_t>(i)]) & 0xC0) == 0x80;
+bool is_octal(char c, char highest) { return c >= '0' && c <= highest; }
+
+// Whether bytes [i, i + 4) of a display text read as the escape of a byte:
+// a backslash and three octal digits (display_form.h, utf8.h).
+bool escape_at(std::string_view s, size_t i) {
+    return i + 4 <= s.size() && s[i] == '\\' && is_octal(s[i + 1], '3') && is_octal(s[i + 2], '7') &&
+           is_octal(s[i + 3], '7');
 }
 
-// One side's ranges from the hunks, their ends moved out to whole UTF-8
-// characters, and joined where that made them meet.
-LineRanges side_ranges(const std::vector<Hunk>& hunks, std::string_view s, bool left) {
+// Whether bytes [i, i + 2) read as a control character: a caret and one of
+// the characters "?" to "_".
+bool caret_at(std::string_view s, size_t i) {
+    return i + 2 <= s.size() && s[i] == '^' && s[i + 1] >= '?' && s[i + 1] <= '_';
+}
+
+// Whether a mark may begin or end before byte i of a display text: not
+// inside a UTF-8 sequence, not inside an escape, and not before a zero-width
+// character, which is drawn over the character before it. Text that merely
+// looks like an escape ("\351" typed as such) is kept whole too: the display
+// text alone cannot tell the two apart, and marking it whole costs nothing.
+bool is_edge(std::string_view s, int32_t at) {
+    if (at <= 0 || static_cast<size_t>(at) >= s.size()) return true;
+    const size_t i = static_cast<size_t>(at);
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if ((c & 0xC0) == 0x80) return false;
+    for (size_t back = 1; back <= 3 && back <= i; ++back)
+        if (escape_at(s, i - back)) return false;
+    if (caret_at(s, i - 1)) return false;
+    if (c >= 0xC0) {
+        const Utf8Decoded d = utf8_decode(s.data() + i, s.data() + s.size());
+        if (d.status == Utf8Status::OK && utf8_char_width(d.code) == 0) return false;
+    }
+    return true;
+}
+
+// Moves the hunks' ends out to edges (is_edge) on both lines at once. The
+// bytes between two hunks, and before the first and after the last, are the
+// same on both sides, so moving both ends by the same count into them keeps
+// what is left unmarked the same text on both sides; a hunk that reaches its
+// neighbour joins it.
+void widen_to_edges(std::vector<Hunk>& hunks, std::string_view l, std::string_view r) {
+    std::vector<Hunk> out;
+    for (size_t i = 0; i < hunks.size(); ++i) {
+        Hunk h = hunks[i];
+        const int32_t floor_a = out.empty() ? 0 : out.back().a1;
+        while (h.a0 > floor_a && !(is_edge(l, h.a0) && is_edge(r, h.b0))) --h.a0, --h.b0;
+        if (!out.empty() && h.a0 == floor_a) {
+            out.back().a1 = h.a1;
+            out.back().b1 = h.b1;
+        } else {
+            out.push_back(h);
+        }
+        // Up to the next hunk at most, which then joins this one.
+        Hunk& k = out.back();
+        const int32_t ceil_a = i + 1 < hunks.size() ? hunks[i + 1].a0 : static_cast<int32_t>(l.size());
+        while (k.a1 < ceil_a && !(is_edge(l, k.a1) && is_edge(r, k.b1))) ++k.a1, ++k.b1;
+    }
+    hunks.swap(out);
+}
+
+// One side's ranges from the hunks, whose ends are edges already.
+LineRanges side_ranges(const std::vector<Hunk>& hunks, bool left) {
     LineRanges out;
-    const int32_t len = static_cast<int32_t>(s.size());
     for (const Hunk& h : hunks) {
         int32_t begin = left ? h.a0 : h.b0;
         int32_t end = left ? h.a1 : h.b1;
         if (begin == end) continue;
-        while (begin > 0 && is_continuation(s, begin)) --begin;
-        while (end < len && is_continuation(s, end)) ++end;
         if (!out.empty() && begin <= out.back().end) out.back().end = std::max(out.back().end, end);
         else out.push_back({begin, end});
     }
@@ -270,8 +323,8 @@ PairRanges diff_line_pair(std::string_view l, std::string_view r) {
     for (Hunk& h : hunks) h.a0 += prefix, h.a1 += prefix, h.b0 += prefix, h.b1 += prefix;
     widen_to_words(hunks, l.substr(0, static_cast<size_t>(nl)), r.substr(0, static_cast<size_t>(nr)));
     merge_close(hunks, 1);
-    return {side_ranges(hunks, l.substr(0, static_cast<size_t>(nl)), true),
-            side_ranges(hunks, r.substr(0, static_cast<size_t>(nr)), false)};
+    widen_to_edges(hunks, l.substr(0, static_cast<size_t>(nl)), r.substr(0, static_cast<size_t>(nr)));
+    return {side_ranges(hunks, true), side_ranges(hunks, false)};
 }
 
 double line_similarity(std::string_view a, std::string_view b) {

@@ -1,7 +1,9 @@
 // Changes within lines: the ranges marked in a pair of lines, how the lines
 // of a difference are paired, and the cache the view keeps.
 #include "blocks.h"
+#include "display_form.h"
 #include "inline_changes.h"
+#include "utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +150,105 @@ TEST(InlineChanges, WhatIsLeftUnmarkedIsEqualOnBothSides) {
         check_well_formed(right, got.right);
         EXPECT_EQ(unmarked(left, got.left), unmarked(right, got.right));
         EXPECT_EQ(left == right, got.left.empty() && got.right.empty());
+    }
+}
+
+// A mark covers whole characters and whole escapes on both sides, so that
+// what is left unmarked reads the same on both.
+TEST(InlineChanges, MarksCoverWholeCharactersAndEscapes) {
+    struct Case {
+        const char* what;
+        std::string left, right;
+        LineRanges want_left, want_right;
+    };
+    const Case cases[] = {
+        {"UTF-8: a character against two sharing its first and last bytes", "na\xc3\xafve",
+         "na\xc3\x83\xc2\xafve", {{2, 4}}, {{2, 6}}},
+        {"UTF-8: a character inserted before one sharing its first byte", "Gr\xc3\xb6\xc3\x9f" "e",
+         "Gr\xc3\xb6\xc3\xa9\xc3\x9f" "e", {{4, 6}}, {{4, 8}}},
+        {"an escape differing in its last digit", expand_line("caf\xe9"), expand_line("caf\xe8"), {{3, 7}},
+         {{3, 7}}},
+        {"an escape differing in its middle digit", expand_line("x\xe9y"), expand_line("x\xf1y"), {{1, 5}},
+         {{1, 5}}},
+        {"a control character against another", expand_line("a\x01 b"), expand_line("a\x02 b"), {{1, 3}},
+         {{1, 3}}},
+        {"an escape inserted before text that looks like one", expand_line("a\\351"), expand_line("a\xe9\\351"), {},
+         {{5, 9}}},
+        {"UTF-8: an accent combined with the letter before it", "cafe\xcc\x81", "cafe\xcc\x80", {{3, 6}},
+         {{3, 6}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PairRanges got = diff_line_pair(c.left, c.right);
+        EXPECT_EQ(show(got.left), show(c.want_left));
+        EXPECT_EQ(show(got.right), show(c.want_right));
+        EXPECT_EQ(unmarked(c.left, got.left), unmarked(c.right, got.right));
+    }
+}
+
+// A raw line made of pieces whose display forms are known, with the offsets
+// of its display text where a mark may begin or end: between characters and
+// escapes, never inside one.
+struct DisplayLine {
+    std::string text;
+    std::vector<bool> edge_ok;   // per offset 0..text.size()
+};
+
+DisplayLine display_of(const std::vector<std::string>& pieces, bool utf8) {
+    DisplayLine d;
+    std::string raw;
+    d.edge_ok.push_back(true);
+    for (const std::string& piece : pieces) {
+        raw += piece;
+        // Byte for byte every raw byte is a character of its own; in UTF-8
+        // a piece is one character (an invalid byte is one escape).
+        std::vector<std::string> units;
+        if (utf8) units.push_back(utf8_expand_line(piece));
+        else
+            for (char c : piece) units.push_back(expand_line(std::string(1, c)));
+        for (const std::string& u : units) {
+            d.text += u;
+            d.edge_ok.resize(d.text.size(), false);
+            d.edge_ok.push_back(true);
+        }
+    }
+    EXPECT_EQ(d.text, utf8 ? utf8_expand_line(raw) : expand_line(raw)) << "the pieces make the line's display form";
+    return d;
+}
+
+TEST(InlineChanges, PropertyMarksKeepCharactersAndEscapesWhole) {
+    // Letters, digits, a backslash and a caret that can look like escapes,
+    // two- and three-byte characters, one with a combining accent, bytes
+    // that are not UTF-8 and control characters.
+    static const std::vector<std::string> alphabet = {
+        "a", "e", "3", "5", "1", "A", "\\", "^", " ", "\xc3\xa9", "\xc3\xaf", "\xc3\x83", "\xc2\xaf",
+        "\xe2\x82\xac", "e\xcc\x81", "\xff", "\xc0", "\x01", "\x1e", "\x7f"};
+    Rng rng{2024};
+    for (int i = 0; i < 4000; ++i) {
+        std::vector<std::string> left, right;
+        size_t n = rng.next() % 16;
+        for (size_t k = 0; k < n; ++k) left.push_back(alphabet[rng.next() % alphabet.size()]);
+        right = left;
+        for (uint32_t edits = 1 + rng.next() % 4; edits > 0; --edits) {
+            size_t at = rng.next() % (right.size() + 1);
+            const std::string& piece = alphabet[rng.next() % alphabet.size()];
+            if (rng.next() % 2 == 0 || at == right.size())
+                right.insert(right.begin() + static_cast<std::ptrdiff_t>(at), piece);
+            else
+                right[at] = piece;
+        }
+        for (bool utf8 : {true, false}) {
+            DisplayLine l = display_of(left, utf8), r = display_of(right, utf8);
+            SCOPED_TRACE(std::string(utf8 ? "UTF-8 " : "bytes ") + "'" + l.text + "' against '" + r.text + "'");
+            PairRanges got = diff_line_pair(l.text, r.text);
+            EXPECT_EQ(unmarked(l.text, got.left), unmarked(r.text, got.right));
+            for (auto [line, ranges] : {std::pair{&l, &got.left}, std::pair{&r, &got.right}})
+                for (const CharRange& range : *ranges) {
+                    EXPECT_TRUE(line->edge_ok[static_cast<size_t>(range.begin)]) << "a mark begins inside at " << range.begin;
+                    EXPECT_TRUE(line->edge_ok[static_cast<size_t>(range.end)]) << "a mark ends inside at " << range.end;
+                }
+            if (HasFailure()) return;
+        }
     }
 }
 

@@ -57,11 +57,16 @@ std::vector<ChangedRow> changed_rows(const DiffInfo& info) {
     return rows;
 }
 
-// What drawing one row asks for: the ranges of both panes' lines.
+// The bytes of a line that a pane shows from the line's start: a wide pane
+// of 200 columns.
+constexpr int32_t pane_bytes = 200;
+
+// What drawing one row asks for: the ranges of both panes' lines, as far as
+// the panes show them.
 size_t draw_row(InlineCache& cache, const ChangedRow& r) {
     size_t n = 0;
-    if (r.row < r.block->left.nlines) n += cache.line(*r.block, LEFT, r.row).size();
-    if (r.row < r.block->right.nlines) n += cache.line(*r.block, RIGHT, r.row).size();
+    if (r.row < r.block->left.nlines) n += cache.line(*r.block, LEFT, r.row, pane_bytes).size();
+    if (r.row < r.block->right.nlines) n += cache.line(*r.block, RIGHT, r.row, pane_bytes).size();
     return n;
 }
 

@@ -52,8 +52,8 @@ TEST(InlineChanges, RangesOfLinePairs) {
         {"UTF-8: a three-byte character against a two-byte one", "a \xe2\x82\xac b", "a \xc2\xa3 b", {{2, 5}}, {{2, 4}}},
         {"a long line within the bound keeps its small ranges", long_line({{104, '-'}, {4099, '-'}}),
          long_line({}), {{104, 105}, {4099, 4100}}, {{104, 105}, {4099, 4100}}},
-        {"a long line over the bound marks the whole middle", long_line({{104, '-'}, {4904, '-'}}),
-         long_line({}), {{104, 4905}}, {{104, 4905}}},
+        {"a long line is compared piece by piece: changes far apart stay small",
+         long_line({{104, '-'}, {4904, '-'}}), long_line({}), {{104, 105}, {4904, 4905}}, {{104, 105}, {4904, 4905}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -63,19 +63,20 @@ TEST(InlineChanges, RangesOfLinePairs) {
     }
 }
 
-TEST(InlineChanges, TooManyEditsMarkTheMiddle) {
+TEST(InlineChanges, TooMuchWorkMarksTheMiddle) {
     // Two runs of n bytes replaced, 2n insertions and deletions each: with
-    // n = 100 (400 in all) each is marked on its own; with n = 150 (600, past
-    // the bound) everything between the first and the last change is.
+    // n = 10 (40 in all) each is marked on its own; with n = 100 (400, more
+    // than the search's steps allow) everything between the first and the
+    // last change is.
     auto line = [](size_t n, char first, char second) {
         return "<" + std::string(n, first) + " ... " + std::string(n, second) + ">";
     };
-    PairRanges within = diff_line_pair(line(100, 'p', 'r'), line(100, 'q', 's'));
-    EXPECT_EQ(show(within.left), "[1,101)[106,206)");
-    EXPECT_EQ(show(within.right), "[1,101)[106,206)");
-    PairRanges over = diff_line_pair(line(150, 'p', 'r'), line(150, 'q', 's'));
-    EXPECT_EQ(show(over.left), "[1,306)");
-    EXPECT_EQ(show(over.right), "[1,306)");
+    PairRanges within = diff_line_pair(line(10, 'p', 'r'), line(10, 'q', 's'));
+    EXPECT_EQ(show(within.left), "[1,11)[16,26)");
+    EXPECT_EQ(show(within.right), "[1,11)[16,26)");
+    PairRanges over = diff_line_pair(line(100, 'p', 'r'), line(100, 'q', 's'));
+    EXPECT_EQ(show(over.left), "[1,206)");
+    EXPECT_EQ(show(over.right), "[1,206)");
 }
 
 // Small deterministic generator for the property checks.
@@ -250,6 +251,93 @@ TEST(InlineChanges, PropertyMarksKeepCharactersAndEscapesWhole) {
             if (HasFailure()) return;
         }
     }
+}
+
+// The ranges that lie in [0, end), the last one cut there.
+std::string show_before(const LineRanges& ranges, int32_t end) {
+    LineRanges cut;
+    for (const CharRange& r : ranges)
+        if (r.begin < end) cut.push_back({r.begin, std::min(r.end, end)});
+    return show(cut);
+}
+
+// A long pair of display lines over a small alphabet with multi-byte
+// characters and escapes, the right one the left edited in a few places or
+// in many.
+std::pair<DisplayLine, DisplayLine> long_random_pair(Rng& rng, bool utf8) {
+    static const std::vector<std::string> alphabet = {"a", "b", " ", "\xc3\xa9", "\xe2\x82\xac", "\xff", "\x01", "e\xcc\x81"};
+    std::vector<std::string> left, right;
+    const size_t n = 200 + rng.next() % 2500;
+    for (size_t k = 0; k < n; ++k) left.push_back(alphabet[rng.next() % alphabet.size()]);
+    right = left;
+    const uint32_t edits = rng.next() % 2 ? 1 + rng.next() % 8 : 50 + rng.next() % 400;
+    for (uint32_t e = 0; e < edits; ++e) {
+        size_t at = rng.next() % (right.size() + 1);
+        const std::string& piece = alphabet[rng.next() % alphabet.size()];
+        switch (rng.next() % 3) {
+        case 0: right.insert(right.begin() + static_cast<std::ptrdiff_t>(at), piece); break;
+        case 1: if (at < right.size()) right.erase(right.begin() + static_cast<std::ptrdiff_t>(at)); break;
+        default: if (at < right.size()) right[at] = piece; break;
+        }
+    }
+    return {display_of(left, utf8), display_of(right, utf8)};
+}
+
+TEST(InlineChanges, LongLinesPieceByPiece) {
+    Rng rng{99};
+    for (int i = 0; i < 300; ++i) {
+        const bool utf8 = i % 2 == 0;
+        auto [l, r] = long_random_pair(rng, utf8);
+        SCOPED_TRACE(std::string(utf8 ? "UTF-8" : "bytes") + " pair " + std::to_string(i));
+        const PairRanges whole = diff_line_pair(l.text, r.text);
+        EXPECT_EQ(unmarked(l.text, whole.left), unmarked(r.text, whole.right));
+        for (auto [line, ranges] : {std::pair{&l, &whole.left}, std::pair{&r, &whole.right}})
+            for (const CharRange& range : *ranges) {
+                EXPECT_TRUE(line->edge_ok[static_cast<size_t>(range.begin)]) << range.begin;
+                EXPECT_TRUE(line->edge_ok[static_cast<size_t>(range.end)]) << range.end;
+            }
+        // Piece by piece: each piece looks at a bounded part of the lines,
+        // and what it finds before the point reached is what the whole
+        // comparison finds there.
+        PairProgress p;
+        int pieces = 0;
+        while (!p.finished) {
+            const int32_t left_before = p.left_done, right_before = p.right_done;
+            compare_piece(p, l.text, r.text);
+            ++pieces;
+            ASSERT_GT(p.left_done + p.right_done, left_before + right_before) << "a piece moves on";
+            ASSERT_LE(p.left_done - left_before, inline_piece_bytes + 3);
+            ASSERT_LE(p.right_done - right_before, inline_piece_bytes + 3);
+            ASSERT_EQ(show_before(p.left, p.left_done), show_before(whole.left, p.left_done)) << "piece " << pieces;
+            ASSERT_EQ(show_before(p.right, p.right_done), show_before(whole.right, p.right_done)) << "piece " << pieces;
+        }
+        EXPECT_EQ(show(p.left), show(whole.left));
+        EXPECT_EQ(show(p.right), show(whole.right));
+        if (HasFailure()) return;
+    }
+}
+
+TEST(InlineChanges, TheCacheComparesLongLinesAsFarAsAskedFor) {
+    // 100,000 bytes a line, a change every 1,000 bytes.
+    std::string left, right;
+    for (int i = 0; i < 20000; ++i) left += "abcd ";
+    right = left;
+    for (size_t at = 500; at < right.size(); at += 1000) right[at] = 'x';
+    blocks::Comparison cmp;
+    Block& b = cmp.change({left}, {right});
+    const PairRanges whole = diff_line_pair(left, right);
+    ASSERT_EQ(whole.left.size(), 100u);
+
+    InlineCache cache;
+    const LineRanges& near = cache.line(b, LEFT, 0, 300);
+    EXPECT_EQ(show_before(near, 300), show_before(whole.left, 300));
+    EXPECT_LE(near.size(), 2u) << "only the part asked for is compared";
+    EXPECT_EQ(show_before(cache.line(b, RIGHT, 0, 300), 300), show_before(whole.right, 300));
+    // Scrolled sideways: further on, and then the whole line.
+    EXPECT_EQ(show_before(cache.line(b, RIGHT, 0, 50000), 50000), show_before(whole.right, 50000));
+    EXPECT_LE(cache.line(b, LEFT, 0, 50000).size(), 52u);
+    EXPECT_EQ(show(cache.line(b, LEFT, 0)), show(whole.left));
+    EXPECT_EQ(show(cache.line(b, RIGHT, 0, 10)), show(whole.right)) << "kept once compared";
 }
 
 TEST(InlineChanges, Similarity) {

@@ -234,7 +234,7 @@ void draw_band_rows(const PaneDrawing& d, const RowBand& band, int colour) {
         const Chunk& text = text_chunk(mine, opposite);
         PARLOX_ASSERT(text.has_text());
         const int baseline = static_cast<int>(bottom - descent);
-        if (const LineRanges* marks = row_marks ? row_marks(*b, d.side, i) : nullptr)
+        if (const LineRanges* marks = row_marks ? row_marks(*b, d.side, i, d.width) : nullptr)
             draw_marked_row(d, colour, text, i, bottom - line_height, baseline, *marks);
         else
             draw_row_text(d.display, d.window, colour, text, i, d.width, baseline);
@@ -363,6 +363,16 @@ long long text_x(const char* text, int length, int offset) {
     long long x = -static_cast<long long>(view.h_offset);
     for (int k = 0; k < offset; ++k) x += font_glyph(static_cast<unsigned char>(text[k])).width;
     return x;
+}
+
+int text_shown_end(const char* text, int length, int width) {
+    if (!text_by_characters() && fixed_width)
+        return static_cast<int>(std::min<long long>(length, static_cast<long long>(view.h_offset) + width / char_width + 2));
+    // Doubling, so the walks text_x makes add up to about twice the part shown;
+    // the glyph after the last one placed in the pane may still reach into it.
+    long long end = 256;
+    while (end < length && text_x(text, length, static_cast<int>(end)) < width) end *= 2;
+    return static_cast<int>(std::min<long long>(length, end));
 }
 
 void draw_text_span(Display* display, Window window, int colour, const char* text, int length,

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -314,10 +315,6 @@ bool has_inline_changes(const Block& b) {
     return b.left.kind == DIFF && b.right.kind == DIFF && b.left.has_text() && b.right.has_text();
 }
 
-} // namespace
-
-namespace {
-
 int32_t clamped_size(std::string_view s) {
     return static_cast<int32_t>(std::min(s.size(), static_cast<size_t>(INT32_MAX)));
 }
@@ -371,23 +368,25 @@ Cut find_cut(const std::vector<Hunk>& hunks, std::string_view l, std::string_vie
     const int32_t na = clamped_size(l), nb = clamped_size(r);
     const int32_t middle = (na + nb) / 2;
     // The equal stretches: before each hunk, and after the last.
-    auto try_stretch = [&](int32_t a, int32_t b, int32_t length, int32_t from, Cut& cut) {
+    // An edge of both lines in the equal stretch of `length` bytes from
+    // (a, b), looked for from `from` back, then on; never the pieces' start,
+    // so that every piece moves on.
+    auto edge_in_stretch = [&](int32_t a, int32_t b, int32_t length, int32_t from) -> std::optional<Cut> {
         for (int32_t k = from; k >= 0; --k)
-            if (a + b + 2 * k > 0 && is_edge(l, a + k) && is_edge(r, b + k)) return cut = {a + k, b + k}, true;
+            if (a + b + 2 * k > 0 && is_edge(l, a + k) && is_edge(r, b + k)) return Cut{a + k, b + k};
         for (int32_t k = from + 1; k <= length; ++k)
-            if (is_edge(l, a + k) && is_edge(r, b + k)) return cut = {a + k, b + k}, true;
-        return false;
+            if (is_edge(l, a + k) && is_edge(r, b + k)) return Cut{a + k, b + k};
+        return std::nullopt;
     };
     int32_t a = 0, b = 0;
     bool passed_middle = false;
-    Cut cut{na, nb};
     for (size_t i = 0; i <= hunks.size(); ++i) {
         const int32_t length = i < hunks.size() ? hunks[i].a0 - a : na - a;
         if (passed_middle) {
-            if (length > 0 && try_stretch(a, b, length, 0, cut)) return cut;
+            if (length > 0)
+                if (std::optional<Cut> cut = edge_in_stretch(a, b, length, 0)) return *cut;
         } else if (a + b + 2 * length >= middle) {
-            const int32_t at = std::max(0, (middle - a - b) / 2);
-            if (try_stretch(a, b, length, at, cut)) return cut;
+            if (std::optional<Cut> cut = edge_in_stretch(a, b, length, std::max(0, (middle - a - b) / 2))) return *cut;
             passed_middle = true;
         }
         if (i == hunks.size()) break;

@@ -368,8 +368,8 @@ long long text_x(const char* text, int length, int offset) {
 int text_shown_end(const char* text, int length, int width) {
     if (!text_by_characters() && fixed_width)
         return static_cast<int>(std::min<long long>(length, static_cast<long long>(view.h_offset) + width / char_width + 2));
-    // Doubling, so the walks text_x makes add up to about twice the part shown;
-    // the glyph after the last one placed in the pane may still reach into it.
+    // Doubling: the walks text_x makes add up to about twice the part shown,
+    // and the end found lies past the pane's right edge.
     long long end = 256;
     while (end < length && text_x(text, length, static_cast<int>(end)) < width) end *= 2;
     return static_cast<int>(std::min<long long>(length, end));

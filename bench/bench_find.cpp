@@ -57,11 +57,16 @@ std::vector<ChangedRow> changed_rows(const DiffInfo& info) {
     return rows;
 }
 
-// What drawing one row asks for: the ranges of both panes' lines.
+// The bytes of a line that a pane shows from the line's start: a wide pane
+// of 200 columns.
+constexpr int32_t pane_bytes = 200;
+
+// What drawing one row asks for: the ranges of both panes' lines, as far as
+// the panes show them.
 size_t draw_row(InlineCache& cache, const ChangedRow& r) {
     size_t n = 0;
-    if (r.row < r.block->left.nlines) n += cache.line(*r.block, LEFT, r.row).size();
-    if (r.row < r.block->right.nlines) n += cache.line(*r.block, RIGHT, r.row).size();
+    if (r.row < r.block->left.nlines) n += cache.line(*r.block, LEFT, r.row, pane_bytes).size();
+    if (r.row < r.block->right.nlines) n += cache.line(*r.block, RIGHT, r.row, pane_bytes).size();
     return n;
 }
 
@@ -78,6 +83,38 @@ void add_large_change(DiffInfo& info, int32_t n) {
         while (line.size() < 60) line += std::string(" ") + words[next() % 8];
         std::string edited = line;
         edited[10 + next() % 40] = '#';
+        for (auto [c, s] : {std::pair<Chunk*, const std::string*>{&b.left, &line}, {&b.right, &edited}}) {
+            c->dtext.push_back(info.text.store(s->data(), s->size()));
+            c->tlen.push_back(static_cast<int32_t>(s->size()));
+            c->nlines = i + 1;
+        }
+    }
+    b.nrows = n;
+}
+
+// A difference of `n` lines of 100,000 bytes against as many, over a small
+// alphabet, where every fourth right line is its own random text, and the
+// others are their left line with a change every 1,000 bytes, with 300
+// changes within 3,000 bytes in the middle, or with one change near each end.
+void add_long_lines(DiffInfo& info, int32_t n) {
+    uint64_t state = 4711;
+    auto next = [&] { return state = state * 6364136223846793005ULL + 1442695040888963407ULL, state >> 33; };
+    auto random_text = [&](size_t length) {
+        std::string s(length, ' ');
+        for (char& c : s) c = "abcd "[next() % 5];
+        return s;
+    };
+    Block& b = info.blocks.emplace_back();
+    b.left.kind = b.right.kind = DIFF;
+    for (int32_t i = 0; i < n; ++i) {
+        const size_t length = 100000;
+        std::string line = random_text(length), edited = line;
+        switch (i % 4) {
+        case 0: edited = random_text(length); break;
+        case 1: for (size_t at = 500; at < length; at += 1000) edited[at] = 'x'; break;
+        case 2: for (int k = 0; k < 300; ++k) edited[length / 2 + next() % 3000] = "abcd "[next() % 5]; break;
+        default: edited[10] = 'x', edited[length - 10] = 'x'; break;
+        }
         for (auto [c, s] : {std::pair<Chunk*, const std::string*>{&b.left, &line}, {&b.right, &edited}}) {
             c->dtext.push_back(info.text.store(s->data(), s->size()));
             c->tlen.push_back(static_cast<int32_t>(s->size()));
@@ -200,6 +237,23 @@ int main(int argc, char** argv) {
         }
         std::string label = "first row of a " + std::to_string(n) + "-line difference";
         line(label.c_str(), first_row);
+    }
+    {
+        DiffInfo long_lines;
+        add_long_lines(long_lines, static_cast<int32_t>(page));
+        const Block& b = long_lines.blocks.front();
+        std::vector<double> long_fresh, long_again;
+        for (int i = 0; i < std::max(3, repetitions / 3); ++i) {
+            InlineCache cache;
+            double start = now();
+            for (int32_t row = 0; row < b.nrows; ++row) marked += draw_row(cache, ChangedRow{&b, row});
+            double middle = now();
+            for (int32_t row = 0; row < b.nrows; ++row) marked += draw_row(cache, ChangedRow{&b, row});
+            long_fresh.push_back(middle - start);
+            long_again.push_back(now() - middle);
+        }
+        line("page of 40 rows of 100 KB lines, first time", long_fresh);
+        line("the same page again (kept)", long_again);
     }
     std::printf("(%zu ranges marked in all)\n", marked);
     std::printf("\ntarget not-found search under 100 ms: %s\n", verdict(all_fast));

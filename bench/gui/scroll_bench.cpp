@@ -20,6 +20,8 @@
 // within lines marked (Options → Highlight Changes Within Lines), once with
 // the marks kept as the program keeps them and once forgetting them before
 // every step, so that every drawn row pays for its pairing and comparison.
+// So is a comparison of 320 changed lines of 100,000 bytes over a small
+// alphabet ("100K"), plain and marked, three steps each way.
 #include "app_shell.h"
 #include "main_window.h"
 #include "resources.h"
@@ -35,9 +37,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -103,6 +108,7 @@ struct Comparison {
     long long page_pixels = 0, row_pixels = 0;
     unsigned long page_requests = 0;
     int page_steps = 0, row_steps = 0;
+    int steps = 20;     // most page and row steps each way
 };
 
 // How many lines of the differences with lines on both sides carry marks:
@@ -151,6 +157,7 @@ const Step page_down{"PageDown", XK_Next, false}, page_up{"PageUp", XK_Prior, fa
 // Starts in the middle of the comparison, so that none of the steps is
 // refused at either end (timed_key waits for the view to move).
 void measure(Comparison& c, int steps, bool record) {
+    steps = std::min(steps, c.steps);
     show(c);
     const int middle = c.diff->nrows / 2;
     move_to_row(middle);
@@ -181,6 +188,44 @@ void measure(Comparison& c, int steps, bool record) {
         double seconds = timed_key(to_end);
         if (record) c.end.push_back(seconds);
     }
+}
+
+// A comparison that is one difference of `rows` lines of 100,000 bytes on
+// each side, over a small alphabet: every fourth right line its own random
+// text, the others their left line with a change every 1,000 bytes, with
+// 300 changes within 3,000 bytes, or with one change near each end.
+std::unique_ptr<DiffInfo> long_lines_comparison(int rows) {
+    auto info = std::make_unique<DiffInfo>();
+    uint64_t state = 4711;
+    auto next = [&] { return state = state * 6364136223846793005ULL + 1442695040888963407ULL, state >> 33; };
+    auto random_text = [&](size_t length) {
+        std::string s(length, ' ');
+        for (char& c : s) c = "abcd "[next() % 5];
+        return s;
+    };
+    Block& b = info->blocks.emplace_back();
+    b.left.kind = b.right.kind = DIFF;
+    const size_t length = 100000;
+    for (int i = 0; i < rows; ++i) {
+        std::string line = random_text(length), edited = line;
+        switch (i % 4) {
+        case 0: edited = random_text(length); break;
+        case 1: for (size_t at = 500; at < length; at += 1000) edited[at] = 'x'; break;
+        case 2: for (int k = 0; k < 300; ++k) edited[length / 2 + next() % 3000] = "abcd "[next() % 5]; break;
+        default: edited[10] = 'x', edited[length - 10] = 'x'; break;
+        }
+        for (auto [c, text] : {std::pair<Chunk*, const std::string*>{&b.left, &line}, {&b.right, &edited}}) {
+            c->dtext.push_back(info->text.store(text->data(), text->size()));
+            c->tlen.push_back(static_cast<int32_t>(text->size()));
+        }
+    }
+    b.left.nlines = b.right.nlines = b.nrows = rows;
+    info->status = 1;
+    info->nrows = info->llines = info->rlines = rows;
+    info->maxcols = static_cast<int32_t>(length);
+    info->longline = b.left.dtext.front();
+    info->first = info->last = &b;
+    return info;
 }
 
 }  // namespace
@@ -236,13 +281,22 @@ int main(int argc, char** argv) {
     }
 
     std::vector<BenchPair> pairs = start_with_bench_pairs("bench_scroll", options, utf8_percent);
+    // A page step takes 39 rows: three each way from the middle of 320.
+    pairs.push_back(BenchPair{"100K", long_lines_comparison(320), nullptr});
+    pairs.back().diff = pairs.back().owned.get();
 
     std::vector<Comparison> comparisons;
-    for (BenchPair& pair : pairs)
+    for (BenchPair& pair : {std::ref(pairs[0]), std::ref(pairs[1])})
         comparisons.push_back(Comparison{pair.label.c_str(), &pair, pair.diff, Marks::off, {}, {}, {}});
     BenchPair& large_pair = pairs[1];
     comparisons.push_back(Comparison{"1M+in", &large_pair, large_pair.diff, Marks::kept, {}, {}, {}});
     comparisons.push_back(Comparison{"1M+in0", &large_pair, large_pair.diff, Marks::cold, {}, {}, {}});
+    BenchPair& long_pair = pairs[2];
+    for (Marks marks : {Marks::off, Marks::kept, Marks::cold}) {
+        comparisons.push_back(Comparison{marks == Marks::off ? "100K" : marks == Marks::kept ? "100K+in" : "100K+in0",
+                                         &long_pair, long_pair.diff, marks, {}, {}, {}});
+        comparisons.back().steps = 3;
+    }
     print_marked_lines(*large_pair.diff);
     point_at_left_pane();
 
@@ -274,13 +328,14 @@ int main(int argc, char** argv) {
     std::printf("summary 1M page step %.9f s, %.2f rows, %.1f requests\n", median(large.page),
                 large.page_pixels / row_pixels / std::max(1, large.page_steps),
                 static_cast<double>(large.page_requests) / std::max(1, large.page_steps));
-    for (size_t k : {size_t{2}, size_t{3}}) {
+    for (size_t k : {size_t{2}, size_t{3}, size_t{5}, size_t{6}}) {
         const Comparison& marked = comparisons[k];
-        std::printf("ratio %s/1M, changes within lines %s (medians): page step %.2f, row step %.2f, "
+        const Comparison& plain = k < 5 ? large : comparisons[4];
+        std::printf("ratio %s/%s, changes within lines %s (medians): page step %.2f, row step %.2f, "
                     "Ctrl+End %.2f\n",
-                    marked.label, marked.marks == Marks::kept ? "marked" : "marked, nothing kept",
-                    median(marked.page) / median(large.page), median(marked.row) / median(large.row),
-                    median(marked.end) / median(large.end));
+                    marked.label, plain.label, marked.marks == Marks::kept ? "marked" : "marked, nothing kept",
+                    median(marked.page) / median(plain.page), median(marked.row) / median(plain.row),
+                    median(marked.end) / median(plain.end));
     }
 
     return_to_placeholder();

@@ -25,10 +25,13 @@ void show_inline_marks(bool on) {
     legend_show_change_colours(on);
 }
 
-const LineRanges* inline_marks_of(const Block& b, Side side, int line) {
+const LineRanges* inline_marks_of(const Block& b, Side side, int line, int pane_width) {
     if (!shown) return nullptr;
     if (b.selected != NEITHER && b.selected != side) return nullptr;
-    const LineRanges& ranges = cache.line(b, side, line);
+    const Chunk& chunk = side == LEFT ? b.left : b.right;
+    if (chunk.kind != DIFF || line < 0 || static_cast<size_t>(line) >= chunk.dtext.size()) return nullptr;
+    const int reach = text_shown_end(chunk.dtext[static_cast<size_t>(line)], chunk.tlen[static_cast<size_t>(line)], pane_width);
+    const LineRanges& ranges = cache.line(b, side, line, reach);
     return ranges.empty() ? nullptr : &ranges;
 }
 

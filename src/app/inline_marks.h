@@ -14,8 +14,10 @@ void show_inline_marks(bool shown);
 // (0-based within the chunk) of `side` of `b`, or null when nothing on that
 // row is marked. While a difference has no chosen side both sides are marked;
 // once one is chosen, only that side keeps its marks, since the other side's
-// text will not reach the merged file.
-const LineRanges* inline_marks_of(const Block& b, Side side, int line);
+// text will not reach the merged file. The ranges are complete as far as a
+// pane `pane_width` pixels wide shows the row; a long line is compared
+// further only as it comes into view.
+const LineRanges* inline_marks_of(const Block& b, Side side, int line, int pane_width);
 
 // Forgets every answer kept: the comparison they were computed for is gone.
 void inline_marks_follow_comparison();

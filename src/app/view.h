@@ -78,9 +78,15 @@ std::optional<RowBand> band_at(long long pane_height, long long y);
 using PaneOverlay = void (*)(Widget pane, const XRectangle& area);
 void add_pane_overlay(PaneOverlay draw);
 // The byte ranges of a drawn row to show in the change colours (line `line`
-// of `side` of a Block), or null for a plain row.
-using RowMarks = const LineRanges* (*)(const Block& b, Side side, int line);
+// of `side` of a Block, in a pane `pane_width` pixels wide), or null for a
+// plain row. The ranges must be complete as far as the pane shows the row.
+using RowMarks = const LineRanges* (*)(const Block& b, Side side, int line, int pane_width);
 void set_row_marks(RowMarks marks);
+// How much of a row's display text a pane `width` pixels wide shows at the
+// present sideways position: a byte offset at or after the end of the last
+// character that reaches into the pane, so that what lies beyond it is out
+// of view. Costs about as much as drawing the row.
+int text_shown_end(const char* text, int length, int width);
 // Told after each move of the panes, once they are repainted.
 using ViewMoved = void (*)();
 void on_view_moved(ViewMoved vertically, ViewMoved sideways);

@@ -266,7 +266,7 @@ void draw_band_rows(const PaneDrawing& d, const RowBand& band, int colour) {
                  {static_cast<short>(row.x), static_cast<short>(row.y),
                   static_cast<unsigned short>(row.width), static_cast<unsigned short>(row.height)});
         const int baseline = static_cast<int>(bottom - descent);
-        if (const LineRanges* marks = row_marks ? row_marks(*b, d.side, i) : nullptr)
+        if (const LineRanges* marks = row_marks ? row_marks(*b, d.side, i, d.width) : nullptr)
             draw_marked_row(d, colour, text, i, bottom - line_height, baseline, *marks);
         else
             draw_row_text(d.display, d.window, colour, text, i, d.width, baseline);
@@ -419,6 +419,16 @@ InkBox text_ink(const char* text, int length, int begin, int end) {
     }
     if (!inked) return {advance_left, advance_right, 0, 0};
     return box;
+}
+
+int text_shown_end(const char* text, int length, int width) {
+    if (!text_by_characters() && fixed_width)
+        return static_cast<int>(std::min<long long>(length, static_cast<long long>(view.h_offset) + width / char_width + 2));
+    // Doubling: the walks text_x makes add up to about twice the part shown,
+    // and the end found lies past the pane's right edge.
+    long long end = 256;
+    while (end < length && text_x(text, length, static_cast<int>(end)) < width) end *= 2;
+    return static_cast<int>(std::min<long long>(length, end));
 }
 
 void draw_text_span(Display* display, Window window, int colour, const char* text, int length,

@@ -1,10 +1,12 @@
 #include "inline_changes.h"
 
 #include "myers.h"
+#include "utf8.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -20,11 +22,13 @@ struct Hunk {
 };
 
 // The hunks between a[0, n) and b[0, m), by Myers' search (myers.h), or
-// false when more than max_edits insertions and deletions are needed.
-bool myers_hunks(const char* a, int32_t n, const char* b, int32_t m, int32_t max_edits,
-                 std::vector<Hunk>& hunks) {
+// false when the search takes more than inline_max_steps steps. The steps
+// bound the edits too: d insertions and deletions take d * d / 2 steps at
+// least, and the search keeps about as many integers.
+bool myers_hunks(const char* a, int32_t n, const char* b, int32_t m, std::vector<Hunk>& hunks) {
     std::vector<CommonRun> runs;
-    if (!myers_runs(n, m, max_edits, LLONG_MAX, [a, b](int32_t x, int32_t y) { return a[x] == b[y]; }, runs))
+    if (!myers_runs(n, m, n + m, inline_max_steps, [a, b](int32_t x, int32_t y) { return a[x] == b[y]; },
+                    runs))
         return false;
     int32_t px = 0, py = 0;
     for (const CommonRun& run : runs) {
@@ -83,35 +87,91 @@ void widen_to_words(std::vector<Hunk>& hunks, std::string_view l, std::string_vi
     merge_close(hunks, 0);
 }
 
-bool is_continuation(std::string_view s, int32_t i) {
-    return (static_cast<unsigned char>(s[static_cast<size_t>(i)]) & 0xC0) == 0x80;
+bool is_octal(char c, char highest) { return c >= '0' && c <= highest; }
+
+// Whether bytes [i, i + 4) of a display text read as the escape of a byte:
+// a backslash and three octal digits (display_form.h, utf8.h).
+bool escape_at(std::string_view s, size_t i) {
+    return i + 4 <= s.size() && s[i] == '\\' && is_octal(s[i + 1], '3') && is_octal(s[i + 2], '7') &&
+           is_octal(s[i + 3], '7');
 }
 
-// One side's ranges from the hunks, their ends moved out to whole UTF-8
-// characters, and joined where that made them meet.
-LineRanges side_ranges(const std::vector<Hunk>& hunks, std::string_view s, bool left) {
-    LineRanges out;
-    const int32_t len = static_cast<int32_t>(s.size());
-    for (const Hunk& h : hunks) {
-        int32_t begin = left ? h.a0 : h.b0;
-        int32_t end = left ? h.a1 : h.b1;
-        if (begin == end) continue;
-        while (begin > 0 && is_continuation(s, begin)) --begin;
-        while (end < len && is_continuation(s, end)) ++end;
-        if (!out.empty() && begin <= out.back().end) out.back().end = std::max(out.back().end, end);
-        else out.push_back({begin, end});
+// Whether bytes [i, i + 2) read as a control character: a caret and one of
+// the characters "?" to "_".
+bool caret_at(std::string_view s, size_t i) {
+    return i + 2 <= s.size() && s[i] == '^' && s[i + 1] >= '?' && s[i + 1] <= '_';
+}
+
+// Whether a mark may begin or end before byte i of a display text: not
+// inside a UTF-8 sequence, not inside an escape, and not before a zero-width
+// character, which is drawn over the character before it. Text that merely
+// looks like an escape ("\351" typed as such) is kept whole too: the display
+// text alone cannot tell the two apart, and marking it whole costs nothing.
+bool is_edge(std::string_view s, int32_t at) {
+    if (at <= 0 || static_cast<size_t>(at) >= s.size()) return true;
+    const size_t i = static_cast<size_t>(at);
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if ((c & 0xC0) == 0x80) return false;
+    for (size_t back = 1; back <= 3 && back <= i; ++back)
+        if (escape_at(s, i - back)) return false;
+    if (caret_at(s, i - 1)) return false;
+    if (c >= 0xC0) {
+        const Utf8Decoded d = utf8_decode(s.data() + i, s.data() + s.size());
+        if (d.status == Utf8Status::OK && utf8_char_width(d.code) == 0) return false;
     }
-    return out;
+    return true;
+}
+
+// Moves the hunks' ends out to edges (is_edge) on both lines at once. The
+// bytes between two hunks, and before the first and after the last, are the
+// same on both sides, so moving both ends by the same count into them keeps
+// what is left unmarked the same text on both sides; a hunk that reaches its
+// neighbour joins it.
+void widen_to_edges(std::vector<Hunk>& hunks, std::string_view l, std::string_view r) {
+    std::vector<Hunk> out;
+    for (size_t i = 0; i < hunks.size(); ++i) {
+        Hunk h = hunks[i];
+        const int32_t floor_a = out.empty() ? 0 : out.back().a1;
+        while (h.a0 > floor_a && !(is_edge(l, h.a0) && is_edge(r, h.b0))) --h.a0, --h.b0;
+        if (!out.empty() && h.a0 == floor_a) {
+            out.back().a1 = h.a1;
+            out.back().b1 = h.b1;
+        } else {
+            out.push_back(h);
+        }
+        // Up to the next hunk at most, which then joins this one.
+        Hunk& k = out.back();
+        const int32_t ceil_a = i + 1 < hunks.size() ? hunks[i + 1].a0 : static_cast<int32_t>(l.size());
+        while (k.a1 < ceil_a && !(is_edge(l, k.a1) && is_edge(r, k.b1))) ++k.a1, ++k.b1;
+    }
+    hunks.swap(out);
 }
 
 // The adjacent byte pairs of a line (its ends count as NUL, which display
-// text never holds), for the similarity of two lines: sorted, for the exact
-// count of pairs in common, and counted into 256 buckets, whose sum of
-// smaller counts bounds that count from above at a fraction of the cost.
+// text never holds), for the similarity of two lines: each pair once, sorted,
+// with how often it occurs, for the exact count of pairs in common (a line
+// over a small alphabet has few different pairs however long it is), and
+// counted into 256 buckets, whose sum of smaller counts bounds that count
+// from above at a fraction of the cost.
 struct Profile {
     std::vector<uint16_t> pairs;
+    std::vector<uint16_t> counts;
+    size_t total = 0;
     alignas(16) uint8_t buckets[256];
 };
+
+// Sorts by the low byte, then stably by the high one: two passes over the
+// pairs, where a general sort takes several times as long on a long line.
+void sort_pairs(std::vector<uint16_t>& pairs) {
+    std::vector<uint16_t> scratch(pairs.size());
+    for (int shift : {0, 8}) {
+        size_t start[257] = {};
+        for (uint16_t pair : pairs) ++start[(pair >> shift & 255) + 1];
+        for (size_t i = 1; i <= 256; ++i) start[i] += start[i - 1];
+        for (uint16_t pair : pairs) scratch[start[pair >> shift & 255]++] = pair;
+        pairs.swap(scratch);
+    }
+}
 
 void make_profile(std::string_view s, Profile& p) {
     size_t n = std::min(s.size(), static_cast<size_t>(inline_profile_bytes));
@@ -127,7 +187,19 @@ void make_profile(std::string_view s, Profile& p) {
         if (bucket < 255) ++bucket;
         prev = c;
     }
-    std::sort(p.pairs.begin(), p.pairs.end());
+    sort_pairs(p.pairs);
+    p.total = p.pairs.size();
+    p.counts.clear();
+    size_t distinct = 0;
+    for (size_t i = 0; i < p.pairs.size(); ++i) {
+        if (distinct > 0 && p.pairs[distinct - 1] == p.pairs[i]) {
+            ++p.counts.back();
+        } else {
+            p.pairs[distinct++] = p.pairs[i];
+            p.counts.push_back(1);
+        }
+    }
+    p.pairs.resize(distinct);
 }
 
 // At least the number of pairs the two lines have in common.
@@ -148,17 +220,12 @@ size_t common_at_most(const Profile& a, const Profile& b) {
 }
 
 size_t common_exactly(const Profile& a, const Profile& b) {
-    // Without branches: which list moves on is all but random here.
-    const uint16_t* x = a.pairs.data();
-    const uint16_t* y = b.pairs.data();
-    const uint16_t* x_end = x + a.pairs.size();
-    const uint16_t* y_end = y + b.pairs.size();
     size_t common = 0;
-    while (x < x_end && y < y_end) {
-        uint16_t u = *x, v = *y;
-        common += u == v;
-        x += u <= v;
-        y += v <= u;
+    for (size_t i = 0, j = 0; i < a.pairs.size() && j < b.pairs.size();) {
+        const uint16_t u = a.pairs[i], v = b.pairs[j];
+        if (u == v) common += std::min(a.counts[i], b.counts[j]);
+        i += u <= v;
+        j += v <= u;
     }
     return common;
 }
@@ -166,7 +233,7 @@ size_t common_exactly(const Profile& a, const Profile& b) {
 // The Dice coefficient of two lines, or 0 when it is surely below the
 // pairing threshold.
 double similarity(const Profile& a, const Profile& b) {
-    double total = static_cast<double>(a.pairs.size() + b.pairs.size());
+    double total = static_cast<double>(a.total + b.total);
     if (2.0 * static_cast<double>(common_at_most(a, b)) < inline_pair_threshold * total) return 0.0;
     return 2.0 * static_cast<double>(common_exactly(a, b)) / total;
 }
@@ -248,11 +315,22 @@ bool has_inline_changes(const Block& b) {
     return b.left.kind == DIFF && b.right.kind == DIFF && b.left.has_text() && b.right.has_text();
 }
 
-} // namespace
+int32_t clamped_size(std::string_view s) {
+    return static_cast<int32_t>(std::min(s.size(), static_cast<size_t>(INT32_MAX)));
+}
 
-PairRanges diff_line_pair(std::string_view l, std::string_view r) {
-    const int32_t nl = static_cast<int32_t>(std::min(l.size(), static_cast<size_t>(INT32_MAX)));
-    const int32_t nr = static_cast<int32_t>(std::min(r.size(), static_cast<size_t>(INT32_MAX)));
+// Hunks in the coordinates of l and r, once made readable: whole words,
+// close changes joined, ends on whole characters and escapes.
+void make_readable(std::vector<Hunk>& hunks, std::string_view l, std::string_view r) {
+    widen_to_words(hunks, l, r);
+    merge_close(hunks, 1);
+    widen_to_edges(hunks, l, r);
+}
+
+// The rest of two lines, both within a piece: their common beginning and end
+// set aside, the middles compared whole.
+std::vector<Hunk> last_piece(std::string_view l, std::string_view r) {
+    const int32_t nl = clamped_size(l), nr = clamped_size(r);
     int32_t prefix = 0;
     while (prefix < nl && prefix < nr && l[static_cast<size_t>(prefix)] == r[static_cast<size_t>(prefix)]) ++prefix;
     int32_t suffix = 0;
@@ -260,25 +338,120 @@ PairRanges diff_line_pair(std::string_view l, std::string_view r) {
            l[static_cast<size_t>(nl - 1 - suffix)] == r[static_cast<size_t>(nr - 1 - suffix)])
         ++suffix;
     const int32_t ml = nl - prefix - suffix, mr = nr - prefix - suffix;
-    if (ml == 0 && mr == 0) return {};
-
     std::vector<Hunk> hunks;
-    if (ml > inline_max_middle || mr > inline_max_middle ||
-        !myers_hunks(l.data() + prefix, ml, r.data() + prefix, mr, inline_max_edits, hunks)) {
+    if (ml == 0 && mr == 0) return hunks;
+    if (!myers_hunks(l.data() + prefix, ml, r.data() + prefix, mr, hunks)) {
         hunks.assign(1, Hunk{0, ml, 0, mr});
     }
     for (Hunk& h : hunks) h.a0 += prefix, h.a1 += prefix, h.b0 += prefix, h.b1 += prefix;
-    widen_to_words(hunks, l.substr(0, static_cast<size_t>(nl)), r.substr(0, static_cast<size_t>(nr)));
-    merge_close(hunks, 1);
-    return {side_ranges(hunks, l.substr(0, static_cast<size_t>(nl)), true),
-            side_ranges(hunks, r.substr(0, static_cast<size_t>(nr)), false)};
+    make_readable(hunks, l, r);
+    return hunks;
+}
+
+// The end of a piece of `s` from `from`: inline_piece_bytes on, moved out
+// to an edge.
+int32_t piece_end(std::string_view s, int32_t from) {
+    int32_t end = from + std::min(inline_piece_bytes, clamped_size(s) - from);
+    while (!is_edge(s, end)) ++end;
+    return end;
+}
+
+// Where a piece's comparison is cut: the part before is final. The search's
+// path from the pieces' starts to their ends is followed to its middle (as
+// many bytes of the left piece and the right one behind it as ahead); the
+// cut is at an edge of both lines in the equal stretch there, else in the
+// next equal stretch. With none, the cut is at the pieces' ends.
+struct Cut {
+    int32_t a, b;
+};
+Cut find_cut(const std::vector<Hunk>& hunks, std::string_view l, std::string_view r) {
+    const int32_t na = clamped_size(l), nb = clamped_size(r);
+    const int32_t middle = (na + nb) / 2;
+    // The equal stretches: before each hunk, and after the last.
+    // An edge of both lines in the equal stretch of `length` bytes from
+    // (a, b), looked for from `from` back, then on; never the pieces' start,
+    // so that every piece moves on.
+    auto edge_in_stretch = [&](int32_t a, int32_t b, int32_t length, int32_t from) -> std::optional<Cut> {
+        for (int32_t k = from; k >= 0; --k)
+            if (a + b + 2 * k > 0 && is_edge(l, a + k) && is_edge(r, b + k)) return Cut{a + k, b + k};
+        for (int32_t k = from + 1; k <= length; ++k)
+            if (is_edge(l, a + k) && is_edge(r, b + k)) return Cut{a + k, b + k};
+        return std::nullopt;
+    };
+    int32_t a = 0, b = 0;
+    bool passed_middle = false;
+    for (size_t i = 0; i <= hunks.size(); ++i) {
+        const int32_t length = i < hunks.size() ? hunks[i].a0 - a : na - a;
+        if (passed_middle) {
+            if (length > 0)
+                if (std::optional<Cut> cut = edge_in_stretch(a, b, length, 0)) return *cut;
+        } else if (a + b + 2 * length >= middle) {
+            if (std::optional<Cut> cut = edge_in_stretch(a, b, length, std::max(0, (middle - a - b) / 2))) return *cut;
+            passed_middle = true;
+        }
+        if (i == hunks.size()) break;
+        a = hunks[i].a1;
+        b = hunks[i].b1;
+        passed_middle = passed_middle || a + b >= middle;
+    }
+    return {na, nb};
+}
+
+// Appends hunks of a piece that starts at (x, y) to the ranges found so far.
+void add_ranges(PairProgress& p, const std::vector<Hunk>& hunks, int32_t x, int32_t y) {
+    auto add = [](LineRanges& out, int32_t begin, int32_t end) {
+        if (begin == end) return;
+        if (!out.empty() && begin <= out.back().end) out.back().end = std::max(out.back().end, end);
+        else out.push_back({begin, end});
+    };
+    for (const Hunk& h : hunks) {
+        add(p.left, x + h.a0, x + h.a1);
+        add(p.right, y + h.b0, y + h.b1);
+    }
+}
+
+} // namespace
+
+void compare_piece(PairProgress& p, std::string_view l, std::string_view r) {
+    if (p.finished) return;
+    const int32_t x = p.left_done, y = p.right_done;
+    const int32_t nl = clamped_size(l), nr = clamped_size(r);
+    if (nl - x <= inline_piece_bytes && nr - y <= inline_piece_bytes) {
+        add_ranges(p, last_piece(l.substr(static_cast<size_t>(x), static_cast<size_t>(nl - x)),
+                                 r.substr(static_cast<size_t>(y), static_cast<size_t>(nr - y))),
+                   x, y);
+        p.left_done = nl;
+        p.right_done = nr;
+        p.finished = true;
+        return;
+    }
+    // Pieces start at edges, so looking at a piece alone finds the same
+    // edges as looking at the whole line.
+    const std::string_view a = l.substr(static_cast<size_t>(x), static_cast<size_t>(piece_end(l, x) - x));
+    const std::string_view b = r.substr(static_cast<size_t>(y), static_cast<size_t>(piece_end(r, y) - y));
+    std::vector<Hunk> hunks;
+    if (!myers_hunks(a.data(), clamped_size(a), b.data(), clamped_size(b), hunks))
+        hunks.assign(1, Hunk{0, clamped_size(a), 0, clamped_size(b)});
+    const Cut cut = find_cut(hunks, a, b);
+    if (cut.a < clamped_size(a) || cut.b < clamped_size(b))
+        while (!hunks.empty() && hunks.back().a0 >= cut.a && hunks.back().b0 >= cut.b) hunks.pop_back();
+    make_readable(hunks, a.substr(0, static_cast<size_t>(cut.a)), b.substr(0, static_cast<size_t>(cut.b)));
+    add_ranges(p, hunks, x, y);
+    p.left_done = x + cut.a;
+    p.right_done = y + cut.b;
+}
+
+PairRanges diff_line_pair(std::string_view l, std::string_view r) {
+    PairProgress p;
+    while (!p.finished) compare_piece(p, l, r);
+    return {std::move(p.left), std::move(p.right)};
 }
 
 double line_similarity(std::string_view a, std::string_view b) {
     Profile pa, pb;
     make_profile(a, pa);
     make_profile(b, pb);
-    return 2.0 * static_cast<double>(common_exactly(pa, pb)) / static_cast<double>(pa.pairs.size() + pb.pairs.size());
+    return 2.0 * static_cast<double>(common_exactly(pa, pb)) / static_cast<double>(pa.total + pb.total);
 }
 
 LinePairing pair_lines(const std::vector<std::string_view>& left, const std::vector<std::string_view>& right) {
@@ -293,13 +466,12 @@ LinePairing pair_lines(const std::vector<std::string_view>& left, const std::vec
     return out;
 }
 
-// One stretch of a Block's lines as the cache keeps it: partners and ranges
-// of its lines, the ranges filled in pair by pair.
+// One stretch of a Block's lines as the cache keeps it: partners of its
+// lines, and per left line with a partner how far the two are compared.
 struct InlineStretch {
     int32_t left_begin = 0, right_begin = 0;
     std::vector<int32_t> left_partner, right_partner;   // indices into the whole sides
-    std::vector<LineRanges> left_ranges, right_ranges;
-    std::vector<uint8_t> done;                          // per left line: ranges filled in
+    std::vector<PairProgress> pairs;                    // per left line
 };
 
 struct InlineBlock {
@@ -321,16 +493,15 @@ struct InlineBlock {
             s->right_begin = rb;
             s->left_partner.assign(static_cast<size_t>(le - lb), -1);
             s->right_partner.assign(static_cast<size_t>(re - rb), -1);
-            s->left_ranges.resize(static_cast<size_t>(le - lb));
-            s->right_ranges.resize(static_cast<size_t>(re - rb));
-            s->done.assign(static_cast<size_t>(le - lb), 0);
+            s->pairs.resize(static_cast<size_t>(le - lb));
             pair_stretch(left, lb, le, right, rb, re, s->left_partner.data(), s->right_partner.data());
         }
         return *s;
     }
 
-    // The ranges of a line, comparing it with its partner if not done yet.
-    const LineRanges& line(Side side, int32_t i) {
+    // The ranges of a line, complete up to byte `reach` of it, comparing it
+    // further with its partner as needed.
+    const LineRanges& line(Side side, int32_t i, int32_t reach) {
         static const LineRanges none;
         const int32_t count = side == LEFT ? stretches.nl : stretches.nr;
         if (i < 0 || i >= count) return none;
@@ -340,13 +511,10 @@ struct InlineBlock {
         size_t li = static_cast<size_t>(l - s.left_begin);
         int32_t r = s.left_partner[li];
         if (r < 0) return none;
-        if (!s.done[li]) {
-            PairRanges pr = diff_line_pair(left[static_cast<size_t>(l)], right[static_cast<size_t>(r)]);
-            s.left_ranges[li] = std::move(pr.left);
-            s.right_ranges[static_cast<size_t>(r - s.right_begin)] = std::move(pr.right);
-            s.done[li] = 1;
-        }
-        return side == LEFT ? s.left_ranges[li] : s.right_ranges[static_cast<size_t>(i - s.right_begin)];
+        PairProgress& p = s.pairs[li];
+        const std::string_view lt = left[static_cast<size_t>(l)], rt = right[static_cast<size_t>(r)];
+        while (!p.finished && (side == LEFT ? p.left_done : p.right_done) < reach) compare_piece(p, lt, rt);
+        return side == LEFT ? p.left : p.right;
     }
 };
 
@@ -360,7 +528,7 @@ InlineChanges compute_inline_changes(const Block& b) {
     InlineBlock ib(b);
     for (Side side : {LEFT, RIGHT}) {
         for (size_t i = 0; i < ic.ranges[side].size(); ++i) {
-            ic.ranges[side][i] = ib.line(side, static_cast<int32_t>(i));
+            ic.ranges[side][i] = ib.line(side, static_cast<int32_t>(i), INT32_MAX);
             InlineStretch& s = ib.stretch(ib.stretches.of(static_cast<int32_t>(i), static_cast<int32_t>(ic.ranges[side].size())));
             (side == LEFT ? ic.pairing.left_partner : ic.pairing.right_partner)[i] =
                 side == LEFT ? s.left_partner[i - static_cast<size_t>(s.left_begin)]
@@ -375,12 +543,12 @@ InlineCache::~InlineCache() = default;
 
 void InlineCache::clear() { blocks_.clear(); }
 
-const LineRanges& InlineCache::line(const Block& b, Side side, int32_t line) {
+const LineRanges& InlineCache::line(const Block& b, Side side, int32_t line, int32_t reach) {
     static const LineRanges none;
     if (!has_inline_changes(b) || (side != LEFT && side != RIGHT)) return none;
     const Chunk& c = side == LEFT ? b.left : b.right;
     if (line < 0 || static_cast<size_t>(line) >= c.dtext.size()) return none;
     std::unique_ptr<InlineBlock>& entry = blocks_[&b];
     if (!entry) entry = std::make_unique<InlineBlock>(b);
-    return entry->line(side, line);
+    return entry->line(side, line, reach);
 }

@@ -6,6 +6,7 @@
 
 #include "comparison.h"
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -28,20 +29,42 @@ struct PairRanges {
     LineRanges right;
 };
 
-// Compares two lines character by character (Myers' algorithm on bytes).
-// For readability a single common character between two changes is marked
-// with them, and a change inside a word that leaves no more of the word
-// unchanged than it changes takes the whole word: "brown" against "green"
-// marks both words, not "brow" and "gree", while a typo in a long word
-// ("colour", "color") stays one character.
-// Work is bounded: when, after the common beginning and end are set aside,
-// either middle is longer than inline_max_middle bytes or the two differ by
-// more than inline_max_edits insertions and deletions, the two middles are
-// marked whole.
+// Compares two display texts character by character (Myers' algorithm on
+// bytes). For readability a single common character between two changes is
+// marked with them, and a change inside a word that leaves no more of the
+// word unchanged than it changes takes the whole word: "brown" against
+// "green" marks both words, not "brow" and "gree", while a typo in a long
+// word ("colour", "color") stays one character. A mark covers whole UTF-8
+// characters (with the zero-width ones drawn over them) and whole escapes
+// ("\351", "^A") on both lines at once, so the unmarked rest of the two
+// lines is the same text.
+// Work is bounded: lines longer than inline_piece_bytes are compared piece
+// by piece from their start (compare_piece); when the search for the
+// changes of a piece, or of two lines within a piece with their common
+// beginning and end set aside, takes more than inline_max_steps steps
+// (about 100 insertions and deletions, fewer where they are spread over a
+// long piece), the two are marked whole.
 PairRanges diff_line_pair(std::string_view left, std::string_view right);
 
-constexpr int32_t inline_max_middle = 4000;
-constexpr int32_t inline_max_edits = 500;
+constexpr int32_t inline_piece_bytes = 1000;
+constexpr long long inline_max_steps = 5000;
+
+// How far a pair of lines is compared: the ranges of bytes [0, left_done) of
+// the left line and [0, right_done) of the right one are final.
+struct PairProgress {
+    int32_t left_done = 0, right_done = 0;
+    bool finished = false;
+    LineRanges left, right;
+};
+
+// Compares one more piece of two lines: at most inline_piece_bytes of each
+// (moved out to whole characters), cut in the middle of the comparison's
+// path at a place where the two are equal, so the work per call is bounded
+// whatever the lengths of the lines. When the rest of both lines fits in a
+// piece, the rest is compared whole and the comparison is finished. The
+// pieces are the same however far the comparison is taken, so ranges once
+// found never change.
+void compare_piece(PairProgress& progress, std::string_view left, std::string_view right);
 
 // Similarity of two lines between 0 and 1: the Dice coefficient of their
 // multisets of adjacent byte pairs, the line's ends counting as bytes. Only
@@ -90,9 +113,9 @@ struct InlineBlock;
 
 // What the view keeps for one comparison. A stretch of a Block's lines is
 // paired when one of its lines is first asked for, and a pair of lines
-// compared when one of the two is first asked for, so drawing a page costs
-// only that page's lines. Entries live until clear(), which a new comparison
-// needs since Blocks are keyed by address.
+// compared as far as a line is asked for, so drawing a page costs only that
+// page's lines, and of a long line only the part in view. Entries live until
+// clear(), which a new comparison needs since Blocks are keyed by address.
 class InlineCache {
 public:
     InlineCache();
@@ -101,8 +124,11 @@ public:
     InlineCache& operator=(const InlineCache&) = delete;
 
     // The changed ranges of line `line` (0-based within the chunk) of the
-    // given side of `b`. The reference stays valid until clear().
-    const LineRanges& line(const Block& b, Side side, int32_t line);
+    // given side of `b`, complete at least for its bytes [0, reach); ranges
+    // further on may be missing until a larger reach is asked for. The
+    // reference stays valid until clear(); a later call for the same pair of
+    // lines may add ranges to it.
+    const LineRanges& line(const Block& b, Side side, int32_t line, int32_t reach = INT32_MAX);
     void clear();
     size_t blocks_held() const { return blocks_.size(); }
 

@@ -1,7 +1,9 @@
 // Changes within lines: the ranges marked in a pair of lines, how the lines
 // of a difference are paired, and the cache the view keeps.
 #include "blocks.h"
+#include "display_form.h"
 #include "inline_changes.h"
+#include "utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +52,8 @@ TEST(InlineChanges, RangesOfLinePairs) {
         {"UTF-8: a three-byte character against a two-byte one", "a \xe2\x82\xac b", "a \xc2\xa3 b", {{2, 5}}, {{2, 4}}},
         {"a long line within the bound keeps its small ranges", long_line({{104, '-'}, {4099, '-'}}),
          long_line({}), {{104, 105}, {4099, 4100}}, {{104, 105}, {4099, 4100}}},
-        {"a long line over the bound marks the whole middle", long_line({{104, '-'}, {4904, '-'}}),
-         long_line({}), {{104, 4905}}, {{104, 4905}}},
+        {"a long line is compared piece by piece: changes far apart stay small",
+         long_line({{104, '-'}, {4904, '-'}}), long_line({}), {{104, 105}, {4904, 4905}}, {{104, 105}, {4904, 4905}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -61,19 +63,20 @@ TEST(InlineChanges, RangesOfLinePairs) {
     }
 }
 
-TEST(InlineChanges, TooManyEditsMarkTheMiddle) {
+TEST(InlineChanges, TooMuchWorkMarksTheMiddle) {
     // Two runs of n bytes replaced, 2n insertions and deletions each: with
-    // n = 100 (400 in all) each is marked on its own; with n = 150 (600, past
-    // the bound) everything between the first and the last change is.
+    // n = 10 (40 in all) each is marked on its own; with n = 100 (400, more
+    // than the search's steps allow) everything between the first and the
+    // last change is.
     auto line = [](size_t n, char first, char second) {
         return "<" + std::string(n, first) + " ... " + std::string(n, second) + ">";
     };
-    PairRanges within = diff_line_pair(line(100, 'p', 'r'), line(100, 'q', 's'));
-    EXPECT_EQ(show(within.left), "[1,101)[106,206)");
-    EXPECT_EQ(show(within.right), "[1,101)[106,206)");
-    PairRanges over = diff_line_pair(line(150, 'p', 'r'), line(150, 'q', 's'));
-    EXPECT_EQ(show(over.left), "[1,306)");
-    EXPECT_EQ(show(over.right), "[1,306)");
+    PairRanges within = diff_line_pair(line(10, 'p', 'r'), line(10, 'q', 's'));
+    EXPECT_EQ(show(within.left), "[1,11)[16,26)");
+    EXPECT_EQ(show(within.right), "[1,11)[16,26)");
+    PairRanges over = diff_line_pair(line(100, 'p', 'r'), line(100, 'q', 's'));
+    EXPECT_EQ(show(over.left), "[1,206)");
+    EXPECT_EQ(show(over.right), "[1,206)");
 }
 
 // Small deterministic generator for the property checks.
@@ -149,6 +152,192 @@ TEST(InlineChanges, WhatIsLeftUnmarkedIsEqualOnBothSides) {
         EXPECT_EQ(unmarked(left, got.left), unmarked(right, got.right));
         EXPECT_EQ(left == right, got.left.empty() && got.right.empty());
     }
+}
+
+// A mark covers whole characters and whole escapes on both sides, so that
+// what is left unmarked reads the same on both.
+TEST(InlineChanges, MarksCoverWholeCharactersAndEscapes) {
+    struct Case {
+        const char* what;
+        std::string left, right;
+        LineRanges want_left, want_right;
+    };
+    const Case cases[] = {
+        {"UTF-8: a character against two sharing its first and last bytes", "na\xc3\xafve",
+         "na\xc3\x83\xc2\xafve", {{2, 4}}, {{2, 6}}},
+        {"UTF-8: a character inserted before one sharing its first byte", "Gr\xc3\xb6\xc3\x9f" "e",
+         "Gr\xc3\xb6\xc3\xa9\xc3\x9f" "e", {{4, 6}}, {{4, 8}}},
+        {"an escape differing in its last digit", expand_line("caf\xe9"), expand_line("caf\xe8"), {{3, 7}},
+         {{3, 7}}},
+        {"an escape differing in its middle digit", expand_line("x\xe9y"), expand_line("x\xf1y"), {{1, 5}},
+         {{1, 5}}},
+        {"a control character against another", expand_line("a\x01 b"), expand_line("a\x02 b"), {{1, 3}},
+         {{1, 3}}},
+        {"an escape inserted before text that looks like one", expand_line("a\\351"), expand_line("a\xe9\\351"), {},
+         {{5, 9}}},
+        {"UTF-8: an accent combined with the letter before it", "cafe\xcc\x81", "cafe\xcc\x80", {{3, 6}},
+         {{3, 6}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PairRanges got = diff_line_pair(c.left, c.right);
+        EXPECT_EQ(show(got.left), show(c.want_left));
+        EXPECT_EQ(show(got.right), show(c.want_right));
+        EXPECT_EQ(unmarked(c.left, got.left), unmarked(c.right, got.right));
+    }
+}
+
+// A raw line made of pieces whose display forms are known, with the offsets
+// of its display text where a mark may begin or end: between characters and
+// escapes, never inside one.
+struct DisplayLine {
+    std::string text;
+    std::vector<bool> edge_ok;   // per offset 0..text.size()
+};
+
+DisplayLine display_of(const std::vector<std::string>& pieces, bool utf8) {
+    DisplayLine d;
+    std::string raw;
+    d.edge_ok.push_back(true);
+    for (const std::string& piece : pieces) {
+        raw += piece;
+        // Byte for byte every raw byte is a character of its own; in UTF-8
+        // a piece is one character (an invalid byte is one escape).
+        std::vector<std::string> units;
+        if (utf8) units.push_back(utf8_expand_line(piece));
+        else
+            for (char c : piece) units.push_back(expand_line(std::string(1, c)));
+        for (const std::string& u : units) {
+            d.text += u;
+            d.edge_ok.resize(d.text.size(), false);
+            d.edge_ok.push_back(true);
+        }
+    }
+    EXPECT_EQ(d.text, utf8 ? utf8_expand_line(raw) : expand_line(raw)) << "the pieces make the line's display form";
+    return d;
+}
+
+TEST(InlineChanges, PropertyMarksKeepCharactersAndEscapesWhole) {
+    // Letters, digits, a backslash and a caret that can look like escapes,
+    // two- and three-byte characters, one with a combining accent, bytes
+    // that are not UTF-8 and control characters.
+    static const std::vector<std::string> alphabet = {
+        "a", "e", "3", "5", "1", "A", "\\", "^", " ", "\xc3\xa9", "\xc3\xaf", "\xc3\x83", "\xc2\xaf",
+        "\xe2\x82\xac", "e\xcc\x81", "\xff", "\xc0", "\x01", "\x1e", "\x7f"};
+    Rng rng{2024};
+    for (int i = 0; i < 4000; ++i) {
+        std::vector<std::string> left, right;
+        size_t n = rng.next() % 16;
+        for (size_t k = 0; k < n; ++k) left.push_back(alphabet[rng.next() % alphabet.size()]);
+        right = left;
+        for (uint32_t edits = 1 + rng.next() % 4; edits > 0; --edits) {
+            size_t at = rng.next() % (right.size() + 1);
+            const std::string& piece = alphabet[rng.next() % alphabet.size()];
+            if (rng.next() % 2 == 0 || at == right.size())
+                right.insert(right.begin() + static_cast<std::ptrdiff_t>(at), piece);
+            else
+                right[at] = piece;
+        }
+        for (bool utf8 : {true, false}) {
+            DisplayLine l = display_of(left, utf8), r = display_of(right, utf8);
+            SCOPED_TRACE(std::string(utf8 ? "UTF-8 " : "bytes ") + "'" + l.text + "' against '" + r.text + "'");
+            PairRanges got = diff_line_pair(l.text, r.text);
+            EXPECT_EQ(unmarked(l.text, got.left), unmarked(r.text, got.right));
+            for (auto [line, ranges] : {std::pair{&l, &got.left}, std::pair{&r, &got.right}})
+                for (const CharRange& range : *ranges) {
+                    EXPECT_TRUE(line->edge_ok[static_cast<size_t>(range.begin)]) << "a mark begins inside at " << range.begin;
+                    EXPECT_TRUE(line->edge_ok[static_cast<size_t>(range.end)]) << "a mark ends inside at " << range.end;
+                }
+            if (HasFailure()) return;
+        }
+    }
+}
+
+// The ranges that lie in [0, end), the last one cut there.
+std::string show_before(const LineRanges& ranges, int32_t end) {
+    LineRanges cut;
+    for (const CharRange& r : ranges)
+        if (r.begin < end) cut.push_back({r.begin, std::min(r.end, end)});
+    return show(cut);
+}
+
+// A long pair of display lines over a small alphabet with multi-byte
+// characters and escapes, the right one the left edited in a few places or
+// in many.
+std::pair<DisplayLine, DisplayLine> long_random_pair(Rng& rng, bool utf8) {
+    static const std::vector<std::string> alphabet = {"a", "b", " ", "\xc3\xa9", "\xe2\x82\xac", "\xff", "\x01", "e\xcc\x81"};
+    std::vector<std::string> left, right;
+    const size_t n = 200 + rng.next() % 2500;
+    for (size_t k = 0; k < n; ++k) left.push_back(alphabet[rng.next() % alphabet.size()]);
+    right = left;
+    const uint32_t edits = rng.next() % 2 ? 1 + rng.next() % 8 : 50 + rng.next() % 400;
+    for (uint32_t e = 0; e < edits; ++e) {
+        size_t at = rng.next() % (right.size() + 1);
+        const std::string& piece = alphabet[rng.next() % alphabet.size()];
+        switch (rng.next() % 3) {
+        case 0: right.insert(right.begin() + static_cast<std::ptrdiff_t>(at), piece); break;
+        case 1: if (at < right.size()) right.erase(right.begin() + static_cast<std::ptrdiff_t>(at)); break;
+        default: if (at < right.size()) right[at] = piece; break;
+        }
+    }
+    return {display_of(left, utf8), display_of(right, utf8)};
+}
+
+TEST(InlineChanges, LongLinesPieceByPiece) {
+    Rng rng{99};
+    for (int i = 0; i < 300; ++i) {
+        const bool utf8 = i % 2 == 0;
+        auto [l, r] = long_random_pair(rng, utf8);
+        SCOPED_TRACE(std::string(utf8 ? "UTF-8" : "bytes") + " pair " + std::to_string(i));
+        const PairRanges whole = diff_line_pair(l.text, r.text);
+        EXPECT_EQ(unmarked(l.text, whole.left), unmarked(r.text, whole.right));
+        for (auto [line, ranges] : {std::pair{&l, &whole.left}, std::pair{&r, &whole.right}})
+            for (const CharRange& range : *ranges) {
+                EXPECT_TRUE(line->edge_ok[static_cast<size_t>(range.begin)]) << range.begin;
+                EXPECT_TRUE(line->edge_ok[static_cast<size_t>(range.end)]) << range.end;
+            }
+        // Piece by piece: each piece looks at a bounded part of the lines,
+        // and what it finds before the point reached is what the whole
+        // comparison finds there.
+        PairProgress p;
+        int pieces = 0;
+        while (!p.finished) {
+            const int32_t left_before = p.left_done, right_before = p.right_done;
+            compare_piece(p, l.text, r.text);
+            ++pieces;
+            ASSERT_GT(p.left_done + p.right_done, left_before + right_before) << "a piece moves on";
+            ASSERT_LE(p.left_done - left_before, inline_piece_bytes + 3);
+            ASSERT_LE(p.right_done - right_before, inline_piece_bytes + 3);
+            ASSERT_EQ(show_before(p.left, p.left_done), show_before(whole.left, p.left_done)) << "piece " << pieces;
+            ASSERT_EQ(show_before(p.right, p.right_done), show_before(whole.right, p.right_done)) << "piece " << pieces;
+        }
+        EXPECT_EQ(show(p.left), show(whole.left));
+        EXPECT_EQ(show(p.right), show(whole.right));
+        if (HasFailure()) return;
+    }
+}
+
+TEST(InlineChanges, TheCacheComparesLongLinesAsFarAsAskedFor) {
+    // 100,000 bytes a line, a change every 1,000 bytes.
+    std::string left, right;
+    for (int i = 0; i < 20000; ++i) left += "abcd ";
+    right = left;
+    for (size_t at = 500; at < right.size(); at += 1000) right[at] = 'x';
+    blocks::Comparison cmp;
+    Block& b = cmp.change({left}, {right});
+    const PairRanges whole = diff_line_pair(left, right);
+    ASSERT_EQ(whole.left.size(), 100u);
+
+    InlineCache cache;
+    const LineRanges& near = cache.line(b, LEFT, 0, 300);
+    EXPECT_EQ(show_before(near, 300), show_before(whole.left, 300));
+    EXPECT_LE(near.size(), 2u) << "only the part asked for is compared";
+    EXPECT_EQ(show_before(cache.line(b, RIGHT, 0, 300), 300), show_before(whole.right, 300));
+    // Scrolled sideways: further on, and then the whole line.
+    EXPECT_EQ(show_before(cache.line(b, RIGHT, 0, 50000), 50000), show_before(whole.right, 50000));
+    EXPECT_LE(cache.line(b, LEFT, 0, 50000).size(), 52u);
+    EXPECT_EQ(show(cache.line(b, LEFT, 0)), show(whole.left));
+    EXPECT_EQ(show(cache.line(b, RIGHT, 0, 10)), show(whole.right)) << "kept once compared";
 }
 
 TEST(InlineChanges, Similarity) {

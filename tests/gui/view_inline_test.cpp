@@ -119,13 +119,22 @@ std::string repeat_to(const std::string& piece, size_t length) {
 }
 
 std::vector<Case> cases() {
-    // A line whose differing middle (from the first to the last byte that
-    // differs) is 4,500 bytes long, past the bound of the character search:
-    // all of it is marked, though only its two ends differ.
+    // A line of 5,100 bytes whose only changes are 4,500 bytes apart: long
+    // lines are compared piece by piece, so each change is marked on its
+    // own, the second one once it is scrolled into view.
     const std::string head = repeat_to("lorem ipsum dolor ", 600);
     const std::string body = repeat_to("sit amet ", 4498);
     const std::string long_left = head + "X" + body + "X tail";
     const std::string long_right = head + "Y" + body + "Y tail";
+    // 100,000 bytes, one letter changed every 1,000 bytes.
+    const std::string huge_left = repeat_to("abcd ", 100000);
+    std::string huge_right = huge_left;
+    std::vector<Mark> huge_marks;
+    for (int at = 500; at < 100000; at += 1000) {
+        huge_right[static_cast<size_t>(at)] = 'x';
+        huge_marks.push_back({LEFT, 1, at, at + 1});
+        huge_marks.push_back({RIGHT, 1, at, at + 1});
+    }
     return {
         {"one changed character", "int colour = 1;\n", "int colour = 2;\n",
          {{LEFT, 1, 13, 14}, {RIGHT, 1, 13, 14}}, {0}},
@@ -136,7 +145,9 @@ std::vector<Case> cases() {
          "inserted here\nalpha beta gamme\n", {{LEFT, 1, 15, 16}, {RIGHT, 2, 15, 16}}, {0}},
         {"no common characters", "abcdef\n", "uvwxyz\n", {}, {0}},
         {"a very long line", long_left + "\n", long_right + "\n",
-         {{LEFT, 1, 600, 5100}, {RIGHT, 1, 600, 5100}}, {0, 590, 2000, 5090}},
+         {{LEFT, 1, 600, 601}, {RIGHT, 1, 600, 601}, {LEFT, 1, 5099, 5100}, {RIGHT, 1, 5099, 5100}},
+         {0, 590, 2000, 5090}},
+        {"a line of 100,000 bytes", huge_left + "\n", huge_right + "\n", huge_marks, {0, 49990, 99950, 30000}},
     };
 }
 

@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -131,6 +132,9 @@ std::vector<HeldCopy> held_stdin_copies(pid_t pid) {
     const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
     const std::string folder = private_temp_dir() + "/";
     const std::string deleted = " (deleted)";
+    // A copy the program reads while it holds it (during a comparison) is
+    // open twice: it is still one copy.
+    std::set<std::pair<dev_t, ino_t>> seen;
     DIR* d = opendir(fds.c_str());
     if (!d) return copies;
     while (dirent* entry = readdir(d)) {
@@ -146,6 +150,7 @@ std::vector<HeldCopy> held_stdin_copies(pid_t pid) {
             continue;
         struct stat info;
         if (stat(descriptor.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (!seen.insert({info.st_dev, info.st_ino}).second) continue;
         copies.push_back({descriptor, static_cast<unsigned>(info.st_mode & 07777), read_file(descriptor)});
     }
     closedir(d);

@@ -34,8 +34,7 @@ void dismiss(Window dialog, const std::string& title) {
     e2e::focus(dialog);
     e2e::xdotool({"mousemove", "--window", std::to_string(dialog), "30", "30"});
     e2e::xdotool({"key", "Return"});
-    EXPECT_TRUE(e2e::wait_until([&] { return !e2e::window_shown(title); }))
-        << title << " goes away";
+    e2e::wait_until([&] { return !e2e::window_shown(title); }, title + " goes away");
 }
 
 bool exists(const std::string& path) {

@@ -65,7 +65,7 @@ TEST(Install, InstalledProgramShowsItsManualPageFromTheHelpMenu) {
     e2e::xdotool({"mousemove", "--window", std::to_string(main), std::to_string(size.width - 25),
                   "15"});
     e2e::xdotool({"click", "1"});
-    ASSERT_TRUE(e2e::wait_until(e2e::menu_posted)) << "the Help menu is posted";
+    ASSERT_TRUE(e2e::wait_until(e2e::menu_posted, "the Help menu is posted"));
     e2e::xdotool({"key", "m"});
     Window manual = e2e::wait_for_window("Parlox Manual Page");
     EXPECT_NE(manual, 0u);

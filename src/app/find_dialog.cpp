@@ -6,6 +6,7 @@
 
 #include "app_shell.h"
 #include "find_in_view.h"
+#include "typed_text.h"
 #include "x_util.h"
 
 #include <algorithm>
@@ -38,7 +39,7 @@ void set_status(const std::string& text) {
 
 std::string typed_text() {
     char* typed = XmTextFieldGetString(dialog.text);
-    std::string text = typed ? typed : "";
+    std::string text = typed_text_for_panes(typed);
     XtFree(typed);
     return text;
 }
@@ -191,6 +192,8 @@ void build_dialog(Widget parent) {
         XmNtopWidget, dialog.ignore_case, XmNtopOffset, 6, XmNleftAttachment, XmATTACH_FORM,
         XmNleftOffset, 6, XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 6, XmNalignment,
         XmALIGNMENT_BEGINNING, nullptr);
+    draw_typed_text_as_characters(dialog.text);
+    draw_typed_text_as_characters(dialog.status);
     // The line takes the width of its longest report once, so that the dialog
     // is wide enough for every report and does not change size as they come.
     set_status("Wrapped past the start: found on line 10000000 of the right file");

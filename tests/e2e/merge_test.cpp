@@ -67,9 +67,7 @@ void enter(Window dialog, const e2e::Child& field, const std::string& text) {
 // right and types an item's mnemonic there; the caller waits for what the
 // item leads to.
 void menu(Window main, int menu_x, const std::string& mnemonic, int right = 0) {
-    e2e::xdotool({"mousemove", "--window", std::to_string(main), std::to_string(menu_x), "15"});
-    e2e::xdotool({"click", "1"});
-    e2e::wait_until(e2e::menu_posted, "the menu is posted");
+    e2e::post_menu(main, menu_x);
     e2e::walk_menus_right(right);
     e2e::xdotool({"key", mnemonic});
 }

@@ -285,9 +285,7 @@ e2e::Child selection_field(Window dialog) {
 
 // Picks File → item by its mnemonic.
 void file_menu(Window main, const std::string& mnemonic) {
-    e2e::xdotool({"mousemove", "--window", std::to_string(main), "20", "15"});
-    e2e::xdotool({"click", "1"});
-    e2e::wait_until(e2e::menu_posted, "the File menu is posted");
+    e2e::post_menu(main, 20);
     e2e::xdotool({"key", mnemonic});
 }
 

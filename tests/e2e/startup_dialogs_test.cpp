@@ -71,8 +71,7 @@ TEST(StartupDialogs, ComeUpAboveTheMainWindowAndHoldIt) {
         e2e::close_window(dialog);
         ASSERT_TRUE(e2e::wait_until([&] { return !e2e::window_shown(c.title); },
                                     c.title + " goes away"));
-        click_file_menu(main);
-        e2e::wait_until(e2e::menu_posted, "the File menu is posted");
+        ASSERT_TRUE(e2e::post_menu(main, 12)) << "the File menu";
         e2e::xdotool({"key", "Escape"});
         e2e::wait_until([] { return !e2e::menu_posted(); }, "Escape takes the menu away");
         e2e::close_window(main);

@@ -337,6 +337,23 @@ Window posted_menu() {
 
 bool menu_posted() { return posted_menu() != 0; }
 
+bool post_menu(Window main, int x) {
+    xdotool({"mousemove", "--window", std::to_string(main), std::to_string(x), "15"});
+    xdotool({"click", "1"});
+    return wait_until(
+        [] {
+            Window root = 0, child = 0;
+            int root_x = 0, root_y = 0, x = 0, y = 0;
+            unsigned int buttons = 0;
+            XQueryPointer(display(), DefaultRootWindow(display()), &root, &child, &root_x, &root_y,
+                          &x, &y, &buttons);
+            const unsigned int any_button =
+                Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask;
+            return menu_posted() && (buttons & any_button) == 0;
+        },
+        "the menu is posted and the button up");
+}
+
 void walk_menus_right(int count) {
     for (int i = 0; i < count; ++i) {
         const Window before = posted_menu();

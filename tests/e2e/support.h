@@ -71,6 +71,12 @@ bool wait_until(const std::function<bool()>& condition, const std::string& what,
 Window posted_menu();
 // True while a menu is on the screen.
 bool menu_posted();
+// Clicks the menu bar of a main window at `x` and waits until the menu is
+// posted and the server has let go of the button: only then does a key go
+// to the menu (the click comes through xdotool's own connection, which the
+// server need not have finished when the menu shows, and a menu takes no
+// keys while a button is down). False, and the test fails, when it did not.
+bool post_menu(Window main, int x);
 // Types Right into the posted menu `count` times, each time waiting until
 // the menu to the right is up, so that no key reaches a menu on its way.
 void walk_menus_right(int count);

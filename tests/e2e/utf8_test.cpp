@@ -23,9 +23,7 @@ std::string utf8_text(const char* fixture) {
 // menu posted, then two menus to the right.
 void choose_everywhere(Window main, const std::string& mnemonic) {
     e2e::focus(main);
-    e2e::xdotool({"mousemove", "--window", std::to_string(main), "20", "15"});
-    e2e::xdotool({"click", "1"});
-    ASSERT_TRUE(e2e::wait_until(e2e::menu_posted, "the File menu is posted"));
+    ASSERT_TRUE(e2e::post_menu(main, 20)) << "the File menu";
     e2e::walk_menus_right(2);
     e2e::xdotool({"key", mnemonic});
     e2e::wait_until([] { return !e2e::menu_posted(); }, "the Select menu goes after its item");

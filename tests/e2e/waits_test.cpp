@@ -60,9 +60,7 @@ TEST(Waits, MenuPostedSeesTheMenuAndNotTheDragWindow) {
 
     EXPECT_FALSE(e2e::menu_posted()) << "no menu is up yet";
     e2e::focus(main);
-    e2e::xdotool({"mousemove", "--window", std::to_string(main), "20", "15"});
-    e2e::xdotool({"click", "1"});
-    ASSERT_TRUE(e2e::wait_until(e2e::menu_posted, "the File menu is posted"));
+    ASSERT_TRUE(e2e::post_menu(main, 20)) << "the File menu";
     const Window file_menu = e2e::posted_menu();
     // The menus share one shell: each is told by its own row column.
     e2e::walk_menus_right(1);

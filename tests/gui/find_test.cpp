@@ -1,12 +1,10 @@
 // View → Find...: the dialog driven through the server (text typed into its
 // field, its buttons and toggle clicked, F3 typed into the panes), the view
 // moved to each match and the match's frame drawn in real pixels.
-#include "view_support.h"
+#include "find_support.h"
 
 #include "current_difference.h"
-#include "find_in_view.h"
 #include "menus.h"
-#include "view_parts.h"
 
 #include <X11/IntrinsicP.h>
 #include <X11/CoreP.h>
@@ -19,6 +17,8 @@
 #include <vector>
 
 namespace {
+
+using namespace find_test;
 
 constexpr int context = 2;
 
@@ -42,16 +42,6 @@ std::string fixture(bool right) {
         if (right && line == 99) text += "NEEDLE on the right only\n";
     }
     return text;
-}
-
-Widget find_shell() { return harness::find_dialog("Parlox Find"); }
-Widget dialog_part(const char* name) {
-    Widget shell = find_shell();
-    return shell ? harness::find(shell, name) : nullptr;
-}
-std::string status() {
-    Widget label = dialog_part("find_status");
-    return label ? harness::label_of(label) : "(no dialog)";
 }
 
 // Whether the status line shows its whole report: the text's width fits in
@@ -94,13 +84,6 @@ std::set<std::string> windows_shown() {
     return titles;
 }
 
-// Keys typed through the server into the dialog, which has the keyboard as a
-// window manager would give it.
-void type_into_dialog(Widget widget, KeySym key, const std::vector<KeySym>& modifiers = {}) {
-    XSetInputFocus(XtDisplay(widget), XtWindow(find_shell()), RevertToParent, CurrentTime);
-    harness::type_key(widget, key, modifiers);
-}
-
 // Replaces the field's text by typing: select all, then the characters.
 void type_needle(const std::string& needle) {
     Widget field = dialog_part("find_text");
@@ -121,12 +104,6 @@ void type_needle(const std::string& needle) {
     XtFree(typed);
 }
 
-void click_part(const char* name) {
-    Widget widget = dialog_part(name);
-    ASSERT_NE(widget, nullptr) << name;
-    harness::click(widget, harness::width_of(widget) / 2, harness::height_of(widget) / 2);
-}
-
 void set_ignore_case(bool on) {
     Widget toggle = dialog_part("ignore_case");
     ASSERT_NE(toggle, nullptr);
@@ -137,49 +114,6 @@ void set_ignore_case(bool on) {
 int last_top_row() {
     return harness::int_resource(main_widgets().sb, XmNmaximum) -
            harness::int_resource(main_widgets().sb, XmNsliderSize);
-}
-
-Widget pane_of(Side side) { return side == LEFT ? main_widgets().left_text : main_widgets().right_text; }
-
-// The row's text as the pane draws it.
-const char* row_text(int row, Side side, int& length) {
-    for (Block* b = current_diff->first; b; b = b->next) {
-        if (row >= b->firstrow + b->nrows) continue;
-        const Chunk& mine = side == LEFT ? b->left : b->right;
-        const Chunk& text = text_chunk(mine, side == LEFT ? b->right : b->left);
-        length = text.tlen[row - b->firstrow];
-        return text.dtext[row - b->firstrow];
-    }
-    return nullptr;
-}
-
-// Whether the top pixel line of the match's row is the row's text colour
-// (black) all along the match and just past both its ends, and the row's
-// background a little further out: the frame's top edge, and only there.
-struct MarkSeen {
-    bool frame_over_match = false;
-    bool background_beyond = false;
-};
-MarkSeen mark_at(const FindMatch& match) {
-    MarkSeen seen;
-    int length = 0;
-    const char* text = row_text(match.row, match.side, length);
-    if (!text) return seen;
-    const int y = (match.row - view.top_row) * line_height;
-    const int left = static_cast<int>(text_x(text, length, match.begin));
-    const int right = static_cast<int>(text_x(text, length, match.end));
-    const harness::Picture picture = harness::grab(pane_of(match.side));
-    if (y < 0 || y >= picture.height || left < 4 || right + 4 >= picture.width) {
-        ADD_FAILURE() << "the match lies outside the pane: x " << left << " to " << right
-                      << ", y " << y << ", pane " << picture.width << "x" << picture.height;
-        return seen;
-    }
-    const unsigned long black = harness::colour("black");
-    seen.frame_over_match = true;
-    for (int x = left - 2; x <= right + 1; ++x)
-        if (picture.at(x, y) != black) seen.frame_over_match = false;
-    seen.background_beyond = picture.at(left - 4, y) != black && picture.at(right + 4, y) != black;
-    return seen;
 }
 
 void expect_scrolls_equal_full_redraws(const char* what) {

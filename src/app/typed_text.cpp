@@ -7,6 +7,7 @@
 #include "app_shell.h"
 #include "resources.h"
 #include "utf8.h"
+#include "x_util.h"
 #include "xheaders.h"
 
 #include <clocale>
@@ -30,9 +31,27 @@ void take_typed_text_as_utf8() {
 
 void draw_typed_text_as_characters(Widget widget) {
     if (!app_resources.utf8 || !utf8_locale_in_force()) return;
-    // The trailing colon makes it a font set.
-    static const char fixed_set[] = "-misc-fixed-medium-r-semicondensed--13-*-*-*-*-*-*-*:";
-    XtVaSetValues(widget, XtVaTypedArg, XmNfontList, XmRString, fixed_set, sizeof fixed_set, nullptr);
+    // Made once and kept for the run: the widgets' render tables refer to it.
+    // Character sets the fixed font lacks (those of CJK encodings) draw as
+    // its default character, so they go unmentioned.
+    static const XFontSet fixed_set = [display = XtDisplay(widget)] {
+        char** missing = nullptr;
+        int missing_count = 0;
+        char* default_string = nullptr;
+        XFontSet set = XCreateFontSet(display, "-misc-fixed-medium-r-semicondensed--13-*", &missing,
+                                      &missing_count, &default_string);
+        if (missing) XFreeStringList(missing);
+        return set;
+    }();
+    if (!fixed_set) return;
+    Arg args[2];
+    XtSetArg(args[0], XmNfontType, XmFONT_IS_FONTSET);
+    XtSetArg(args[1], XmNfont, fixed_set);
+    XmRendition rendition = XmRenditionCreate(widget, xt_text(XmFONTLIST_DEFAULT_TAG), args, 2);
+    XmRenderTable table = XmRenderTableAddRenditions(nullptr, &rendition, 1, XmMERGE_REPLACE);
+    XtVaSetValues(widget, XmNrenderTable, table, nullptr);
+    XmRenderTableFree(table);
+    XmRenditionFree(rendition);
 }
 
 std::string typed_text_for_panes(const char* field_text) {

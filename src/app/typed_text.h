@@ -17,8 +17,8 @@ void take_typed_text_as_utf8();
 
 // Where UTF-8 typed text is in force, makes a widget that shows typed text
 // (a text field, a label that repeats it) draw it as characters: its font
-// becomes a font set of the locale, Motif's own fixed font in every
-// character set the locale needs. Elsewhere it stays as it is.
+// becomes a font set of the locale, of the fixed font Motif draws with by
+// default. Elsewhere it stays as it is.
 void draw_typed_text_as_characters(Widget widget);
 
 // A text field's string in the encoding of the panes: as it is in byte

@@ -123,7 +123,9 @@ void uncover_match() {
     Screen* screen = XtScreen(shell);
     const std::optional<XPoint> place =
         place_clear_of(*outer, *area, WidthOfScreen(screen), HeightOfScreen(screen));
-    if (place) XtVaSetValues(shell, XmNx, static_cast<XtArgVal>(place->x), XmNy, static_cast<XtArgVal>(place->y), nullptr);
+    if (place)
+        XtVaSetValues(shell, XmNx, static_cast<XtArgVal>(place->x), XmNy,
+                      static_cast<XtArgVal>(place->y), nullptr);
 }
 
 void search(const FindRequest& request, FindDirection direction) {

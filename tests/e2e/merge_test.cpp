@@ -70,6 +70,7 @@ void menu(Window main, int menu_x, const std::string& mnemonic, int right = 0) {
     e2e::post_menu(main, menu_x);
     e2e::walk_menus_right(right);
     e2e::xdotool({"key", mnemonic});
+    e2e::wait_until([] { return !e2e::menu_posted(); }, "the item takes the menu away");
 }
 
 // Picks a menu item that opens a dialog, and returns the dialog.
@@ -209,7 +210,6 @@ bool writing_into(pid_t pid, const std::string& dir) {
 void choose_left_and_save_as(Window main, const std::string& name) {
     // The File menu posted, then two menus to the right: Select.
     menu(main, file_menu_x, "l", 2);     // left side everywhere
-    e2e::wait_until([] { return !e2e::menu_posted(); }, "the Select menu goes after its item");
     Window dialog = menu_dialog(main, file_menu_x, "s", "Parlox: Save Merged File");
     ASSERT_NE(dialog, 0u);
     EXPECT_FALSE(e2e::window_shown("Save Error")) << "every difference has a side";

@@ -339,19 +339,22 @@ bool menu_posted() { return posted_menu() != 0; }
 
 bool post_menu(Window main, int x) {
     xdotool({"mousemove", "--window", std::to_string(main), std::to_string(x), "15"});
-    xdotool({"click", "1"});
-    return wait_until(
-        [] {
-            Window root = 0, child = 0;
-            int root_x = 0, root_y = 0, x = 0, y = 0;
-            unsigned int buttons = 0;
-            XQueryPointer(display(), DefaultRootWindow(display()), &root, &child, &root_x, &root_y,
-                          &x, &y, &buttons);
-            const unsigned int any_button =
-                Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask;
-            return menu_posted() && (buttons & any_button) == 0;
-        },
-        "the menu is posted and the button up");
+    // The button goes up only once the menu is up, as in a person's click.
+    // A release that the server had delivered before the program posted
+    // the menu on the press leaves the menu waiting for one, deaf to keys.
+    xdotool({"mousedown", "1"});
+    const bool posted = wait_until(menu_posted, "the menu is posted");
+    xdotool({"mouseup", "1"});
+    return posted && wait_until(
+                         [] {
+                             Window root = 0, child = 0;
+                             int root_x = 0, root_y = 0, x = 0, y = 0;
+                             unsigned int buttons = 0;
+                             XQueryPointer(display(), DefaultRootWindow(display()), &root, &child,
+                                           &root_x, &root_y, &x, &y, &buttons);
+                             return (buttons & Button1Mask) == 0 && menu_posted();
+                         },
+                         "the button is up and the menu stays");
 }
 
 void walk_menus_right(int count) {

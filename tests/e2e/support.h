@@ -71,11 +71,10 @@ bool wait_until(const std::function<bool()>& condition, const std::string& what,
 Window posted_menu();
 // True while a menu is on the screen.
 bool menu_posted();
-// Clicks the menu bar of a main window at `x` and waits until the menu is
-// posted and the server has let go of the button: only then does a key go
-// to the menu (the click comes through xdotool's own connection, which the
-// server need not have finished when the menu shows, and a menu takes no
-// keys while a button is down). False, and the test fails, when it did not.
+// Clicks the menu bar of a main window at `x`, the button held until the
+// menu is up, and waits until the button is up again with the menu still
+// posted: from then on the menu takes keys. False, and the test fails, when
+// it did not come to that.
 bool post_menu(Window main, int x);
 // Types Right into the posted menu `count` times, each time waiting until
 // the menu to the right is up, so that no key reaches a menu on its way.

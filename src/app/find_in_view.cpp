@@ -182,8 +182,8 @@ std::optional<XRectangle> match_row_on_screen() {
     XTranslateCoordinates(display, XtWindow(pane), DefaultRootWindow(display), 0,
                           static_cast<int>(*top), &x, &y, &child);
     const long long shown = std::min<long long>(line_height, height - *top);
-    return XRectangle{static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(width),
-                      static_cast<unsigned short>(shown)};
+    return XRectangle{static_cast<short>(x), static_cast<short>(y),
+                      static_cast<unsigned short>(width), static_cast<unsigned short>(shown)};
 }
 
 void draw_match_mark(Widget pane, const XRectangle& area) {

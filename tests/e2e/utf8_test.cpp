@@ -70,7 +70,8 @@ TEST(Utf8, EitherSideSavedIsItsFileByteForByte) {
         e2e::focus(main);
         e2e::xdotool({"mousemove", "--window", std::to_string(two[0].window), "40", "100"});
         e2e::xdotool({"key", "ctrl+s"});
-        e2e::wait_until([&] { return e2e::read_file(out) == expected; },
+        const std::string& wanted = expected;   // a lambda takes no structured binding
+        e2e::wait_until([&] { return e2e::read_file(out) == wanted; },
                         "the merged file is the " + std::string(mnemonic) + " file");
         EXPECT_FALSE(e2e::window_shown("Save Error"));
         e2e::close_window(main);

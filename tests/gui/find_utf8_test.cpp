@@ -21,7 +21,7 @@ using namespace find_test;
 // with a changed line at the end.
 const char* const lines[] = {
     "plain line",
-    "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln",        // Grüße aus Köln
+    ("Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln"),      // Grüße aus Köln
     "caf\xC3\xA9 au lait",                          // café au lait
     "the B\xC3\xA4r",                               // the Bär
     "the \xCE\xA9mega line",                        // the Ωmega line

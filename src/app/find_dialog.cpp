@@ -6,9 +6,13 @@
 
 #include "app_shell.h"
 #include "find_in_view.h"
+#include "typed_text.h"
 #include "x_util.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -35,7 +39,7 @@ void set_status(const std::string& text) {
 
 std::string typed_text() {
     char* typed = XmTextFieldGetString(dialog.text);
-    std::string text = typed ? typed : "";
+    std::string text = typed_text_for_panes(typed);
     XtFree(typed);
     return text;
 }
@@ -55,6 +59,75 @@ bool dialog_shown() {
     return dialog.form && XtIsManaged(dialog.form);
 }
 
+// The outer rectangle of a shell on the screen: that of the window manager's
+// frame round it where there is one, else its own window's with the border.
+std::optional<XRectangle> outer_rectangle(Widget shell) {
+    if (!XtIsRealized(shell)) return std::nullopt;
+    Display* display = XtDisplay(shell);
+    Window root = DefaultRootWindow(display), top = XtWindow(shell);
+    for (;;) {
+        Window parent = 0, found_root = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, top, &found_root, &parent, &children, &count)) return std::nullopt;
+        if (children) XFree(children);
+        if (parent == root || parent == 0) break;
+        top = parent;
+    }
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, top, &attributes)) return std::nullopt;
+    const int border = 2 * attributes.border_width;
+    return XRectangle{static_cast<short>(attributes.x), static_cast<short>(attributes.y),
+                      static_cast<unsigned short>(attributes.width + border),
+                      static_cast<unsigned short>(attributes.height + border)};
+}
+
+bool overlap(const XRectangle& a, const XRectangle& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}
+
+// Where a dialog of `outer` size goes so that it leaves `keep` uncovered and
+// stays on a screen of `width` x `height`: just below or just above it,
+// whichever is the shorter move, else beside it; none when no place fits.
+std::optional<XPoint> place_clear_of(const XRectangle& outer, const XRectangle& keep,
+                                     int width, int height) {
+    constexpr int gap = 8;
+    const int x = std::clamp<int>(outer.x, 0, std::max(0, width - outer.width));
+    const int y = std::clamp<int>(outer.y, 0, std::max(0, height - outer.height));
+    const XPoint candidates[] = {
+        {static_cast<short>(x), static_cast<short>(keep.y + keep.height + gap)},
+        {static_cast<short>(x), static_cast<short>(keep.y - gap - outer.height)},
+        {static_cast<short>(keep.x + keep.width + gap), static_cast<short>(y)},
+        {static_cast<short>(keep.x - gap - outer.width), static_cast<short>(y)},
+    };
+    std::optional<XPoint> best;
+    long long best_distance = 0;
+    for (const XPoint& p : candidates) {
+        if (p.x < 0 || p.y < 0 || p.x + outer.width > width || p.y + outer.height > height)
+            continue;
+        const long long distance = std::llabs(p.x - outer.x) + std::llabs(p.y - outer.y);
+        if (!best || distance < best_distance) best = p, best_distance = distance;
+    }
+    return best;
+}
+
+// Moves the dialog off the row of the match it reported, so that the user
+// sees the match and its line: on the last page the match need not be near
+// the top of the panes, and the dialog comes up over the middle of the main
+// window.
+void uncover_match() {
+    const std::optional<XRectangle> area = match_row_on_screen();
+    Widget shell = XtParent(dialog.form);
+    const std::optional<XRectangle> outer = outer_rectangle(shell);
+    if (!area || !outer || !overlap(*area, *outer)) return;
+    Screen* screen = XtScreen(shell);
+    const std::optional<XPoint> place =
+        place_clear_of(*outer, *area, WidthOfScreen(screen), HeightOfScreen(screen));
+    if (place)
+        XtVaSetValues(shell, XmNx, static_cast<XtArgVal>(place->x), XmNy,
+                      static_cast<XtArgVal>(place->y), nullptr);
+}
+
 void search(const FindRequest& request, FindDirection direction) {
     if (request.needle.empty()) {
         if (dialog.form) set_status("Type the text to find");
@@ -62,6 +135,7 @@ void search(const FindRequest& request, FindDirection direction) {
     }
     const FindOutcome outcome = find_in_view(request, direction);
     if (dialog.form) set_status(outcome_text(outcome, request, direction));
+    if (outcome.match && dialog_shown()) uncover_match();
     // With the dialog away, the status line cannot be seen.
     if (!outcome.match && !dialog_shown()) XBell(XtDisplay(toplevel), 0);
 }
@@ -120,6 +194,8 @@ void build_dialog(Widget parent) {
         XmNtopWidget, dialog.ignore_case, XmNtopOffset, 6, XmNleftAttachment, XmATTACH_FORM,
         XmNleftOffset, 6, XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 6, XmNalignment,
         XmALIGNMENT_BEGINNING, nullptr);
+    draw_typed_text_as_characters(dialog.text);
+    draw_typed_text_as_characters(dialog.status);
     // The line takes the width of its longest report once, so that the dialog
     // is wide enough for every report and does not change size as they come.
     set_status("Wrapped past the start: found on line 10000000 of the right file");

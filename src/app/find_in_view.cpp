@@ -19,8 +19,8 @@ namespace {
 std::optional<FindRequest> latest_request;
 std::optional<FindMatch> match;
 // The top row the view had when the match was shown: while it stays there,
-// the match is where the user left it even if it is not on screen (a
-// linesOfContext larger than the pane).
+// the match is where the user left it even if it is not on screen (the
+// window made smaller since).
 int top_row_at_match = 0;
 // Made on first use with the panes' window; its colour and clip change per mark.
 GC mark_gc = nullptr;
@@ -123,9 +123,18 @@ void show_match_columns(const FindMatch& found, const RowText& row) {
     view_scroll_to_column(static_cast<int>(offset));
 }
 
-void show_match(const FindMatch& found, const RowText& row) {
+// Rows above the match: linesOfContext, or fewer where the panes are too
+// short to show that many and the match below them.
+long long context_rows(Side side) {
     const long long context = app_resources.lines_of_context;
-    const long long top = std::min(std::max(0LL, found.row - context), last_top_row());
+    if (line_height <= 0) return context;
+    const long long whole_rows = pane_height(side) / line_height;
+    return std::min(context, std::max(0LL, whole_rows - 1));
+}
+
+void show_match(const FindMatch& found, const RowText& row) {
+    const long long top =
+        std::min(std::max(0LL, found.row - context_rows(found.side)), last_top_row());
     // A match inside a difference makes it the one the Here items act on; set
     // before the move, so that the frame is drawn once, in its new place.
     set_current_difference_at_row(found.row);
@@ -167,6 +176,23 @@ const std::optional<FindMatch>& marked_match() {
 
 void forget_found_match() {
     match.reset();
+}
+
+std::optional<XRectangle> match_row_on_screen() {
+    if (!match) return std::nullopt;
+    Widget pane = pane_of(match->side);
+    const std::optional<long long> top = row_top(match->row, match->side);
+    if (!pane || !top) return std::nullopt;
+    int width = 0, height = 0;
+    pane_size(pane, width, height);
+    Display* display = XtDisplay(pane);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, XtWindow(pane), DefaultRootWindow(display), 0,
+                          static_cast<int>(*top), &x, &y, &child);
+    const long long shown = std::min<long long>(line_height, height - *top);
+    return XRectangle{static_cast<short>(x), static_cast<short>(y),
+                      static_cast<unsigned short>(width), static_cast<unsigned short>(shown)};
 }
 
 void draw_match_mark(Widget pane, const XRectangle& area) {

@@ -25,7 +25,8 @@ struct FindOutcome {
 // Searches the comparison on display from the current position (just after
 // or before the marked match while it is still where the user left it, else
 // the top row of the panes), then shows the match with linesOfContext rows
-// above it, scrolled sideways into sight, and marks it. Remembered as the
+// above it (fewer where the panes would not show the match then), scrolled
+// sideways into sight, and marks it. Remembered as the
 // latest search. Nothing moves when nothing is found.
 FindOutcome find_in_view(const FindRequest& request, FindDirection direction);
 // The latest search, if there was one.
@@ -34,6 +35,10 @@ const std::optional<FindRequest>& latest_find_request();
 const std::optional<FindMatch>& marked_match();
 // Drops the mark: a new comparison has no match yet.
 void forget_found_match();
+
+// The band of the marked match's row across its pane, on the screen (root
+// coordinates), as far as the pane shows it; none while it is not on display.
+std::optional<XRectangle> match_row_on_screen();
 
 // Draws the mark of the match, if it lies in this pane, where it meets
 // `area`: an overlay of the panes' drawing, over the rows it drew.

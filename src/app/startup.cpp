@@ -25,6 +25,7 @@
 #include "session.h"
 #include "diff_process.h"
 #include "find_in_view.h"
+#include "typed_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -415,6 +416,9 @@ void start_up(int argc, char** argv) {
 
     make_icon();
     read_application_resources(toplevel);
+    // Before any text field is made: a field takes typed text in the locale
+    // it was made in.
+    if (app_resources.utf8) take_typed_text_as_utf8();
     show_output_file_title();
     check_app_defaults_version();
     install_handlers();

@@ -283,3 +283,17 @@ size_t utf8_column_at_offset(const char* text, size_t len, size_t offset) {
     while (glyphs.next(g) && g.offset < offset) column = glyphs.column();
     return column;
 }
+
+std::string latin1_to_utf8(std::string_view latin1) {
+    std::string text;
+    text.reserve(latin1.size());
+    for (unsigned char c : latin1) {
+        if (c < 0x80) {
+            text += static_cast<char>(c);
+        } else {
+            text += static_cast<char>(0xC0 | (c >> 6));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return text;
+}

@@ -32,6 +32,10 @@ Utf8Decoded utf8_decode(const char* p, const char* end);
 // byte is valid, NUL and the other control characters included.
 bool utf8_text_prefix_ok(const char* bytes, size_t len, bool cut_allowed);
 
+// Latin-1 bytes as UTF-8: each byte of 128 and above becomes the two bytes
+// of the character of that number.
+std::string latin1_to_utf8(std::string_view latin1);
+
 // Columns a character takes on a character-cell screen: 0 for combining and
 // other zero-width characters, 2 for East Asian wide and fullwidth ones, 1
 // otherwise (control characters included: the display form never shows them

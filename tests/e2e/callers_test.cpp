@@ -41,8 +41,7 @@ void dismiss(Window dialog, const std::string& title) {
     e2e::focus(dialog);
     e2e::xdotool({"mousemove", "--window", std::to_string(dialog), "30", "30"});
     e2e::xdotool({"key", "Return"});
-    EXPECT_TRUE(e2e::wait_until([&] { return !e2e::window_shown(title); }))
-        << title << " goes away";
+    e2e::wait_until([&] { return !e2e::window_shown(title); }, title + " goes away");
 }
 
 bool exists(const std::string& path) {
@@ -85,7 +84,7 @@ TEST(Empty, EmptySidesShowTheOtherFileWhollyInsertedOrDeleted) {
         Window main = e2e::wait_for_window("Parlox");
         ASSERT_NE(main, 0u);
         // An error dialog that must not come would have been mapped by then.
-        ASSERT_TRUE(e2e::wait_until([&] { return menu_bar_drawn(main); }));
+        ASSERT_TRUE(e2e::wait_until([&] { return menu_bar_drawn(main); }, "the menu bar is drawn"));
         EXPECT_FALSE(e2e::window_shown("Parlox Error"));
         EXPECT_FALSE(e2e::window_shown("Diff Errors"));
         std::vector<e2e::Child> two = e2e::panes(main);
@@ -94,7 +93,7 @@ TEST(Empty, EmptySidesShowTheOtherFileWhollyInsertedOrDeleted) {
             EXPECT_TRUE(e2e::wait_until([&] {
                 return e2e::row_background(two[0], 0) == c.first_row->first &&
                        e2e::row_background(two[1], 0) == c.first_row->second;
-            })) << "the first row's colours";
+            }, "the first row shows its colours"));
         }
         e2e::close_window(main);
         EXPECT_EQ(program.wait(), c.status);
@@ -143,7 +142,7 @@ TEST(Empty, ChoicesAgainstAnEmptySideAreSaved) {
         Program program({"-empty", "-out", out, c.files[0], c.files[1]});
         Window main = e2e::wait_for_window("Parlox: merging into " + out);
         ASSERT_NE(main, 0u);
-        ASSERT_TRUE(e2e::wait_until([&] { return menu_bar_drawn(main); }));
+        ASSERT_TRUE(e2e::wait_until([&] { return menu_bar_drawn(main); }, "the menu bar is drawn"));
         std::vector<e2e::Child> two = e2e::panes(main);
         ASSERT_EQ(two.size(), 2u);
         if (c.pane >= 0) {
@@ -153,7 +152,7 @@ TEST(Empty, ChoicesAgainstAnEmptySideAreSaved) {
             ASSERT_TRUE(e2e::wait_until([&] {
                 unsigned long background = e2e::row_background(pane, 0);
                 return background == blank || background == insert;
-            }));
+            }, "the row shows the colours of an added file"));
             ASSERT_TRUE(e2e::click_row(pane, 0));
         }
         press_save(main, two[0]);

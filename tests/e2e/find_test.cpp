@@ -39,8 +39,7 @@ TEST(Find, CtrlFOpensTheFindDialogAndReturnFindsTheText) {
     e2e::focus(find);
     e2e::xdotool({"type", "--delay", "5", "needle"});
     e2e::xdotool({"key", "Return"});
-    EXPECT_TRUE(e2e::wait_until([&] { return picture(two[0]) != before; }))
-        << "the panes moved to the match";
+    e2e::wait_until([&] { return picture(two[0]) != before; }, "the panes move to the match");
     EXPECT_TRUE(e2e::window_shown("Parlox Find")) << "the dialog stays up";
 
     e2e::close_window(main);

@@ -124,6 +124,7 @@ struct Repository {
     std::string wait_for_start(size_t count) const {
         std::vector<std::string> lines;
         if (!e2e::wait_until([&] { return (lines = starts()).size() >= count; },
+                             std::to_string(count) + " runs of the program have started",
                              std::chrono::seconds(30)))
             return "";
         return lines[count - 1];
@@ -134,7 +135,7 @@ struct Repository {
 bool wait_for_end(const std::string& start_line) {
     const pid_t pid = static_cast<pid_t>(std::atol(start_line.c_str()));
     return e2e::wait_until([pid] { return pid > 0 && kill(pid, 0) != 0; },
-                           std::chrono::seconds(20));
+                           "the program " + start_line + " has ended", std::chrono::seconds(20));
 }
 
 // The backgrounds of the first row of both panes once the window has drawn.
@@ -295,7 +296,8 @@ TEST(Git, MergetoolTakesTheSavedMergeAsResolved) {
         e2e::focus(main);
         e2e::xdotool({"mousemove", "--window", std::to_string(two[0].window), "40", "40"});
         e2e::xdotool({"key", "ctrl+s"});
-        e2e::wait_until([&] { return e2e::read_file(repo.dir + "/" + name) == resolved; });
+        e2e::wait_until([&] { return e2e::read_file(repo.dir + "/" + name) == resolved; },
+                        name + " holds the merge");
         EXPECT_EQ(e2e::read_file(repo.dir + "/" + name), resolved);
         EXPECT_FALSE(e2e::window_shown("Parlox: Save Merged File")) << "no file dialog";
 

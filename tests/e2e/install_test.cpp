@@ -62,10 +62,7 @@ TEST(Install, InstalledProgramShowsItsManualPageFromTheHelpMenu) {
     // The Help menu sits at the right end of the menu bar; M picks the manual page.
     XWindowAttributes size;
     ASSERT_TRUE(XGetWindowAttributes(e2e::display(), main, &size));
-    e2e::xdotool({"mousemove", "--window", std::to_string(main), std::to_string(size.width - 25),
-                  "15"});
-    e2e::xdotool({"click", "1"});
-    ASSERT_TRUE(e2e::wait_until(e2e::menu_posted)) << "the Help menu is posted";
+    ASSERT_TRUE(e2e::post_menu(main, size.width - 25)) << "the Help menu";
     e2e::xdotool({"key", "m"});
     Window manual = e2e::wait_for_window("Parlox Manual Page");
     EXPECT_NE(manual, 0u);

@@ -76,9 +76,9 @@ TEST(KeyboardMerge, CtrlUThenCtrlLOrCtrlRForEachDifferenceAndCtrlSSaves) {
     e2e::xdotool({"key", "ctrl+slash"});
     e2e::xdotool({"type", "--delay", "5", merged});
     e2e::xdotool({"key", "Return"});
-    EXPECT_TRUE(e2e::wait_until([&] { return access(merged.c_str(), F_OK) == 0 &&
-                                             !e2e::window_shown("Parlox: Save Merged File"); }))
-        << "the merged file is saved and the dialog goes";
+    e2e::wait_until([&] { return access(merged.c_str(), F_OK) == 0 &&
+                                 !e2e::window_shown("Parlox: Save Merged File"); },
+                    "the merged file is saved and the dialog goes");
     EXPECT_EQ(e2e::read_file(merged), expected);
 
     e2e::close_window(main);

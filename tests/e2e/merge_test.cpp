@@ -47,7 +47,8 @@ std::vector<e2e::Child> text_fields(Window window) {
 // be mapped before its layout settles); what it has when it does not.
 std::vector<e2e::Child> wait_for_fields(Window dialog, size_t count) {
     std::vector<e2e::Child> fields;
-    e2e::wait_until([&] { return (fields = text_fields(dialog)).size() == count; });
+    e2e::wait_until([&] { return (fields = text_fields(dialog)).size() == count; },
+                    "the dialog has " + std::to_string(count) + " text fields");
     return fields;
 }
 
@@ -62,28 +63,21 @@ void enter(Window dialog, const e2e::Child& field, const std::string& text) {
     e2e::xdotool({"key", "Return"});
 }
 
-// Posts a menu of the menu bar by clicking it and types a key into it (an
-// item's mnemonic, or an arrow that walks to another menu); the caller
-// waits for what the key leads to.
-void menu(Window main, int menu_x, const std::string& key) {
-    e2e::xdotool({"mousemove", "--window", std::to_string(main), std::to_string(menu_x), "15"});
-    e2e::xdotool({"click", "1"});
-    EXPECT_TRUE(e2e::wait_until(e2e::menu_posted)) << "the menu is posted";
-    e2e::xdotool({"key", key});
+// Posts a menu of the menu bar by clicking it, walks `right` menus to the
+// right and types an item's mnemonic there; the caller waits for what the
+// item leads to.
+void menu(Window main, int menu_x, const std::string& mnemonic, int right = 0) {
+    e2e::post_menu(main, menu_x);
+    e2e::walk_menus_right(right);
+    e2e::xdotool({"key", mnemonic});
+    e2e::wait_until([] { return !e2e::menu_posted(); }, "the item takes the menu away");
 }
 
-// Picks a menu item that opens a dialog, and returns the dialog. A busy
-// machine may post the menu late and lose the mnemonic, so the menu is
-// unposted and picked again a few times before giving up.
+// Picks a menu item that opens a dialog, and returns the dialog.
 Window menu_dialog(Window main, int menu_x, const std::string& mnemonic,
                    const std::string& title) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        menu(main, menu_x, mnemonic);
-        if (Window dialog = e2e::wait_for_window(title, std::chrono::seconds(5))) return dialog;
-        e2e::xdotool({"key", "Escape"});
-        e2e::wait_until([] { return !e2e::menu_posted(); });
-    }
-    return 0;
+    menu(main, menu_x, mnemonic);
+    return e2e::wait_for_window(title);
 }
 constexpr int file_menu_x = 20;
 
@@ -103,10 +97,12 @@ void answer(const std::string& key) {
     e2e::focus(question);
     e2e::xdotool({"mousemove", "--window", std::to_string(question), "30", "30"});
     e2e::xdotool({"key", key});
-    EXPECT_TRUE(e2e::wait_until([] {
-        return !e2e::window_shown("Parlox Save Question") &&
-               !e2e::window_shown("Parlox: Save Merged File");
-    })) << "the question and the save dialog go away after " << key;
+    e2e::wait_until(
+        [] {
+            return !e2e::window_shown("Parlox Save Question") &&
+                   !e2e::window_shown("Parlox: Save Merged File");
+        },
+        "the question and the save dialog go away after " + key);
 }
 
 TEST(Merge, OpenChooseAndSaveThroughTheDialogs) {
@@ -131,8 +127,8 @@ TEST(Merge, OpenChooseAndSaveThroughTheDialogs) {
     enter(open, fields[2], left);
     EXPECT_TRUE(e2e::window_shown("Parlox: Open Files")) << "waits for the right file";
     enter(open, fields[3], right);
-    EXPECT_TRUE(e2e::wait_until([] { return !e2e::window_shown("Parlox: Open Files"); }))
-        << "the dialog goes once both files are chosen";
+    e2e::wait_until([] { return !e2e::window_shown("Parlox: Open Files"); },
+                    "the dialog goes once both files are chosen");
 
     std::vector<e2e::Child> two = e2e::drawn_panes(main);
     ASSERT_EQ(two.size(), 2u) << "the loaded pair is drawn";
@@ -143,7 +139,8 @@ TEST(Merge, OpenChooseAndSaveThroughTheDialogs) {
     ASSERT_TRUE(e2e::click_row(two[1], 35));   // keep the right-only line
 
     save_as(main, merged);
-    EXPECT_TRUE(e2e::wait_until([] { return !e2e::window_shown("Parlox: Save Merged File"); }));
+    e2e::wait_until([] { return !e2e::window_shown("Parlox: Save Merged File"); },
+                    "the save dialog goes");
     EXPECT_EQ(e2e::read_file(merged),
               common_lines() + "left\tTAB \xE9 line\nmiddle\nafter\n" +
                   std::string("only right\0with NUL\n", 20) + "end\n");
@@ -161,7 +158,8 @@ TEST(Merge, OpenChooseAndSaveThroughTheDialogs) {
     EXPECT_FALSE(e2e::window_shown("Parlox: Save Merged File"));
     const std::string second_save = common_lines() + "right line\nmiddle\nafter\n" +
                                     std::string("only right\0with NUL\n", 20) + "end\n";
-    e2e::wait_until([&] { return e2e::read_file(merged) == second_save; });
+    e2e::wait_until([&] { return e2e::read_file(merged) == second_save; },
+                    "the file holds the second save");
     EXPECT_EQ(e2e::read_file(merged), second_save);
 
     e2e::close_window(main);
@@ -208,24 +206,13 @@ bool writing_into(pid_t pid, const std::string& dir) {
 }
 
 // Chooses the left side everywhere through the Select menu and saves under
-// `name`. A busy machine may lose a key of the menu walk; the save dialog
-// then finds a difference without a choice, and the walk is tried again.
+// `name`.
 void choose_left_and_save_as(Window main, const std::string& name) {
-    Window dialog = 0;
-    for (int attempt = 0; attempt < 3 && !dialog; ++attempt) {
-        // The File menu posted, then two menus to the right: Select.
-        menu(main, file_menu_x, "Right");
-        e2e::xdotool({"key", "Right"});
-        e2e::xdotool({"key", "l"});     // left side everywhere
-        e2e::wait_until([] { return !e2e::menu_posted(); });
-        dialog = menu_dialog(main, file_menu_x, "s", "Parlox: Save Merged File");
-        if (Window refusal = e2e::wait_for_window("Save Error", std::chrono::milliseconds(100))) {
-            e2e::focus(refusal);
-            e2e::xdotool({"key", "Return"});
-            e2e::wait_until([] { return !e2e::window_shown("Save Error"); });
-        }
-    }
+    // The File menu posted, then two menus to the right: Select.
+    menu(main, file_menu_x, "l", 2);     // left side everywhere
+    Window dialog = menu_dialog(main, file_menu_x, "s", "Parlox: Save Merged File");
     ASSERT_NE(dialog, 0u);
+    EXPECT_FALSE(e2e::window_shown("Save Error")) << "every difference has a side";
     std::vector<e2e::Child> fields = wait_for_fields(dialog, 2);
     ASSERT_EQ(fields.size(), 2u) << "filter and selection fields";
     enter(dialog, fields[1], name);

@@ -24,7 +24,7 @@ void press_save(Window main, const e2e::Child& pane) {
 
 // Waits until the file holds exactly these bytes.
 bool wait_for_content(const std::string& path, const std::string& bytes) {
-    return e2e::wait_until([&] { return e2e::read_file(path) == bytes; });
+    return e2e::wait_until([&] { return e2e::read_file(path) == bytes; }, path + " holds the expected bytes");
 }
 
 // A pair whose one difference is the first row, above more than a pipe
@@ -105,7 +105,7 @@ public:
         return e2e::wait_until([this] {
             pollfd p{fd_, POLLIN, 0};
             return poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
-        });
+        }, "the writer put bytes into the FIFO");
     }
     void close_now() {
         if (fd_ >= 0) close(fd_);
@@ -138,7 +138,8 @@ TEST(PipeOut, AReaderThatGoesAwayIsAFailedSave) {
         e2e::focus(error);
         e2e::xdotool({"mousemove", "--window", std::to_string(error), "30", "30"});
         e2e::xdotool({"key", "Return"});
-        EXPECT_TRUE(e2e::wait_until([] { return !e2e::window_shown("Parlox Save Error"); }));
+        e2e::wait_until([] { return !e2e::window_shown("Parlox Save Error"); },
+                        "the save error goes");
     }
     e2e::close_window(m.main);
     EXPECT_EQ(program.wait(), 1) << "nothing was saved";
@@ -160,9 +161,7 @@ TEST(PipeOut, AReaderThatNeverReadsHoldsUpNothing) {
     ASSERT_TRUE(reader.wait_for_bytes()) << "the program writes into the FIFO";
     // Clearing the choice repaints its row.
     EXPECT_TRUE(e2e::click_row(m.panes[1], 0)) << "the window answers while the save waits";
-    e2e::xdotool({"mousemove", "--window", std::to_string(m.main), "20", "15"});
-    e2e::xdotool({"click", "1"});
-    EXPECT_TRUE(e2e::wait_until(e2e::menu_posted)) << "the File menu is posted";
+    ASSERT_TRUE(e2e::post_menu(m.main, 20)) << "the File menu";
     e2e::xdotool({"key", "x"});
     EXPECT_EQ(program.wait(std::chrono::seconds(10)), 1) << "File → Exit leaves, unsaved";
 }

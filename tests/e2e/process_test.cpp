@@ -32,7 +32,8 @@ std::string write_script(const std::string& name, const std::string& body) {
 std::vector<long> wait_for_numbers(const std::string& path, std::chrono::milliseconds timeout = 15s) {
     std::string text;
     if (!e2e::wait_until(
-            [&] { return !(text = e2e::read_file(path)).empty() && text.back() == '\n'; }, timeout))
+            [&] { return !(text = e2e::read_file(path)).empty() && text.back() == '\n'; },
+            path + " holds a line", timeout))
         return {};
     std::vector<long> numbers;
     std::istringstream words(text);
@@ -51,7 +52,7 @@ bool process_alive(long pid) {
 // True when every process is gone within a few seconds.
 bool processes_end(const std::vector<long>& pids) {
     return e2e::wait_until([&] { return std::none_of(pids.begin(), pids.end(), process_alive); },
-                           3s);
+                           "the processes have ended", 3s);
 }
 
 // A diff command that never ends, with a background child; it writes its
@@ -318,9 +319,7 @@ e2e::Child selection_field(Window dialog) {
 
 // Picks File → item by its mnemonic.
 void file_menu(Window main, const std::string& mnemonic) {
-    e2e::xdotool({"mousemove", "--window", std::to_string(main), "20", "15"});
-    e2e::xdotool({"click", "1"});
-    EXPECT_TRUE(e2e::wait_until(e2e::menu_posted)) << "the File menu is posted";
+    e2e::post_menu(main, 20);
     e2e::xdotool({"key", mnemonic});
 }
 
@@ -362,8 +361,8 @@ TEST(Process, LeavingWhileAReloadsDiffNeverEnds) {
         std::vector<long> started = wait_for_numbers(pids);
         ASSERT_EQ(started.size(), 2u) << "the reload's diff runs";
         // The program waits on that diff once it has greyed out the menus.
-        ASSERT_TRUE(e2e::wait_until([&] { return menu_bar_picture(main) != menus_before; }))
-            << "the menus are held back during the reload";
+        ASSERT_TRUE(e2e::wait_until([&] { return menu_bar_picture(main) != menus_before; },
+                                    "the menus are held back during the reload"));
 
         if (way == "File Exit") {
             file_menu(main, "x");

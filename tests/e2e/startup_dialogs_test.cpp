@@ -30,24 +30,9 @@ std::vector<Window> stacking_order() {
     return order;
 }
 
-// The override-redirect windows on the screen (a pull-down menu is one).
-std::vector<Window> override_windows() {
-    std::vector<Window> found;
-    for (Window window : stacking_order()) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(e2e::display(), window, &attributes) &&
-            attributes.override_redirect)
-            found.push_back(window);
-    }
-    return found;
-}
-
-// Clicks the first menu-bar entry of the main window, then waits up to
-// `patience` for a menu to come up.
-bool file_menu_opens(Window main, std::chrono::milliseconds patience) {
-    const std::vector<Window> before = override_windows();
+// Clicks the first menu-bar entry of the main window.
+void click_file_menu(Window main) {
     e2e::xdotool({"mousemove", "--window", std::to_string(main), "12", "12", "click", "1"});
-    return e2e::wait_until([&] { return override_windows() != before; }, patience);
 }
 
 TEST(StartupDialogs, ComeUpAboveTheMainWindowAndHoldIt) {
@@ -79,12 +64,16 @@ TEST(StartupDialogs, ComeUpAboveTheMainWindowAndHoldIt) {
 
         // The dialog is application-modal: the main window's menu bar does
         // not answer while it is up, and does once it is gone.
-        EXPECT_FALSE(file_menu_opens(main, std::chrono::milliseconds(1000)));
+        ASSERT_FALSE(e2e::menu_posted());
+        click_file_menu(main);
+        EXPECT_FALSE(e2e::holds_within(e2e::menu_posted, std::chrono::milliseconds(1000)))
+            << "a menu came up under the modal dialog";
         e2e::close_window(dialog);
-        e2e::wait_until([&] { return !e2e::window_shown(c.title); });
-        ASSERT_FALSE(e2e::window_shown(c.title));
-        EXPECT_TRUE(file_menu_opens(main, std::chrono::seconds(10)));
+        ASSERT_TRUE(e2e::wait_until([&] { return !e2e::window_shown(c.title); },
+                                    c.title + " goes away"));
+        ASSERT_TRUE(e2e::post_menu(main, 12)) << "the File menu";
         e2e::xdotool({"key", "Escape"});
+        e2e::wait_until([] { return !e2e::menu_posted(); }, "Escape takes the menu away");
         e2e::close_window(main);
         EXPECT_NE(program.wait(), -1);
     }

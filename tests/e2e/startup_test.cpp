@@ -120,7 +120,7 @@ TEST(Startup, TheCopyGoesWhenASignalEndsTheProgram) {
             int writer = -1;
             ASSERT_TRUE(e2e::wait_until([&] {
                 return (writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0;
-            })) << "the program reads the pipe";
+            }, "the program reads the pipe"));
             const std::string input = "y\n";
             ASSERT_EQ(write(writer, input.data(), input.size()), static_cast<ssize_t>(input.size()));
             close(writer);

@@ -246,22 +246,28 @@ int Program::wait(std::chrono::milliseconds timeout) {
 
 std::string Program::errors() { return read_file(stderr_path_); }
 
-Window wait_for_window(const std::string& title, std::chrono::milliseconds timeout) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (Window window = find_window(title)) return window;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return 0;
-}
-
-bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+bool holds_within(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         if (condition()) return true;
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+bool wait_until(const std::function<bool()>& condition, const std::string& what,
+                std::chrono::milliseconds timeout, const char* file, int line) {
+    if (holds_within(condition, timeout)) return true;
+    ADD_FAILURE_AT(file, line) << "waited " << timeout.count() << " ms in vain until " << what;
+    return false;
+}
+
+Window wait_for_window(const std::string& title, std::chrono::milliseconds timeout,
+                       const char* file, int line) {
+    Window window = 0;
+    wait_until([&] { return (window = find_window(title)) != 0; },
+               "a window titled \"" + title + "\" is shown", timeout, file, line);
+    return window;
 }
 
 bool window_shown(const std::string& title) { return find_window(title) != 0; }
@@ -277,7 +283,8 @@ bool click_row(const Child& pane, int row, int row_height) {
     xdotool({"mousemove", "--window", std::to_string(pane.window), "40",
              std::to_string(row * row_height + row_height / 2)});
     xdotool({"click", "1"});
-    return wait_until([&] { return row_background(pane, row, row_height) != before; });
+    return wait_until([&] { return row_background(pane, row, row_height) != before; },
+                      "the background of the clicked row " + std::to_string(row) + " changes");
 }
 
 void focus(Window window) { xdotool({"windowfocus", "--sync", std::to_string(window)}); }
@@ -350,19 +357,89 @@ std::vector<Child> panes(Window main) {
     return found;
 }
 
-bool menu_posted() {
+Window posted_menu() {
     Display* dpy = display();
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) return false;
-    bool posted = false;
-    for (unsigned int i = 0; i < count && !posted; ++i) {
-        XWindowAttributes attributes;
-        posted = XGetWindowAttributes(dpy, children[i], &attributes) &&
-                 attributes.override_redirect && attributes.map_state == IsViewable;
+    const Window root = DefaultRootWindow(dpy);
+    // Motif names its drag window in a property of the root window. It is
+    // made through a connection of its own that the server keeps, so it
+    // stays mapped after the program that made it has gone.
+    Window drag_window = 0;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, root, XInternAtom(dpy, "_MOTIF_DRAG_WINDOW", False), 0, 1, False,
+                           XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data) {
+        if (type == XA_WINDOW && format == 32 && count == 1)
+            drag_window = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+        XFree(data);
     }
+    // A menu is an override-redirect shell on the screen that shows the
+    // menu's row column. The pulldown menus of one menu bar share a shell,
+    // so the menu is told by its row column.
+    auto menu_in = [&](Window window) -> Window {
+        XWindowAttributes a;
+        if (window == drag_window || !XGetWindowAttributes(dpy, window, &a) ||
+            !a.override_redirect || a.map_state != IsViewable)
+            return 0;
+        if (a.x + a.width <= 0 || a.y + a.height <= 0 || a.x >= WidthOfScreen(a.screen) ||
+            a.y >= HeightOfScreen(a.screen))
+            return 0;
+        Window found_root = 0, parent = 0, *children = nullptr;
+        unsigned int inside = 0;
+        if (!XQueryTree(dpy, window, &found_root, &parent, &children, &inside)) return 0;
+        Window shown = 0;
+        for (unsigned int i = 0; i < inside && !shown; ++i)
+            if (XGetWindowAttributes(dpy, children[i], &a) && a.map_state == IsViewable)
+                shown = children[i];
+        if (children) XFree(children);
+        return shown;
+    };
+    // Top of the stack last: a cascaded menu is above the one it came from.
+    Window found_root = 0, parent = 0, *children = nullptr;
+    unsigned int windows = 0;
+    if (!XQueryTree(dpy, root, &found_root, &parent, &children, &windows)) return 0;
+    Window posted = 0;
+    for (unsigned int i = 0; i < windows; ++i)
+        if (Window menu = menu_in(children[i])) posted = menu;
     if (children) XFree(children);
     return posted;
+}
+
+bool menu_posted() { return posted_menu() != 0; }
+
+bool post_menu(Window main, int x) {
+    xdotool({"mousemove", "--window", std::to_string(main), std::to_string(x), "15"});
+    // The button goes up only once the menu is up, as in a person's click.
+    // A release that the server had delivered before the program posted
+    // the menu on the press leaves the menu waiting for one, deaf to keys.
+    xdotool({"mousedown", "1"});
+    const bool posted = wait_until(menu_posted, "the menu is posted");
+    xdotool({"mouseup", "1"});
+    return posted && wait_until(
+                         [] {
+                             Window root = 0, child = 0;
+                             int root_x = 0, root_y = 0, x = 0, y = 0;
+                             unsigned int buttons = 0;
+                             XQueryPointer(display(), DefaultRootWindow(display()), &root, &child,
+                                           &root_x, &root_y, &x, &y, &buttons);
+                             return (buttons & Button1Mask) == 0 && menu_posted();
+                         },
+                         "the button is up and the menu stays");
+}
+
+void walk_menus_right(int count) {
+    for (int i = 0; i < count; ++i) {
+        const Window before = posted_menu();
+        xdotool({"key", "Right"});
+        wait_until(
+            [before] {
+                const Window now = posted_menu();
+                return now != 0 && now != before;
+            },
+            "the menu to the right is posted");
+    }
 }
 
 std::vector<Child> drawn_panes(Window main, std::chrono::milliseconds timeout) {
@@ -377,7 +454,7 @@ std::vector<Child> drawn_panes(Window main, std::chrono::milliseconds timeout) {
                 two = panes(main);
                 return two.size() == 2 && shows_text(two[0]) && shows_text(two[1]);
             },
-            timeout))
+            "both panes show text", timeout))
         return two;
     return {};
 }

@@ -81,15 +81,37 @@ private:
 };
 
 // The mapped top-level window whose title is `title`, waiting for it to
-// appear; 0 when none does in time.
+// appear. When none does in time the test fails where this was called, and
+// the result is 0.
 Window wait_for_window(const std::string& title,
-                       std::chrono::milliseconds timeout = std::chrono::seconds(15));
-// Polls `condition` every 20 ms until it holds: true then, false when it has
-// not held within `timeout` (the caller fails the test with what it waited for).
-bool wait_until(const std::function<bool()>& condition,
-                std::chrono::milliseconds timeout = std::chrono::seconds(10));
-// True while a pulled-down menu is up: an override-redirect window is mapped.
+                       std::chrono::milliseconds timeout = std::chrono::seconds(15),
+                       const char* file = __builtin_FILE(), int line = __builtin_LINE());
+// Polls `condition` every 20 ms until it holds: true then. When it has not
+// held within `timeout` the test fails where this was called, saying that it
+// waited in vain until `what`, and the result is false (a caller that cannot
+// go on without it stops).
+bool wait_until(const std::function<bool()>& condition, const std::string& what,
+                std::chrono::milliseconds timeout = std::chrono::seconds(10),
+                const char* file = __builtin_FILE(), int line = __builtin_LINE());
+// Whether `condition` comes to hold within `timeout`, failing nothing: for
+// what must not happen, such as a menu that a modal dialog keeps from
+// coming up. The caller checks the result.
+[[nodiscard]] bool holds_within(const std::function<bool()>& condition,
+                                std::chrono::milliseconds timeout);
+// The window of the pulled-down or popped-up menu on the screen (the
+// innermost, where menus cascade), or 0. Motif's drag window, a 10x10
+// override-redirect window kept at -100,-100 from start-up on, is no menu.
+Window posted_menu();
+// True while a menu is on the screen.
 bool menu_posted();
+// Clicks the menu bar of a main window at `x`, the button held until the
+// menu is up, and waits until the button is up again with the menu still
+// posted: from then on the menu takes keys. False, and the test fails, when
+// it did not come to that.
+bool post_menu(Window main, int x);
+// Types Right into the posted menu `count` times, each time waiting until
+// the menu to the right is up, so that no key reaches a menu on its way.
+void walk_menus_right(int count);
 // True while a window of that title is mapped.
 bool window_shown(const std::string& title);
 // Gives a window the keyboard focus, as a window manager does for the window
@@ -113,7 +135,7 @@ std::vector<Child> leaves(Window window);
 // The two text panes of a main window (the large leaf windows), left first.
 std::vector<Child> panes(Window main);
 // The two panes once both show text (more than one pixel value); fewer than
-// two when they have not within `timeout`.
+// two, and the test fails, when they have not within `timeout`.
 std::vector<Child> drawn_panes(Window main,
                                std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
@@ -123,7 +145,8 @@ constexpr int default_row_height = 13;
 // text is drawn.
 unsigned long row_background(const Child& pane, int row, int row_height = default_row_height);
 // Clicks a display row of a pane and waits until that row's background
-// changes, as choosing or clearing a side does; false when it did not.
+// changes, as choosing or clearing a side does; false, and the test fails,
+// when it did not.
 bool click_row(const Child& pane, int row, int row_height = default_row_height);
 
 Display* display();

@@ -20,22 +20,14 @@ std::string utf8_text(const char* fixture) {
     return text + e2e::read_file(std::string(FIXTURES_DIR) + "/" + fixture);
 }
 
-bool wait_for_content(const std::string& path, const std::string& bytes) {
-    return e2e::wait_until([&] { return e2e::read_file(path) == bytes; });
-}
-
 // Picks "Choose Left/Right Side Everywhere" from the Select menu: the File
-// menu posted, then two menus to the right. A busy machine may lose a key,
-// so the caller checks the outcome.
+// menu posted, then two menus to the right.
 void choose_everywhere(Window main, const std::string& mnemonic) {
     e2e::focus(main);
-    e2e::xdotool({"mousemove", "--window", std::to_string(main), "20", "15"});
-    e2e::xdotool({"click", "1"});
-    EXPECT_TRUE(e2e::wait_until(e2e::menu_posted)) << "the menu is posted";
-    e2e::xdotool({"key", "Right"});
-    e2e::xdotool({"key", "Right"});
+    ASSERT_TRUE(e2e::post_menu(main, 20)) << "the File menu";
+    e2e::walk_menus_right(2);
     e2e::xdotool({"key", mnemonic});
-    e2e::wait_until([] { return !e2e::menu_posted(); });
+    e2e::wait_until([] { return !e2e::menu_posted(); }, "the Select menu goes after its item");
 }
 
 TEST(Utf8, RefusedWithoutUtf8ModeAndShownWithIt) {
@@ -106,20 +98,14 @@ TEST(Utf8, EitherSideSavedIsItsFileByteForByte) {
         ASSERT_NE(main, 0u);
         std::vector<e2e::Child> two = e2e::drawn_panes(main);
         ASSERT_EQ(two.size(), 2u);
-        bool saved = false;
-        for (int attempt = 0; attempt < 3 && !saved; ++attempt) {
-            choose_everywhere(main, mnemonic);
-            e2e::focus(main);
-            e2e::xdotool({"mousemove", "--window", std::to_string(two[0].window), "40", "100"});
-            e2e::xdotool({"key", "ctrl+s"});
-            saved = wait_for_content(out, expected);
-            if (Window refusal = e2e::wait_for_window("Save Error", std::chrono::milliseconds(100))) {
-                e2e::focus(refusal);
-                e2e::xdotool({"key", "Return"});
-                e2e::wait_until([] { return !e2e::window_shown("Save Error"); });
-            }
-        }
-        EXPECT_TRUE(saved);
+        choose_everywhere(main, mnemonic);
+        e2e::focus(main);
+        e2e::xdotool({"mousemove", "--window", std::to_string(two[0].window), "40", "100"});
+        e2e::xdotool({"key", "ctrl+s"});
+        const std::string& wanted = expected;   // a lambda takes no structured binding
+        e2e::wait_until([&] { return e2e::read_file(out) == wanted; },
+                        "the merged file is the " + std::string(mnemonic) + " file");
+        EXPECT_FALSE(e2e::window_shown("Save Error"));
         e2e::close_window(main);
         EXPECT_EQ(program.wait(), 0);
         EXPECT_EQ(program.errors(), "");

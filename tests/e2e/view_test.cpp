@@ -31,6 +31,8 @@ void type(const e2e::Child& pane, const std::string& key) {
 // Waits until the pane shows `expected` (with `same`) or anything else (without).
 bool shows(const e2e::Child& pane, const std::vector<unsigned long>& expected, bool same) {
     return e2e::wait_until([&] { return (picture(pane) == expected) == same; },
+                           same ? "the pane shows the expected picture"
+                                : "the pane shows another picture",
                            std::chrono::seconds(5));
 }
 

@@ -168,6 +168,23 @@ TEST(Utf8TextCheck, ProblemReportedInUtf8Mode) {
     EXPECT_EQ(input_file_problem(dir.file("empty").c_str(), utf8), std::optional<std::string>("file is empty"));
 }
 
+TEST(Latin1ToUtf8, EachHighByteBecomesItsCharacter) {
+    const struct {
+        std::string latin1, utf8;
+    } cases[] = {
+        {"", ""},
+        {"plain ASCII and DEL \x7F", "plain ASCII and DEL \x7F"},
+        {"\xE4\xE9\xDF", "\xC3\xA4\xC3\xA9\xC3\x9F"},                 // äéß
+        {"\x80\xBF\xC0\xFF", "\xC2\x80\xC2\xBF\xC3\x80\xC3\xBF"},  // the edges of each half
+        {"caf\xE9 au lait", "caf\xC3\xA9 au lait"},
+    };
+    for (const auto& c : cases) {
+        const std::string converted = latin1_to_utf8(c.latin1);
+        EXPECT_EQ(converted, c.utf8);
+        EXPECT_TRUE(utf8_text_prefix_ok(converted.data(), converted.size(), false));
+    }
+}
+
 TEST(Utf8Width, TerminalConventions) {
     const std::pair<char32_t, int> cases[] = {
         {U'A', 1}, {U' ', 1}, {0xE9, 1}, {0xAD, 1},                 // soft hyphen is drawn

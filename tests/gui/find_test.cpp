@@ -1,12 +1,10 @@
 // View → Find...: the dialog driven through the server (text typed into its
 // field, its buttons and toggle clicked, F3 typed into the panes), the view
 // moved to each match and the match's frame drawn in real pixels.
-#include "view_support.h"
+#include "find_support.h"
 
 #include "current_difference.h"
-#include "find_in_view.h"
 #include "menus.h"
-#include "view_parts.h"
 
 #include <X11/IntrinsicP.h>
 #include <X11/CoreP.h>
@@ -19,6 +17,8 @@
 #include <vector>
 
 namespace {
+
+using namespace find_test;
 
 constexpr int context = 2;
 
@@ -42,16 +42,6 @@ std::string fixture(bool right) {
         if (right && line == 99) text += "NEEDLE on the right only\n";
     }
     return text;
-}
-
-Widget find_shell() { return harness::find_dialog("Parlox Find"); }
-Widget dialog_part(const char* name) {
-    Widget shell = find_shell();
-    return shell ? harness::find(shell, name) : nullptr;
-}
-std::string status() {
-    Widget label = dialog_part("find_status");
-    return label ? harness::label_of(label) : "(no dialog)";
 }
 
 // Whether the status line shows its whole report: the text's width fits in
@@ -94,13 +84,6 @@ std::set<std::string> windows_shown() {
     return titles;
 }
 
-// Keys typed through the server into the dialog, which has the keyboard as a
-// window manager would give it.
-void type_into_dialog(Widget widget, KeySym key, const std::vector<KeySym>& modifiers = {}) {
-    XSetInputFocus(XtDisplay(widget), XtWindow(find_shell()), RevertToParent, CurrentTime);
-    harness::type_key(widget, key, modifiers);
-}
-
 // Replaces the field's text by typing: select all, then the characters.
 void type_needle(const std::string& needle) {
     Widget field = dialog_part("find_text");
@@ -121,12 +104,6 @@ void type_needle(const std::string& needle) {
     XtFree(typed);
 }
 
-void click_part(const char* name) {
-    Widget widget = dialog_part(name);
-    ASSERT_NE(widget, nullptr) << name;
-    harness::click(widget, harness::width_of(widget) / 2, harness::height_of(widget) / 2);
-}
-
 void set_ignore_case(bool on) {
     Widget toggle = dialog_part("ignore_case");
     ASSERT_NE(toggle, nullptr);
@@ -137,52 +114,6 @@ void set_ignore_case(bool on) {
 int last_top_row() {
     return harness::int_resource(main_widgets().sb, XmNmaximum) -
            harness::int_resource(main_widgets().sb, XmNsliderSize);
-}
-
-Widget pane_of(Side side) { return side == LEFT ? main_widgets().left_text : main_widgets().right_text; }
-
-// The row's text as the pane draws it.
-const char* row_text(int row, Side side, int& length) {
-    for (Block* b = current_diff->first; b; b = b->next) {
-        if (row >= b->firstrow + b->nrows) continue;
-        const Chunk& mine = side == LEFT ? b->left : b->right;
-        const Chunk& text = text_chunk(mine, side == LEFT ? b->right : b->left);
-        length = text.tlen[row - b->firstrow];
-        return text.dtext[row - b->firstrow];
-    }
-    return nullptr;
-}
-
-// Whether a pixel line at the top of the match's row (or just above it) is
-// the row's text colour (black) all along the match, and the row's
-// background a little further out: the frame's top edge, and only there.
-struct MarkSeen {
-    bool frame_over_match = false;
-    bool background_beyond = false;
-};
-MarkSeen mark_at(const FindMatch& match) {
-    MarkSeen seen;
-    int length = 0;
-    const char* text = row_text(match.row, match.side, length);
-    if (!text) return seen;
-    const int y = (match.row - view.top_row) * line_height;
-    const int left = static_cast<int>(text_x(text, length, match.begin));
-    const int right = static_cast<int>(text_x(text, length, match.end));
-    const harness::Picture picture = harness::grab(pane_of(match.side));
-    if (y < 0 || y >= picture.height || left < 4 || right + 4 >= picture.width) {
-        ADD_FAILURE() << "the match lies outside the pane: x " << left << " to " << right
-                      << ", y " << y << ", pane " << picture.width << "x" << picture.height;
-        return seen;
-    }
-    const unsigned long black = harness::colour("black");
-    for (int edge = std::max(0, y - 2); edge < y + line_height / 2 && !seen.frame_over_match; ++edge) {
-        seen.frame_over_match = true;
-        for (int x = left - 1; x < right; ++x)
-            if (picture.at(x, edge) != black) seen.frame_over_match = false;
-        seen.background_beyond =
-            picture.at(left - 4, edge) != black && picture.at(right + 4, edge) != black;
-    }
-    return seen;
 }
 
 void expect_scrolls_equal_full_redraws(const char* what) {
@@ -464,6 +395,170 @@ TEST_F(Find, ClosedDialogKeepsItsTextAndF3StillRepeatsTheSearch) {
     EXPECT_EQ(find_shell(), nullptr);
     open_dialog();
     EXPECT_NE(find_shell(), nullptr) << "and the View menu brings it back";
+}
+
+// Where a widget's window lies on the screen.
+XRectangle on_screen(Widget widget) {
+    Display* display = XtDisplay(widget);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, XtWindow(widget), DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    return XRectangle{static_cast<short>(x), static_cast<short>(y),
+                      static_cast<unsigned short>(harness::width_of(widget)),
+                      static_cast<unsigned short>(harness::height_of(widget))};
+}
+
+bool overlap(const XRectangle& a, const XRectangle& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}
+
+// The band of the match's row in its pane, on the screen.
+XRectangle match_row_on_screen(const FindMatch& match) {
+    XRectangle pane = on_screen(pane_of(match.side));
+    pane.y = static_cast<short>(pane.y + (match.row - view.top_row) * line_height);
+    pane.height = static_cast<unsigned short>(line_height);
+    return pane;
+}
+
+// Whether the whole row of the match is inside its pane.
+bool match_row_in_pane(const FindMatch& match) {
+    const int top = (match.row - view.top_row) * line_height;
+    return top >= 0 && top + line_height <= harness::height_of(pane_of(match.side));
+}
+
+// linesOfContext set for one case.
+class ContextRows {
+public:
+    explicit ContextRows(int rows) : kept_(app_resources.lines_of_context) {
+        app_resources.lines_of_context = rows;
+    }
+    ~ContextRows() { app_resources.lines_of_context = kept_; }
+    ContextRows(const ContextRows&) = delete;
+    ContextRows& operator=(const ContextRows&) = delete;
+
+private:
+    int kept_;
+};
+
+void resize_main_window(int width, int height) {
+    XtVaSetValues(toplevel, XmNwidth, width, XmNheight, height, nullptr);
+    harness::settle();
+}
+
+// With more rows of context than the panes hold, the match is shown on
+// their last row, and Find Next goes on from it: from the match while the
+// view stays where the search left it (even when a smaller window no longer
+// shows it), from the top of the panes once the user moved them.
+TEST_F(Find, WithMoreContextThanThePanesHoldFindNextGoesOnFromMatchToMatch) {
+    ContextRows rows(1000);
+    open_dialog();
+    type_needle("needle");
+    set_ignore_case(true);
+    const int pane_rows = harness::height_of(main_widgets().left_text) / line_height;
+    ASSERT_LT(pane_rows, 59) << "the context is taller than the panes";
+    struct Step {
+        int row;
+        Side side;
+    } steps[] = {{9, LEFT}, {59, LEFT}, {79, LEFT}, {99, RIGHT}, {9, LEFT}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE("to row " + std::to_string(step.row));
+        click_part("find_next");
+        ASSERT_TRUE(marked_match());
+        EXPECT_EQ(marked_match()->row, step.row) << status();
+        EXPECT_EQ(marked_match()->side, step.side);
+        EXPECT_TRUE(match_row_in_pane(*marked_match())) << "top row " << view.top_row;
+        EXPECT_EQ(view.top_row, std::clamp(step.row - (pane_rows - 1), 0, last_top_row()))
+            << "as much context as the panes show with the match";
+        if (marked_match()->begin > 0) {   // a frame at the pane's left edge is not checked
+            EXPECT_TRUE(mark_at(*marked_match()).frame_over_match);
+        }
+    }
+    click_part("find_next");
+    ASSERT_EQ(marked_match()->row, 59);
+
+    // A smaller window: the match's row is below the panes now, but the view
+    // has not moved, so Find Next goes on from the match.
+    const int top = view.top_row;
+    resize_main_window(800, 560 - 6 * line_height);
+    ASSERT_EQ(view.top_row, top);
+    ASSERT_FALSE(match_row_in_pane(*marked_match())) << "the match is out of sight";
+    click_part("find_next");
+    ASSERT_TRUE(marked_match());
+    EXPECT_EQ(marked_match()->row, 79) << "not the same match again";
+    EXPECT_TRUE(match_row_in_pane(*marked_match()));
+
+    // Moved away by the user, to the top: Find Next starts from there.
+    view_test::move_bar(main_widgets().sb, 0);
+    harness::settle();
+    click_part("find_next");
+    ASSERT_TRUE(marked_match());
+    EXPECT_EQ(marked_match()->row, 9);
+    resize_main_window(800, 560);
+}
+
+// The dialog never covers the match it reported. It comes up over the middle
+// of the main window, and on the last page a match need not be near the
+// top of the panes: the dialog then moves off it, below or above it as the
+// screen allows, and stays put where it covers nothing.
+TEST_F(Find, TheDialogMovesOffTheMatchItReports) {
+    struct Case {
+        const char* what;
+        int window_y;           // where the main window is
+        bool at_screen_bottom;  // the dialog put there by the user, else as it comes up
+        const char* needle;
+        int row;
+        Side side;
+        bool covered;           // whether the dialog was over the match
+    } cases[] = {
+        {"on the last page, right pane", 0, false, "right only", 99, RIGHT, true},
+        {"on the last page, left pane", 0, false, "ne 107", 107, LEFT, true},
+        {"no room below on the screen", 1024 - 560, true, "ne 120", 120, LEFT, true},
+        {"away from the dialog", 0, false, "Needle", 9, LEFT, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XtVaSetValues(toplevel, XmNx, 0, XmNy, c.window_y, nullptr);
+        harness::settle();
+        // Shown anew, the dialog comes up centred over the main window.
+        view_menu_cb(nullptr, reinterpret_cast<XtPointer>(static_cast<intptr_t>(ViewItem::find)), nullptr);
+        harness::settle();
+        ASSERT_NE(find_shell(), nullptr);
+        if (c.at_screen_bottom) {
+            XtVaSetValues(find_shell(), XmNx, 0, XmNy, 1024 - harness::height_of(find_shell()), nullptr);
+            harness::settle();
+        }
+        view_test::move_bar(main_widgets().sb, 0);
+        harness::settle();
+        const XRectangle before = on_screen(find_shell());
+        type_needle(c.needle);
+        set_ignore_case(false);
+        click_part("find_next");
+        ASSERT_TRUE(marked_match()) << status();
+        ASSERT_EQ(marked_match()->row, c.row);
+        ASSERT_EQ(marked_match()->side, c.side);
+        ASSERT_TRUE(match_row_in_pane(*marked_match()));
+        const XRectangle row = match_row_on_screen(*marked_match());
+        if (c.covered) {
+            ASSERT_EQ(view.top_row, last_top_row()) << "on the last page";
+            ASSERT_GT(c.row - view.top_row, context) << "not scrolled to the top";
+        }
+        EXPECT_EQ(overlap(before, row), c.covered) << "where the dialog came up";
+        const XRectangle after = on_screen(find_shell());
+        EXPECT_FALSE(overlap(after, row)) << "the dialog at " << after.x << "," << after.y
+                                          << ", the row at " << row.x << "," << row.y;
+        EXPECT_TRUE(after.x >= 0 && after.y >= 0 && after.x + after.width <= 1280 &&
+                    after.y + after.height <= 1024)
+            << "on the screen";
+        if (!c.covered) {
+            EXPECT_EQ(after.x, before.x) << "not moved";
+            EXPECT_EQ(after.y, before.y) << "not moved";
+        }
+        EXPECT_TRUE(mark_at(*marked_match()).frame_over_match);
+        click_part("close");
+    }
+    XtVaSetValues(toplevel, XmNx, 0, XmNy, 0, nullptr);
+    harness::settle();
 }
 
 }  // namespace

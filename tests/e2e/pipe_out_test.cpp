@@ -116,21 +116,41 @@ private:
     int fd_ = -1;
 };
 
+// The program merging the big pair into a FIFO that the test reads from.
+struct SaveIntoFifo {
+    BigPair pair;
+    std::string fifo;
+    FifoReader reader;   // opened before the program, so that it finds a reader
+    Program program;
+    Merging merging;
+
+    explicit SaveIntoFifo(const std::string& name)
+        : pair(prepared(name)), fifo(e2e::temp_dir() + "/" + name + "-fifo"), reader(fifo),
+          program({"-out", fifo, pair.left, pair.right}) {}
+    static const std::string& prepared(const std::string& name) {
+        e2e::prepare();
+        return name;
+    }
+
+    // Chooses the right side, saves, and waits for the first bytes.
+    void start() {
+        ASSERT_TRUE(reader.is_open());
+        merging = choose_right(fifo);
+        ASSERT_NE(merging.main, 0u) << program.errors();
+        ASSERT_EQ(merging.panes.size(), 2u);
+        press_save(merging.main, merging.panes[0]);
+        ASSERT_TRUE(reader.wait_for_bytes()) << "the program writes into the FIFO";
+    }
+};
+
 // A reader that goes away while the program writes: the save fails with
 // the system's reason, the program goes on, and leaving it says unsaved.
 TEST(PipeOut, AReaderThatGoesAwayIsAFailedSave) {
-    e2e::prepare();
-    BigPair pair("gone");
-    const std::string fifo = e2e::temp_dir() + "/gone-fifo";
-    FifoReader reader(fifo);
-    ASSERT_TRUE(reader.is_open());
-    Program program({"-out", fifo, pair.left, pair.right});
-    Merging m = choose_right(fifo);
-    ASSERT_NE(m.main, 0u) << program.errors();
-    ASSERT_EQ(m.panes.size(), 2u);
-    press_save(m.main, m.panes[0]);
-    ASSERT_TRUE(reader.wait_for_bytes()) << "the program writes into the FIFO";
-    reader.close_now();
+    SaveIntoFifo save("gone");
+    ASSERT_NO_FATAL_FAILURE(save.start());
+    Program& program = save.program;
+    const Merging& m = save.merging;
+    save.reader.close_now();
     Window error = e2e::wait_for_window("Parlox Save Error");
     EXPECT_NE(error, 0u) << "the failed save is shown";
     EXPECT_TRUE(program.running()) << "ended with status " << program.wait();
@@ -148,17 +168,10 @@ TEST(PipeOut, AReaderThatGoesAwayIsAFailedSave) {
 // A reader that never reads: the window still answers and repaints while
 // the save waits, and File → Exit leaves at once, unsaved.
 TEST(PipeOut, AReaderThatNeverReadsHoldsUpNothing) {
-    e2e::prepare();
-    BigPair pair("stuck");
-    const std::string fifo = e2e::temp_dir() + "/stuck-fifo";
-    FifoReader reader(fifo);
-    ASSERT_TRUE(reader.is_open());
-    Program program({"-out", fifo, pair.left, pair.right});
-    Merging m = choose_right(fifo);
-    ASSERT_NE(m.main, 0u) << program.errors();
-    ASSERT_EQ(m.panes.size(), 2u);
-    press_save(m.main, m.panes[0]);
-    ASSERT_TRUE(reader.wait_for_bytes()) << "the program writes into the FIFO";
+    SaveIntoFifo save("stuck");
+    ASSERT_NO_FATAL_FAILURE(save.start());
+    Program& program = save.program;
+    const Merging& m = save.merging;
     // Clearing the choice repaints its row.
     EXPECT_TRUE(e2e::click_row(m.panes[1], 0)) << "the window answers while the save waits";
     ASSERT_TRUE(e2e::post_menu(m.main, 20)) << "the File menu";

@@ -141,7 +141,7 @@ BlockBuilder::StretchRead BlockBuilder::read_stretch(Chunk& left, LinePool& righ
                                                      long long right_n) {
     StretchRead read;
     read.folded = equal_.folds();
-    reserve(left, left_n);
+    reserve_lines(left, left_n);
     for (long long i = 0; i < left_n || i < right_n; ++i) {
         char* left_line = nullptr;
         size_t left_len = 0;
@@ -187,7 +187,7 @@ void BlockBuilder::show_right_text(Block& b, const LinePool& right, long long fi
     shown.kind = SAME;
     shown.firstline = b.left.firstline;
     const int32_t n = b.left.nlines;
-    reserve(shown, n);
+    reserve_lines(shown, n);
     for (int32_t i = 0; i < n; ++i) {
         std::string_view right_line = i < first_unequal ? std::string_view() : right[static_cast<size_t>(i - first_unequal)];
         if (i < first_unequal || chunk_raw_line(b.left, i) == right_line) copy_lines(shown, b.left, i, 1);
@@ -243,7 +243,7 @@ void BlockBuilder::gap_block(const Chunk& left, const std::vector<std::string_vi
                          right_count == 0 ? BLANK : left_count == 0 ? INSERT : DIFF);
     if (left_count > 0) copy_lines(b.left, left, left_from, left_count);
     if (right_count > 0) {
-        reserve(b.right, right_count);
+        reserve_lines(b.right, right_count);
         for (int32_t j = right_from; j < right_from + right_count; ++j) {
             std::string_view line = right[static_cast<size_t>(j)];
             add_line(b.right, const_cast<char*>(line.data()), line.size(), false);
@@ -293,13 +293,13 @@ void BlockBuilder::remeasure(size_t first, int32_t maxcols_before, const char* l
     }
 }
 
-void BlockBuilder::reserve(Chunk& c, long long n) {
+void BlockBuilder::reserve_lines(Chunk& c, long long n) {
     c.dtext.reserve(static_cast<size_t>(n));
     c.tlen.reserve(static_cast<size_t>(n));
 }
 
 void BlockBuilder::fill_left(Chunk& c, long long n) {
-    reserve(c, n);
+    reserve_lines(c, n);
     for (long long i = 0; i < n; ++i) {
         char* line;
         size_t len;
@@ -310,7 +310,7 @@ void BlockBuilder::fill_left(Chunk& c, long long n) {
 }
 
 void BlockBuilder::fill_right(Chunk& c, long long n) {
-    reserve(c, n);
+    reserve_lines(c, n);
     for (long long i = 0; i < n; ++i) {
         const char* line;
         size_t len;

@@ -66,7 +66,7 @@ private:
                    int32_t left_from, int32_t left_count, int32_t right_from, int32_t right_count);
     static void copy_lines(Chunk& c, const Chunk& source, int32_t from, int32_t n);
     void remeasure(size_t first, int32_t maxcols_before, const char* longline_before);
-    static void reserve(Chunk& c, long long n);
+    static void reserve_lines(Chunk& c, long long n);
     void fill_left(Chunk& c, long long n);
     void fill_right(Chunk& c, long long n);
     void add_line(Chunk& c, char* bytes, size_t len, bool in_place);

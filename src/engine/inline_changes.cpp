@@ -290,7 +290,7 @@ struct Lines {
 // a time instead of one pair at a time.
 class DenseProfiles {
 public:
-    static constexpr size_t most_pairs = 64;
+    static constexpr size_t most_pairs = 256;
 
     // False when the lines hold more than most_pairs different pairs.
     bool make(const std::vector<Profile>& lp, const std::vector<Profile>& rp) {
@@ -305,13 +305,15 @@ public:
                     if (columns == most_pairs) return false;
                     at = static_cast<uint16_t>(++columns);
                 }
-        counts_.assign((lp.size() + rp.size()) * most_pairs, 0);
+        // Columns in whole blocks of 16, the rest zero.
+        stride_ = (columns + 15) / 16 * 16;
+        counts_.assign((lp.size() + rp.size()) * stride_, 0);
         left_lines_ = lp.size();
         size_t line = 0;
         for (const std::vector<Profile>* side : {&lp, &rp})
             for (const Profile& p : *side) {
                 for (size_t k = 0; k < p.pairs.size(); ++k)
-                    counts_[line * most_pairs + index.count(p.pairs[k]) - 1u] = p.counts[k];
+                    counts_[line * stride_ + index.count(p.pairs[k]) - 1u] = p.counts[k];
                 ++line;
             }
         return true;
@@ -319,15 +321,21 @@ public:
 
     // common_exactly of left line i and right line j.
     size_t common(size_t i, size_t j) const {
-        const uint16_t* a = counts_.data() + i * most_pairs;
-        const uint16_t* b = counts_.data() + (left_lines_ + j) * most_pairs;
-        size_t sum = 0;
-        for (size_t k = 0; k < most_pairs; ++k) sum += std::min(a[k], b[k]);
-        return sum;
+        const uint16_t* a = counts_.data() + i * stride_;
+        const uint16_t* b = counts_.data() + (left_lines_ + j) * stride_;
+        // Sixteen columns at a time, which the compiler turns into a few
+        // vector instructions.
+        uint32_t sum[16] = {};
+        for (size_t k = 0; k < stride_; k += 16)
+            for (size_t t = 0; t < 16; ++t) sum[t] += std::min(a[k + t], b[k + t]);
+        size_t total = 0;
+        for (uint32_t part : sum) total += part;
+        return total;
     }
 
 private:
-    std::vector<uint16_t> counts_;   // most_pairs per line, left lines first
+    std::vector<uint16_t> counts_;   // stride_ per line, left lines first
+    size_t stride_ = 0;
     size_t left_lines_ = 0;
 };
 

@@ -25,10 +25,36 @@ struct Hunk {
 // false when the search takes more than inline_max_steps steps. The steps
 // bound the edits too: d insertions and deletions take d * d / 2 steps at
 // least, and the search keeps about as many integers.
+// Equal bytes of two texts; slides along them eight at a time, where on
+// text that differs often a byte at a time mostly guesses wrong where the
+// equal bytes end.
+struct SameBytes {
+    const char* a;
+    const char* b;
+    bool operator()(int32_t x, int32_t y) const { return a[x] == b[y]; }
+    int32_t slide(int32_t x, int32_t y, int32_t n, int32_t m) const {
+        while (x + 8 <= n && y + 8 <= m) {
+            uint64_t u, v;
+            std::memcpy(&u, a + x, 8);
+            std::memcpy(&v, b + y, 8);
+            if (u != v) {
+                const uint64_t differ = u ^ v;
+                // The lowest differing byte is the first in memory on a
+                // little-endian machine, the highest on a big-endian one.
+                const int equal = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? __builtin_ctzll(differ) / 8
+                                                                            : __builtin_clzll(differ) / 8;
+                return x + equal;
+            }
+            x += 8, y += 8;
+        }
+        while (x < n && y < m && a[x] == b[y]) ++x, ++y;
+        return x;
+    }
+};
+
 bool myers_hunks(const char* a, int32_t n, const char* b, int32_t m, std::vector<Hunk>& hunks) {
     std::vector<CommonRun> runs;
-    if (!myers_runs(n, m, n + m, inline_max_steps, [a, b](int32_t x, int32_t y) { return a[x] == b[y]; },
-                    runs))
+    if (!myers_runs(n, m, n + m, inline_max_steps, SameBytes{a, b}, runs))
         return false;
     int32_t px = 0, py = 0;
     for (const CommonRun& run : runs) {
@@ -154,52 +180,60 @@ void widen_to_edges(std::vector<Hunk>& hunks, std::string_view l, std::string_vi
 // counted into 256 buckets, whose sum of smaller counts bounds that count
 // from above at a fraction of the cost.
 struct Profile {
+    static constexpr size_t most = static_cast<size_t>(inline_profile_bytes) + 1;
     std::vector<uint16_t> pairs;
     std::vector<uint16_t> counts;
     size_t total = 0;
     alignas(16) uint8_t buckets[256];
 };
 
-// Sorts by the low byte, then stably by the high one: two passes over the
-// pairs, where a general sort takes several times as long on a long line.
-void sort_pairs(std::vector<uint16_t>& pairs) {
-    std::vector<uint16_t> scratch(pairs.size());
-    for (int shift : {0, 8}) {
-        size_t start[257] = {};
-        for (uint16_t pair : pairs) ++start[(pair >> shift & 255) + 1];
-        for (size_t i = 1; i <= 256; ++i) start[i] += start[i - 1];
-        for (uint16_t pair : pairs) scratch[start[pair >> shift & 255]++] = pair;
-        pairs.swap(scratch);
+// How often each pair occurs in a line: a table open to the pairs of one
+// line at most, looked up by hashing (twice as many places as pairs, so a
+// search seldom goes far).
+struct PairCounts {
+    struct Place {
+        uint16_t pair, count;
+    };
+    Place places[1024];
+    static_assert(sizeof places / sizeof places[0] >= 2 * Profile::most, "room for every pair");
+
+    void clear() { std::memset(places, 0, sizeof places); }
+    // The count of `pair`, a new one starting at 0.
+    uint16_t& count(uint16_t pair) {
+        size_t at = (pair * 40503u) >> 6 & 1023;
+        while (places[at].count != 0 && places[at].pair != pair) at = (at + 1) & 1023;
+        places[at].pair = pair;
+        return places[at].count;
     }
-}
+};
 
 void make_profile(std::string_view s, Profile& p) {
-    size_t n = std::min(s.size(), static_cast<size_t>(inline_profile_bytes));
-    p.pairs.clear();
-    p.pairs.reserve(n + 1);
-    std::memset(p.buckets, 0, sizeof p.buckets);
+    PairCounts seen;
+    seen.clear();
+    const size_t n = std::min(s.size(), static_cast<size_t>(inline_profile_bytes));
+    p.total = n + 1;
+    // Four sets of bucket counters taken in turn: over a small alphabet the
+    // same counter comes up again and again, and one set would make each
+    // count wait for the one before.
+    uint16_t bucket[4][256] = {};
+    uint16_t distinct_pairs[Profile::most];
+    size_t distinct = 0;
     unsigned prev = 0;
-    for (size_t i = 0; i <= n; ++i) {
-        unsigned c = i < n ? static_cast<unsigned char>(s[i]) : 0;
-        uint16_t pair = static_cast<uint16_t>(prev << 8 | c);
-        p.pairs.push_back(pair);
-        uint8_t& bucket = p.buckets[(pair * 40503u) >> 8 & 255];
-        if (bucket < 255) ++bucket;
+    for (size_t i = 0; i < p.total; ++i) {
+        const unsigned c = i < n ? static_cast<unsigned char>(s[i]) : 0;
+        const uint16_t pair = static_cast<uint16_t>(prev << 8 | c);
+        if (seen.count(pair)++ == 0) distinct_pairs[distinct++] = pair;
+        ++bucket[i & 3][(pair * 40503u) >> 8 & 255];
         prev = c;
     }
-    sort_pairs(p.pairs);
-    p.total = p.pairs.size();
-    p.counts.clear();
-    size_t distinct = 0;
-    for (size_t i = 0; i < p.pairs.size(); ++i) {
-        if (distinct > 0 && p.pairs[distinct - 1] == p.pairs[i]) {
-            ++p.counts.back();
-        } else {
-            p.pairs[distinct++] = p.pairs[i];
-            p.counts.push_back(1);
-        }
+    for (size_t k = 0; k < 256; ++k) {
+        const unsigned in_bucket = bucket[0][k] + bucket[1][k] + bucket[2][k] + bucket[3][k];
+        p.buckets[k] = static_cast<uint8_t>(std::min(in_bucket, 255u));
     }
-    p.pairs.resize(distinct);
+    std::sort(distinct_pairs, distinct_pairs + distinct);
+    p.pairs.assign(distinct_pairs, distinct_pairs + distinct);
+    p.counts.resize(distinct);
+    for (size_t i = 0; i < distinct; ++i) p.counts[i] = seen.count(p.pairs[i]);
 }
 
 // At least the number of pairs the two lines have in common.
@@ -249,6 +283,62 @@ struct Lines {
     }
 };
 
+// The profiles of a stretch's lines as counts over the pairs found in any of
+// them, when they are few (lines over a small alphabet, whose pairs all
+// look alike, so the bound of common_at_most never spares the exact count):
+// the pairs two lines have in common are then counted a block of counts at
+// a time instead of one pair at a time.
+class DenseProfiles {
+public:
+    static constexpr size_t most_pairs = 256;
+
+    // False when the lines hold more than most_pairs different pairs.
+    bool make(const std::vector<Profile>& lp, const std::vector<Profile>& rp) {
+        PairCounts index;   // a pair's place among the columns, plus one
+        index.clear();
+        size_t columns = 0;
+        for (const std::vector<Profile>* side : {&lp, &rp})
+            for (const Profile& p : *side)
+                for (uint16_t pair : p.pairs) {
+                    uint16_t& at = index.count(pair);
+                    if (at != 0) continue;
+                    if (columns == most_pairs) return false;
+                    at = static_cast<uint16_t>(++columns);
+                }
+        // Columns in whole blocks of 16, the rest zero.
+        stride_ = (columns + 15) / 16 * 16;
+        counts_.assign((lp.size() + rp.size()) * stride_, 0);
+        left_lines_ = lp.size();
+        size_t line = 0;
+        for (const std::vector<Profile>* side : {&lp, &rp})
+            for (const Profile& p : *side) {
+                for (size_t k = 0; k < p.pairs.size(); ++k)
+                    counts_[line * stride_ + index.count(p.pairs[k]) - 1u] = p.counts[k];
+                ++line;
+            }
+        return true;
+    }
+
+    // common_exactly of left line i and right line j.
+    size_t common(size_t i, size_t j) const {
+        const uint16_t* a = counts_.data() + i * stride_;
+        const uint16_t* b = counts_.data() + (left_lines_ + j) * stride_;
+        // Sixteen columns at a time, which the compiler turns into a few
+        // vector instructions.
+        uint32_t sum[16] = {};
+        for (size_t k = 0; k < stride_; k += 16)
+            for (size_t t = 0; t < 16; ++t) sum[t] += std::min(a[k + t], b[k + t]);
+        size_t total = 0;
+        for (uint32_t part : sum) total += part;
+        return total;
+    }
+
+private:
+    std::vector<uint16_t> counts_;   // stride_ per line, left lines first
+    size_t stride_ = 0;
+    size_t left_lines_ = 0;
+};
+
 // The pairing of greatest summed similarity between left[lb, le) and
 // right[rb, re), by dynamic programming over the grid of left against right
 // lines. left_partner[i] is for line lb + i, right_partner[j] for line
@@ -260,6 +350,14 @@ void pair_stretch(const Lines& left, int32_t lb, int32_t le, const Lines& right,
     std::vector<Profile> lp(nl), rp(nr);
     for (size_t i = 0; i < nl; ++i) make_profile(left[static_cast<size_t>(lb) + i], lp[i]);
     for (size_t j = 0; j < nr; ++j) make_profile(right[static_cast<size_t>(rb) + j], rp[j]);
+    DenseProfiles dense;
+    const bool is_dense = dense.make(lp, rp);
+    // Either way the similarity of lines that can pair is the same: below
+    // the threshold it may differ, but it is then never used.
+    auto similarity_of = [&](size_t i, size_t j) {
+        if (!is_dense) return similarity(lp[i], rp[j]);
+        return 2.0 * static_cast<double>(dense.common(i, j)) / static_cast<double>(lp[i].total + rp[j].total);
+    };
     enum : uint8_t { SKIP_LEFT, SKIP_RIGHT, PAIR };
     std::vector<uint8_t> choice(nl * nr);
     std::vector<double> above(nr + 1, 0.0), row(nr + 1, 0.0);
@@ -269,7 +367,7 @@ void pair_stretch(const Lines& left, int32_t lb, int32_t le, const Lines& right,
             double best = above[j];
             uint8_t how = SKIP_LEFT;
             if (row[j - 1] > best) best = row[j - 1], how = SKIP_RIGHT;
-            double s = similarity(lp[i - 1], rp[j - 1]);
+            double s = similarity_of(i - 1, j - 1);
             if (s >= inline_pair_threshold && above[j - 1] + s > best) best = above[j - 1] + s, how = PAIR;
             row[j] = best;
             choice[(i - 1) * nr + (j - 1)] = how;

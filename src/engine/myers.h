@@ -20,6 +20,20 @@ struct CommonRun {
 // start at e * e).
 std::vector<CommonRun> myers_walk_back(const std::vector<int32_t>& trace, int32_t d, int32_t x, int32_t y);
 
+// How far the search slides along a diagonal from (x, y) while items are
+// equal: the x where it stops. A `same` that can compare many items at once
+// says so with a member slide(x, y, n, m) giving that x.
+template <class Same>
+auto myers_slide(const Same& same, int32_t x, int32_t y, int32_t n, int32_t m)
+    -> decltype(same.slide(x, y, n, m)) {
+    return same.slide(x, y, n, m);
+}
+template <class Same, class... Unused>
+int32_t myers_slide(const Same& same, int32_t x, int32_t y, int32_t n, int32_t m, Unused...) {
+    while (x < n && y < m && same(x, y)) ++x, ++y;
+    return x;
+}
+
 // The runs of a longest common subsequence of sequences of `n` and `m` items,
 // where `same(x, y)` tells whether item x of the first equals item y of the
 // second. False when more than `max_edits` insertions and deletions are
@@ -42,7 +56,8 @@ bool myers_runs(int32_t n, int32_t m, int32_t max_edits, long long max_steps, co
             int32_t x = (k == -d || (k != d && at(k - 1) < at(k + 1))) ? at(k + 1) : at(k - 1) + 1;
             int32_t y = x - k;
             const int32_t start = x;
-            while (x < n && y < m && same(x, y)) ++x, ++y;
+            x = myers_slide(same, x, y, n, m);
+            y = x - k;
             steps += 1 + (x - start);
             at(k) = x;
             if (x < n || y < m) continue;

@@ -283,6 +283,26 @@ std::pair<DisplayLine, DisplayLine> long_random_pair(Rng& rng, bool utf8) {
     return {display_of(left, utf8), display_of(right, utf8)};
 }
 
+TEST(InlineChanges, OneChangedByteAtAnyPlace) {
+    // Distinct characters that are not word characters, so that a changed
+    // byte is marked alone wherever it falls. The first and last bytes
+    // change too, so that the search itself (not the setting aside of a
+    // common start and end) finds the middle change: at every place within
+    // and across the blocks of bytes it compares at once.
+    const std::string base = "!#$%&()*+,-./:;<=>?@[]{}|~";
+    for (size_t length = 7; length <= base.size(); ++length)
+        for (size_t at = 3; at + 3 < length; ++at) {
+            const std::string left = base.substr(0, length);
+            std::string right = left;
+            right[0] = right[at] = right[length - 1] = '"';
+            const PairRanges r = diff_line_pair(left, right);
+            const std::string want = "[0,1)[" + std::to_string(at) + "," + std::to_string(at + 1) + ")[" +
+                                     std::to_string(length - 1) + "," + std::to_string(length) + ")";
+            ASSERT_EQ(show(r.left), want) << length << " " << at;
+            ASSERT_EQ(show(r.right), want) << length << " " << at;
+        }
+}
+
 TEST(InlineChanges, LongLinesPieceByPiece) {
     Rng rng{99};
     for (int i = 0; i < 300; ++i) {
@@ -379,6 +399,82 @@ TEST(InlineChanges, PairingBySimilarity) {
         LinePairing p = pair_lines(views(c.left), views(c.right));
         EXPECT_EQ(p.left_partner, c.want_left);
         EXPECT_EQ(p.right_partner, c.want_right);
+    }
+}
+
+// The pairing pair_lines must give within one stretch: greatest summed
+// similarity by line_similarity, in order, ties going to skipping a left
+// line, then a right one, then pairing.
+LinePairing reference_pairing(const std::vector<std::string>& left, const std::vector<std::string>& right) {
+    const size_t nl = left.size(), nr = right.size();
+    std::vector<std::vector<double>> best(nl + 1, std::vector<double>(nr + 1, 0.0));
+    std::vector<std::vector<int>> how(nl + 1, std::vector<int>(nr + 1, 0));
+    for (size_t i = 1; i <= nl; ++i)
+        for (size_t j = 1; j <= nr; ++j) {
+            best[i][j] = best[i - 1][j];
+            if (best[i][j - 1] > best[i][j]) best[i][j] = best[i][j - 1], how[i][j] = 1;
+            const double s = line_similarity(left[i - 1], right[j - 1]);
+            if (s >= inline_pair_threshold && best[i - 1][j - 1] + s > best[i][j])
+                best[i][j] = best[i - 1][j - 1] + s, how[i][j] = 2;
+        }
+    LinePairing p;
+    p.left_partner.assign(nl, -1);
+    p.right_partner.assign(nr, -1);
+    for (size_t i = nl, j = nr; i > 0 && j > 0;) {
+        if (how[i][j] == 2) {
+            p.left_partner[i - 1] = static_cast<int32_t>(j - 1);
+            p.right_partner[j - 1] = static_cast<int32_t>(i - 1);
+            --i, --j;
+        } else if (how[i][j] == 0) {
+            --i;
+        } else {
+            --j;
+        }
+    }
+    return p;
+}
+
+TEST(InlineChanges, PropertyPairingFollowsSimilarityOverAnyAlphabet) {
+    // Stretches over a few letters (few different pairs in all), over many
+    // (more pairs than a stretch counts side by side), and lines longer
+    // than the part the similarity looks at.
+    struct Case {
+        const char* what;
+        std::string alphabet;
+        size_t longest;
+    };
+    std::string many;
+    for (int c = 33; c < 127; ++c) many += static_cast<char>(c);
+    const Case cases[] = {
+        {"three letters", "ab ", 80},
+        {"five letters, lines of up to 3,000 bytes", "abcd ", 3000},
+        {"twelve letters", "abcdefghij ;", 200},
+        {"all printable characters", many, 120},
+    };
+    uint64_t state = 2024;
+    auto next = [&] { return state = state * 6364136223846793005ULL + 1442695040888963407ULL, state >> 33; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int round = 0; round < 30; ++round) {
+            std::vector<std::string> left, right;
+            const size_t nl = 1 + next() % static_cast<uint64_t>(inline_stretch_lines);
+            const size_t nr = 1 + next() % static_cast<uint64_t>(inline_stretch_lines);
+            for (size_t i = 0; i < nl; ++i) {
+                std::string line(next() % (c.longest + 1), ' ');
+                for (char& ch : line) ch = c.alphabet[next() % c.alphabet.size()];
+                left.push_back(line);
+            }
+            for (size_t j = 0; j < nr; ++j) {
+                std::string line = left[next() % nl];
+                for (char& ch : line)
+                    if (next() % 4 == 0) ch = c.alphabet[next() % c.alphabet.size()];
+                right.push_back(line);
+            }
+            const LinePairing want = reference_pairing(left, right);
+            const LinePairing got = pair_lines(views(left), views(right));
+            ASSERT_EQ(got.left_partner, want.left_partner) << "round " << round;
+            ASSERT_EQ(got.right_partner, want.right_partner) << "round " << round;
+        }
     }
 }
 

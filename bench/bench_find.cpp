@@ -13,6 +13,7 @@
 // (bench_scroll), which costs about 0.4 ms.
 #include "find.h"
 #include "genpair.h"
+#include "long_lines.h"
 #include "inline_changes.h"
 #include "build.h"
 
@@ -83,38 +84,6 @@ void add_large_change(DiffInfo& info, int32_t n) {
         while (line.size() < 60) line += std::string(" ") + words[next() % 8];
         std::string edited = line;
         edited[10 + next() % 40] = '#';
-        for (auto [c, s] : {std::pair<Chunk*, const std::string*>{&b.left, &line}, {&b.right, &edited}}) {
-            c->dtext.push_back(info.text.store(s->data(), s->size()));
-            c->tlen.push_back(static_cast<int32_t>(s->size()));
-            c->nlines = i + 1;
-        }
-    }
-    b.nrows = n;
-}
-
-// A difference of `n` lines of 100,000 bytes against as many, over a small
-// alphabet, where every fourth right line is its own random text, and the
-// others are their left line with a change every 1,000 bytes, with 300
-// changes within 3,000 bytes in the middle, or with one change near each end.
-void add_long_lines(DiffInfo& info, int32_t n) {
-    uint64_t state = 4711;
-    auto next = [&] { return state = state * 6364136223846793005ULL + 1442695040888963407ULL, state >> 33; };
-    auto random_text = [&](size_t length) {
-        std::string s(length, ' ');
-        for (char& c : s) c = "abcd "[next() % 5];
-        return s;
-    };
-    Block& b = info.blocks.emplace_back();
-    b.left.kind = b.right.kind = DIFF;
-    for (int32_t i = 0; i < n; ++i) {
-        const size_t length = 100000;
-        std::string line = random_text(length), edited = line;
-        switch (i % 4) {
-        case 0: edited = random_text(length); break;
-        case 1: for (size_t at = 500; at < length; at += 1000) edited[at] = 'x'; break;
-        case 2: for (int k = 0; k < 300; ++k) edited[length / 2 + next() % 3000] = "abcd "[next() % 5]; break;
-        default: edited[10] = 'x', edited[length - 10] = 'x'; break;
-        }
         for (auto [c, s] : {std::pair<Chunk*, const std::string*>{&b.left, &line}, {&b.right, &edited}}) {
             c->dtext.push_back(info.text.store(s->data(), s->size()));
             c->tlen.push_back(static_cast<int32_t>(s->size()));

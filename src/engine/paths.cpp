@@ -42,18 +42,22 @@ std::string descriptor_path(int fd) {
     return descriptor_folder + std::to_string(fd);
 }
 
+int descriptor_number(std::string_view digits) {
+    // Digits only, no sign or leading zero (the system's own rule for these
+    // names), small enough for an int.
+    if (digits.empty() || digits.size() > 9 || (digits.size() > 1 && digits[0] == '0')) return -1;
+    int fd = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return -1;
+        fd = fd * 10 + (c - '0');
+    }
+    return fd;
+}
+
 int descriptor_named(const char* path) {
     if (!path) return -1;
     std::string_view p(path);
     const std::string_view folder(descriptor_folder);
     if (p.substr(0, folder.size()) != folder) return -1;
-    p.remove_prefix(folder.size());
-    // Digits only, no sign or leading zero, small enough for an int.
-    if (p.empty() || p.size() > 9 || (p.size() > 1 && p[0] == '0')) return -1;
-    int fd = 0;
-    for (char c : p) {
-        if (c < '0' || c > '9') return -1;
-        fd = fd * 10 + (c - '0');
-    }
-    return fd;
+    return descriptor_number(p.substr(folder.size()));
 }

@@ -18,6 +18,8 @@ std::optional<std::string> directory_of(const char* path);
 std::string descriptor_path(int fd);
 // The descriptor N that a path of exactly that form names, or -1.
 int descriptor_named(const char* path);
+// The descriptor that `digits` (the last part of such a name) spells, or -1.
+int descriptor_number(std::string_view digits);
 
 // Writes everything readable from `in` to the open descriptor `fd`, at its
 // current offset. False when a read or a write fails. Both stay open: the

@@ -8,6 +8,8 @@
 // cannot be reopened, is written with sends that are each told not to wait.
 #include "stream_save.h"
 
+#include "paths.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -20,18 +22,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The number that `digits` spells, or -1 when it is not a plain
-// non-negative number that fits a descriptor.
-int descriptor_number(const std::string& digits) {
-    if (digits.empty() || digits.size() > 9) return -1;
-    int n = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return -1;
-        n = n * 10 + (c - '0');
-    }
-    return n;
-}
 
 bool starts_with(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
@@ -94,7 +84,7 @@ int named_descriptor(const std::string& path) {
     if (path == "/dev/stdin") return 0;
     if (path == "/dev/stdout") return 1;
     if (path == "/dev/stderr") return 2;
-    if (starts_with(path, "/dev/fd/")) return descriptor_number(path.substr(8));
+    if (const int fd = descriptor_named(path.c_str()); fd >= 0) return fd;
     for (const std::string& self : {std::string("self"), std::string("thread-self"), std::to_string(getpid())}) {
         const std::string prefix = "/proc/" + self + "/fd/";
         if (starts_with(path, prefix)) return descriptor_number(path.substr(prefix.size()));

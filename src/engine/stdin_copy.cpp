@@ -7,6 +7,7 @@
 #include "temp_files.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,22 +29,18 @@ bool opens_anew(const std::string& path, int fd) {
     return same;
 }
 
-// Writes all of the file `from` holds to `to`.
+// Writes all of the file `from` holds, from its start, to `to`.
 bool copy_file(int from, int to) {
-    char block[65536];
-    for (off_t at = 0;;) {
-        const ssize_t got = pread(from, block, sizeof block, at);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        if (got == 0) return true;
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t n = write(to, block + done, static_cast<size_t>(got - done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            done += n;
-        }
-        at += got;
+    const int reader = fcntl(from, F_DUPFD_CLOEXEC, 0);
+    if (reader < 0) return false;
+    std::FILE* in = fdopen(reader, "rb");
+    if (!in) {
+        close(reader);
+        return false;
     }
+    const bool copied = std::fseek(in, 0, SEEK_SET) == 0 && copy_stream_to_file(in, to);
+    std::fclose(in);
+    return copied;
 }
 
 // A named copy: of the stream, or of the unnamed copy `unnamed` already made

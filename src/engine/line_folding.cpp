@@ -135,7 +135,7 @@ bool LineEquality::texts_differ(std::string_view a, std::string_view b) const {
             if (expand_tabs && ((c1 == ' ' && c2 == '\t') || (c1 == '\t' && c2 == ' '))) {
                 // Runs of spaces and tabs are equal where they end in the
                 // same column.
-                auto advance = [tab](std::string_view s, size_t& k, unsigned char& c, size_t col) {
+                auto column_after_blanks = [tab](std::string_view s, size_t& k, unsigned char& c, size_t col) {
                     for (;; c = byte_at(s, k++)) {
                         if (c == ' ') ++col;
                         else if (c == '\t') col += tab - col % tab;
@@ -143,8 +143,8 @@ bool LineEquality::texts_differ(std::string_view a, std::string_view b) const {
                     }
                 };
                 const size_t start = column;
-                column = advance(a, i, c1, start);
-                if (advance(b, j, c2, start) != column) return true;
+                column = column_after_blanks(a, i, c1, start);
+                if (column_after_blanks(b, j, c2, start) != column) return true;
             }
             if (folding_.ignore_case) {
                 c1 = lower_[c1];

@@ -106,7 +106,7 @@ double timed_click(Block* b) {
 
 void measure(Comparison& c, int clicks, bool record) {
     show(c);
-    const int row_middle = line_height / 2;
+    const int row_middle = main_view().line_height() / 2;
     point_at_left_pane(row_middle);
     for (int i = 0; i < clicks; ++i) {
         Block* b = c.differences[static_cast<size_t>(i) % c.differences.size()];
@@ -127,12 +127,12 @@ void measure(Comparison& c, int clicks, bool record) {
     move_to_row(0);
     int jumps = 0;
     for (;;) {
-        const int before = view.top_row;
+        const int before = main_view().position().top_row;
         const auto start = Clock::now();
         next_difference(nullptr);
         until_drawn();
         const double seconds = seconds_since(start);
-        if (view.top_row == before) break;
+        if (main_view().position().top_row == before) break;
         ++jumps;
         if (record) c.jump.push_back(seconds);
     }

@@ -73,7 +73,7 @@ double timed_key(const Step& step) {
     Display* d = display();
     KeyCode control = XKeysymToKeycode(d, XK_Control_L);
     KeyCode key = XKeysymToKeycode(d, step.key);
-    const View before = view;
+    const ViewPosition before = main_view().position();
     const unsigned long first_request = NextRequest(d);
     auto start = Clock::now();
     if (step.ctrl) XTestFakeKeyEvent(d, control, True, CurrentTime);
@@ -83,7 +83,7 @@ double timed_key(const Step& step) {
     XFlush(d);
     for (;;) {
         XtAppProcessEvent(app_context, XtIMAll);
-        if (view.top_row != before.top_row || view.h_offset != before.h_offset) break;
+        if (main_view().position().top_row != before.top_row || main_view().position().h_offset != before.h_offset) break;
     }
     XSync(d, False);
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -175,11 +175,11 @@ void measure(Comparison& c, int steps, bool record) {
     for (const Run& run : runs)
         for (int i = 0; i < steps; ++i) {
             if (c.marks == Marks::cold) inline_marks_follow_comparison();
-            pane_pixels_drawn = 0;
+            const long long drawn_before = main_view().pixels_drawn();
             double seconds = timed_key(run.step);
             if (!record) continue;
             run.times.push_back(seconds);
-            *run.pixels += pane_pixels_drawn;
+            *run.pixels += main_view().pixels_drawn() - drawn_before;
             *run.count += 1;
             if (run.requests) *run.requests += last_requests;
         }
@@ -283,13 +283,13 @@ int main(int argc, char** argv) {
 
     Dimension width = 0, height = 0;
     XtVaGetValues(main_widgets().left_text, XmNwidth, &width, XmNheight, &height, nullptr);
-    const int visible_rows = height / line_height;
+    const int visible_rows = height / main_view().line_height();
     std::printf("\n%d rounds of %d page steps down and up, %d row steps down and up, 3 jumps to "
                 "the end; pane %dx%d pixels, %d rows\n",
                 rounds, steps, steps, width, height, visible_rows);
     std::printf("%-6s %10s %16s %16s %16s %22s %22s\n", "pair", "rows", "page step", "row step",
                 "Ctrl+End", "rows drawn/page step", "rows drawn/row step");
-    const double row_pixels = 2.0 * width * line_height;   // one row band in both panes
+    const double row_pixels = 2.0 * width * main_view().line_height();   // one row band in both panes
     for (const Comparison& c : comparisons)
         std::printf("%-6s %10d %16s %16s %16s %22.2f %22.2f\n", c.label, c.diff->nrows,
                     as_milliseconds(median(c.page)).c_str(), as_milliseconds(median(c.row)).c_str(),

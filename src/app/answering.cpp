@@ -2,12 +2,34 @@
 #include "answering.h"
 
 #include "app_shell.h"
-#include "main_window.h"
 #include "menu_items.h"
 
 #include <Xm/MenuShell.h>
 
 namespace {
+
+// The main window under the top-level shell, its menu bar and File menu,
+// found from the shell itself; null parts while there is no window yet.
+struct MainMenus {
+    Widget main_window = nullptr;
+    Widget menu_bar = nullptr;
+    Widget file_menu = nullptr;
+};
+
+MainMenus main_menus() {
+    MainMenus found;
+    if (!toplevel) return found;
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(toplevel, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    for (Cardinal i = 0; i < count && !found.main_window; ++i)
+        if (XmIsMainWindow(children[i])) found.main_window = children[i];
+    if (!found.main_window) return found;
+    XtVaGetValues(found.main_window, XmNmenuBar, &found.menu_bar, nullptr);
+    if (Widget file = item_widget(found.menu_bar, MenuBarItem::file))
+        XtVaGetValues(file, XmNsubMenuId, &found.file_menu, nullptr);
+    return found;
+}
 
 bool is_key(const XEvent& event) { return event.type == KeyPress || event.type == KeyRelease; }
 
@@ -27,9 +49,9 @@ bool is_user_input(const XEvent& event) {
 }
 
 // The menu bar and the pull-down menus are where Exit is reached.
-bool in_menus(Widget widget) {
+bool in_menus(Widget widget, Widget menu_bar) {
     for (Widget node = widget; node; node = XtParent(node)) {
-        if (node == main_widgets().menubar) return true;
+        if (node == menu_bar) return true;
         if (XmIsMenuShell(node)) return true;
         if (XtIsShell(node)) return false;
     }
@@ -43,7 +65,7 @@ Widget shell_of(Widget widget) {
 
 }  // namespace
 
-void AnsweringDuringBuild::hold_back_menus() {
+void AnsweringDuringBuild::hold_back_menus(Widget menu_bar, Widget file_menu) {
     holding_ = true;
     auto hold = [this](Widget item) {
         if (!item) return;
@@ -53,14 +75,16 @@ void AnsweringDuringBuild::hold_back_menus() {
         XtSetSensitive(item, False);
     };
     for (MenuBarItem cascade : {MenuBarItem::view, MenuBarItem::select, MenuBarItem::options, MenuBarItem::help})
-        hold(item_widget(main_widgets().menubar, cascade));
+        hold(item_widget(menu_bar, cascade));
     for (FileItem item : {FileItem::open_both, FileItem::open_left, FileItem::open_right, FileItem::save})
-        hold(item_widget(main_widgets().file_menu, item));
+        hold(item_widget(file_menu, item));
 }
 
 void AnsweringDuringBuild::answer() {
-    if (!toplevel || !XtIsRealized(toplevel) || !main_widgets().menubar) return;
-    if (!holding_) hold_back_menus();
+    if (!toplevel || !XtIsRealized(toplevel)) return;
+    const MainMenus menus = main_menus();
+    if (!menus.menu_bar) return;
+    if (!holding_) hold_back_menus(menus.menu_bar, menus.file_menu);
     Display* display = XtDisplay(toplevel);
     while (XtInputMask pending = XtAppPending(app_context)) {
         if (!(pending & XtIMXEvent)) {
@@ -74,13 +98,13 @@ void AnsweringDuringBuild::answer() {
             deferred_.push_back(event);
             continue;
         }
-        if (is_user_input(event) && !(target && in_menus(target))) {
+        if (is_user_input(event) && !(target && in_menus(target, menus.menu_bar))) {
             // The menus' accelerators (Ctrl+Q for Exit) arrive as keys aimed
             // at the focus, usually a pane. Motif takes them up at the main
             // window, where it grabs them, and acts on the items that are
             // sensitive: only that widget sees the key, never its target.
             if (is_key(event) && target && shell_of(target) == toplevel)
-                XtDispatchEventToWidget(main_widgets().mainw, &event);
+                XtDispatchEventToWidget(menus.main_window, &event);
             continue;
         }
         XtDispatchEvent(&event);

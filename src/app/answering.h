@@ -30,7 +30,7 @@ private:
         Widget widget;
         Boolean sensitive;
     };
-    void hold_back_menus();
+    void hold_back_menus(Widget menu_bar, Widget file_menu);
 
     bool holding_ = false;
     std::vector<Held> held_;

@@ -1,18 +1,20 @@
 #include "choosing.h"
 
 #include "app_shell.h"
-#include "blocks.h"
 #include "current_difference.h"
-#include "main_window.h"
 #include "navigation.h"
 #include "fatal.h"
 #include "overview.h"
-#include "session.h"
 #include "view.h"
 
 #include <optional>
 
 namespace {
+
+// The view chosen in, handed at installation.
+ComparisonView* installed = nullptr;
+
+const char* const click_table = "<Btn1Down>: Select()";
 
 // Clicking a side chooses it, clicking the chosen side again clears the
 // choice, clicking the other side moves the choice there.
@@ -25,11 +27,15 @@ Side choice_after_click(Side present, Side clicked) {
     internal_error(__FILE__, __LINE__, "a Block's choice is LEFT, RIGHT or NEITHER");
 }
 
+Block* first_block() {
+    const DiffInfo* diff = installed ? installed->comparison() : nullptr;
+    return diff ? diff->first : nullptr;
+}
+
 void set_every_choice(Side side) {
-    for (Block* b = current_diff ? current_diff->first : nullptr; b; b = b->next)
-        if (is_difference(b)) b->selected = side;
-    redraw_pane(main_widgets().left_text);
-    redraw_pane(main_widgets().right_text);
+    for (Block* b = first_block(); b; b = b->next)
+        if (is_difference(*b)) b->selected = side;
+    installed->redraw_panes();
     redraw_overview();
 }
 
@@ -37,26 +43,25 @@ void set_every_choice(Side side) {
 
 void Select(Widget pane, XEvent* event, String*, Cardinal*) {
     if (!event || event->type != ButtonPress) return;
-    if (pane != main_widgets().left_text && pane != main_widgets().right_text) {
+    ComparisonView* view = ComparisonView::of_pane(pane);
+    if (!view) {
         XtAppWarning(XtWidgetToApplicationContext(pane),
                      xt_text("Select used on a widget that is not a text pane"));
         return;
     }
-    const Side clicked = pane == main_widgets().left_text ? LEFT : RIGHT;
-    Dimension pane_height = 0;
-    XtVaGetValues(pane, XmNheight, &pane_height, nullptr);
-    const long long height = pane_height;
+    const Side clicked = ComparisonView::side_of_pane(view->pane_index(pane));
+    const long long height = ComparisonView::pane_size(pane).height;
     const long long pointer_y = event->xbutton.y;
 
-    const std::optional<RowBand> band = band_at(height, pointer_y);
-    if (!band || !is_difference(band->block)) return;
+    const std::optional<RowBand> band = view->band_at(height, pointer_y);
+    if (!band || !is_difference(*band->block)) return;
     set_current_difference(band->block);
     set_choice(band->block, choice_after_click(band->block->selected, clicked));
 }
 
 void set_choice(Block* difference, Side side) {
     difference->selected = side;
-    redraw_block_rows(difference);
+    installed->redraw_block_rows(difference);
     redraw_overview();
 }
 
@@ -83,7 +88,15 @@ void clear_choices() {
 }
 
 bool all_chosen() {
-    for (const Block* b = current_diff ? current_diff->first : nullptr; b; b = b->next)
-        if (is_difference(b) && b->selected == NEITHER) return false;
+    for (const Block* b = first_block(); b; b = b->next)
+        if (is_difference(*b) && b->selected == NEITHER) return false;
     return true;
+}
+
+void install_choosing(ComparisonView& view) {
+    installed = &view;
+    static XtActionsRec actions[] = {{xt_text("Select"), Select}};
+    XtAppAddActions(XtWidgetToApplicationContext(view.pane(0)), actions, XtNumber(actions));
+    XtTranslations clicks = XtParseTranslationTable(click_table);
+    for (Widget pane : view.widgets().panes) XtOverrideTranslations(pane, clicks);
 }

@@ -4,6 +4,12 @@
 #include "comparison.h"
 #include "xheaders.h"
 
+class ComparisonView;
+
+// Works on `view` from now on: a click in a pane chooses (the Select action
+// on the first button).
+void install_choosing(ComparisonView& view);
+
 // The action on a click in a pane: chooses, moves or clears the choice of
 // the difference under the pointer.
 void Select(Widget pane, XEvent* event, String*, Cardinal*);

@@ -10,18 +10,19 @@
 #include "current_difference.h"
 
 #include "app_shell.h"
-#include "blocks.h"
-#include "main_window.h"
 #include "overview.h"
 #include "resources.h"
 #include "view.h"
-#include "view_parts.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 
 namespace {
+
+// The view and the strip's map the difference is shown in, handed at installation.
+ComparisonView* installed = nullptr;
+Widget strip_map = nullptr;
 
 // The difference reached last, null while the view decides. Forgotten
 // before the comparison it belongs to is released.
@@ -53,38 +54,25 @@ GC make_gc(Widget widget) {
 }
 
 int pane_height() {
-    Widget pane = main_widgets().left_text;
-    if (!pane) return 0;
-    int width = 0, height = 0;
-    pane_size(pane, width, height);
-    return height;
+    return installed ? installed->pane_height() : 0;
 }
 
 // The first difference with a row in the top `height` pixels of the panes.
 Block* first_difference_on_screen(long long height) {
     Block* found = nullptr;
-    walk_visible_bands(height, [&found, height](const RowBand& band) {
+    if (!installed) return found;
+    installed->walk_visible_bands(height, [&found, height](const RowBand& band) {
         if (band.top >= height) return false;
-        if (is_difference(band.block)) found = band.block;
+        if (is_difference(*band.block)) found = band.block;
         return !found;
     });
     return found;
 }
 
-// The pixel rows of a Block in the panes at the present position; they
-// may lie above or below the pane.
-struct Rows {
-    long long top, bottom;
-};
-Rows rows_of(const Block* b) {
-    const long long top = (static_cast<long long>(b->firstrow) - view.top_row) * line_height;
-    return {top, top + static_cast<long long>(b->nrows) * line_height};
-}
-
 // The mark: a small triangle at each edge of the map pointing at the
 // difference's stretch of that side's bar.
 void draw_mark() {
-    Widget map = main_widgets().dam;
+    Widget map = strip_map;
     mark_drawn = false;
     const Block* b = current_difference();
     if (!b || !map || !XtIsRealized(map) || !marked()) return;
@@ -111,7 +99,7 @@ void draw_mark() {
 }
 
 void move_mark() {
-    Widget map = main_widgets().dam;
+    Widget map = strip_map;
     if (!map || !XtIsRealized(map)) return;
     if (mark_drawn)
         for (const XRectangle& box : mark_boxes)
@@ -130,8 +118,8 @@ void show(Block* now) {
     Block* old = shown;
     shown = now;
     if (!marked()) return;
-    redraw_block_rows(old);
-    redraw_block_rows(now);
+    installed->redraw_block_rows(old);
+    installed->redraw_block_rows(now);
     move_mark();
 }
 
@@ -140,81 +128,47 @@ void show(Block* now) {
 // change of height may bring the first difference on screen, or take it off.
 void follow_pane_size(Widget, XtPointer, XtPointer) {
     if (!marked()) return;
-    redraw_block_rows(current_difference());
+    installed->redraw_block_rows(current_difference());
     show(current_difference());
 }
 
-}  // namespace
-
-Block* current_difference() {
-    return reached ? reached : first_difference_on_screen(pane_height());
-}
-
-const Block* reached_difference() {
-    return reached;
-}
-
-void set_current_difference(Block* block) {
-    if (!block || !is_difference(block)) return;
-    reached = block;
-    show(block);
-}
-
-void set_current_difference_at_row(int row) {
-    set_current_difference(block_at_row(row));
-}
-
-bool on_screen(const Block* block) {
-    const Rows rows = rows_of(block);
-    return rows.bottom > 0 && rows.top < pane_height();
-}
-
-void forget_current_difference() {
-    reached = nullptr;
-    shown = nullptr;
-    mark_drawn = false;
-}
-
-void current_difference_follow_comparison() {
-    // The panes are drawn with it; the strip draws its mark when its
-    // picture is exposed.
-    shown = current_difference();
-}
-
-void current_difference_after_vertical_move() {
+void after_vertical_move() {
     show(current_difference());
 }
 
-void current_difference_after_horizontal_move() {
+// A sideways copy has moved the frame's sides with the picture.
+void after_horizontal_move() {
     const Block* b = current_difference();
     if (!b || !marked()) return;
-    const long long moved = (static_cast<long long>(view.h_offset) - prev_view.h_offset) *
-                            (fixed_width ? char_width : 1);
+    const long long moved = installed->sideways_move_pixels();
     if (moved == 0) return;
-    const Rows rows = rows_of(b);
-    for (Widget pane : {main_widgets().left_text, main_widgets().right_text}) {
-        if (!pane || !XtIsRealized(pane)) continue;
-        int width = 0, height = 0;
-        pane_size(pane, width, height);
+    const PixelRows rows = installed->rows_of(*b);
+    for (Widget pane : installed->widgets().panes) {
+        if (!XtIsRealized(pane)) continue;
+        const ComparisonView::Size size = ComparisonView::pane_size(pane);
+        const long long width = size.width;
         const long long distance = std::llabs(moved);
         const long long top = std::max(0LL, rows.top);
-        const long long bottom = std::min<long long>(height, rows.bottom);
+        const long long bottom = std::min<long long>(size.height, rows.bottom);
         if (distance >= width || bottom <= top) continue;
         // Where the copy took the old sides, and the edge it left without one.
         const long long columns[2] = {moved > 0 ? 0 : distance,
                                       moved > 0 ? width - 1 - distance : width - 1};
         for (long long x : columns)
-            draw_area(pane, {static_cast<short>(x), static_cast<short>(top), 1,
-                             static_cast<unsigned short>(bottom - top)});
+            installed->draw_area(pane, {static_cast<short>(x), static_cast<short>(top), 1,
+                                        static_cast<unsigned short>(bottom - top)});
     }
 }
 
+// Draws the frame of the current difference where it meets the rows that
+// drawing `area` of `pane` painted.
 void draw_current_frame(Widget pane, const XRectangle& area) {
     const Block* b = current_difference();
     if (!b || !marked()) return;
-    int width = 0, height = 0;
-    pane_size(pane, width, height);
-    const Rows rows = rows_of(b);
+    const ComparisonView::Size size = ComparisonView::pane_size(pane);
+    const int width = size.width, height = size.height;
+    const int line_height = installed->line_height();
+    const PixelRows rows = installed->rows_of(*b);
     if (rows.bottom <= 0 || rows.top >= height || width <= 0) return;
     // The rows whose text was drawn again: text is drawn whole rows at a
     // time, and may have covered the frame outside the area itself.
@@ -236,8 +190,49 @@ void draw_current_frame(Widget pane, const XRectangle& area) {
                    static_cast<unsigned>(width - 1), static_cast<unsigned>(bottom - 1 - top));
 }
 
-void add_current_difference_handlers() {
-    XtAddCallback(main_widgets().dam, XmNexposeCallback, map_exposed, nullptr);
-    for (Widget pane : {main_widgets().left_text, main_widgets().right_text})
+}  // namespace
+
+Block* current_difference() {
+    return reached ? reached : first_difference_on_screen(pane_height());
+}
+
+const Block* reached_difference() {
+    return reached;
+}
+
+void set_current_difference(Block* block) {
+    if (!block || !is_difference(*block)) return;
+    reached = block;
+    show(block);
+}
+
+void set_current_difference_at_row(int row) {
+    if (installed) set_current_difference(installed->block_at_row(row));
+}
+
+bool on_screen(const Block* block) {
+    const PixelRows rows = installed->rows_of(*block);
+    return rows.bottom > 0 && rows.top < pane_height();
+}
+
+void forget_current_difference() {
+    reached = nullptr;
+    shown = nullptr;
+    mark_drawn = false;
+}
+
+void current_difference_follow_comparison() {
+    // The panes are drawn with it; the strip draws its mark when its
+    // picture is exposed.
+    shown = current_difference();
+}
+
+void install_current_difference(ComparisonView& view, Widget map) {
+    installed = &view;
+    strip_map = map;
+    view.add_overlay(draw_current_frame);
+    view.on_moved(after_vertical_move, after_horizontal_move);
+    XtAddCallback(map, XmNexposeCallback, map_exposed, nullptr);
+    for (Widget pane : view.widgets().panes)
         XtAddCallback(pane, XmNresizeCallback, follow_pane_size, nullptr);
 }

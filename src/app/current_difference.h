@@ -23,20 +23,15 @@ void set_current_difference_at_row(int row);
 // bottom counts), as the first difference on screen is found.
 bool on_screen(const Block* block);
 
-// Hooks for the session and the view.
+class ComparisonView;
+// Works on `view` from now on: draws the frame over its panes and follows
+// its moves and size, and the mark over the strip's map `strip_map`.
+void install_current_difference(ComparisonView& view, Widget strip_map);
+
+// Hooks for the session.
 // The comparison is being replaced: nothing of the old one may be kept.
 // Registered before any listener that draws.
 void forget_current_difference();
 // A comparison is on display (the first one once the window is up, then
 // every new one): its first difference on screen is current.
 void current_difference_follow_comparison();
-// After the panes moved: the current difference taken from the view may
-// have changed, and a sideways copy has moved the frame's sides.
-void current_difference_after_vertical_move();
-void current_difference_after_horizontal_move();
-// Draws the frame of the current difference where it meets the rows that
-// drawing `area` of `pane` painted.
-void draw_current_frame(Widget pane, const XRectangle& area);
-// Draws the strip's mark whenever the strip's map is exposed, and the
-// frame again when the panes change their width.
-void add_current_difference_handlers();

@@ -26,8 +26,9 @@ struct FindDialog {
 // Made on first use and kept, with what was typed, for the whole run.
 FindDialog dialog;
 
-// F3 and Shift+F3 inside the dialog do what its two buttons do.
-const char* const dialog_keys =
+// F3 and Shift+F3: inside the dialog they do what its two buttons do, in
+// the panes they repeat the latest search.
+const char* const find_keys =
     "Shift <Key>F3: FindAgain(Previous)\n"
     "~Shift <Key>F3: FindAgain(Next)";
 
@@ -207,7 +208,7 @@ void build_dialog(Widget parent) {
     // Return in the field presses the default button: Find Next.
     XtVaSetValues(dialog.form, XmNdefaultButton, next, XmNinitialFocus, dialog.text, nullptr);
 
-    XtTranslations keys = XtParseTranslationTable(dialog_keys);
+    XtTranslations keys = XtParseTranslationTable(find_keys);
     WidgetList children = nullptr;
     Cardinal count = 0;
     XtVaGetValues(dialog.form, XmNchildren, &children, XmNnumChildren, &count, nullptr);
@@ -238,4 +239,11 @@ void FindAgain(Widget widget, XEvent*, String* params, Cardinal* count) {
     } else {
         show_find_dialog(toplevel);
     }
+}
+
+void install_find_keys(const std::vector<Widget>& panes) {
+    static XtActionsRec actions[] = {{xt_text("FindAgain"), FindAgain}};
+    XtAppAddActions(app_context, actions, XtNumber(actions));
+    XtTranslations keys = XtParseTranslationTable(find_keys);
+    for (Widget pane : panes) XtOverrideTranslations(pane, keys);
 }

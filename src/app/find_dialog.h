@@ -5,6 +5,11 @@
 
 #include "xheaders.h"
 
+#include <vector>
+
+// Registers the FindAgain action and gives `panes` F3 and Shift+F3.
+void install_find_keys(const std::vector<Widget>& panes);
+
 // Shows the dialog (made on first use, then kept), with the keyboard in its
 // text field. It is not modal: the panes go on answering while it is up.
 void show_find_dialog(Widget parent);

@@ -9,6 +9,10 @@
 #include <optional>
 #include <string>
 
+class ComparisonView;
+// Searches in `view` from now on, and marks the match over its panes.
+void install_find_in_view(ComparisonView& view);
+
 enum class FindDirection { next, previous };
 
 struct FindRequest {
@@ -39,7 +43,3 @@ void forget_found_match();
 // The band of the marked match's row across its pane, on the screen (root
 // coordinates), as far as the pane shows it; none while it is not on display.
 std::optional<XRectangle> match_row_on_screen();
-
-// Draws the mark of the match, if it lies in this pane, where it meets
-// `area`: an overlay of the panes' drawing, over the rows it drew.
-void draw_match_mark(Widget pane, const XRectangle& area);

@@ -1,10 +1,12 @@
 #include "inline_marks.h"
 
 #include "legend.h"
-#include "main_window.h"
 #include "view.h"
 
 namespace {
+
+// The view marked, handed at installation.
+ComparisonView* installed = nullptr;
 
 bool shown = false;
 // Filled only for the rows the panes draw, and kept until the comparison is
@@ -20,21 +22,27 @@ bool inline_marks_shown() {
 void show_inline_marks(bool on) {
     if (shown == on) return;
     shown = on;
-    for (Widget pane : {main_widgets().left_text, main_widgets().right_text})
-        if (pane && XtIsRealized(pane)) redraw_pane(pane);
+    if (installed)
+        for (Widget pane : installed->widgets().panes)
+            if (XtIsRealized(pane)) installed->redraw_pane(pane);
     legend_show_change_colours(on);
 }
 
 const LineRanges* inline_marks_of(const Block& b, Side side, int line, int pane_width) {
     if (!shown) return nullptr;
     if (b.selected != NEITHER && b.selected != side) return nullptr;
-    const Chunk& chunk = side == LEFT ? b.left : b.right;
+    const Chunk& chunk = chunk_of(b, side);
     if (chunk.kind != DIFF || line < 0 || static_cast<size_t>(line) >= chunk.dtext.size()) return nullptr;
-    const int reach = text_shown_end(chunk.dtext[static_cast<size_t>(line)], chunk.tlen[static_cast<size_t>(line)], pane_width);
+    const int reach = installed->text_shown_end(chunk.dtext[static_cast<size_t>(line)], chunk.tlen[static_cast<size_t>(line)], pane_width);
     const LineRanges& ranges = cache.line(b, side, line, reach);
     return ranges.empty() ? nullptr : &ranges;
 }
 
 void inline_marks_follow_comparison() {
     cache.clear();
+}
+
+void install_inline_marks(ComparisonView& view) {
+    installed = &view;
+    view.set_row_marks(inline_marks_of);
 }

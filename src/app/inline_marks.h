@@ -4,6 +4,10 @@
 
 #include "inline_changes.h"
 
+class ComparisonView;
+// Marks the changes within lines in `view`'s panes from now on, while shown.
+void install_inline_marks(ComparisonView& view);
+
 // Whether the panes mark the characters that differ within paired lines
 // (Options → Highlight Changes Within Lines).
 bool inline_marks_shown();

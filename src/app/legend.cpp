@@ -2,9 +2,10 @@
 // draws that kind with, read from the view's own graphics contexts.
 #include "legend.h"
 
+#include "app_shell.h"
 #include "help_window.h"
+#include "pane_font.h"
 #include "x_util.h"
-#include "view.h"
 
 namespace {
 
@@ -26,14 +27,11 @@ void hide_legend(Widget, XtPointer, XtPointer) {
     XtPopdown(legend_shell);
 }
 
-// A label in the colours of one colour index of the view.
-Widget make_colour_label(Widget rc, const char* name, int colour) {
-    XGCValues values;
-    if (text_gc[colour] &&
-        XGetGCValues(XtDisplay(rc), text_gc[colour], GCForeground | GCBackground, &values))
-        return XtVaCreateWidget(name, xmLabelWidgetClass, rc, XtNforeground, values.foreground,
-                                XtNbackground, values.background, nullptr);
-    return XtVaCreateWidget(name, xmLabelWidgetClass, rc, nullptr);
+// A label in the colours of one colour index of the panes.
+Widget make_colour_label(Widget rc, const char* name, const KindColours& colours, int colour) {
+    return XtVaCreateWidget(name, xmLabelWidgetClass, rc, XtNforeground,
+                            colours.foreground[colour], XtNbackground, colours.background[colour],
+                            nullptr);
 }
 
 void build_legend(Widget parent) {
@@ -44,12 +42,10 @@ void build_legend(Widget parent) {
     XtAddCallback(legend_shell, XtNdestroyCallback, forget_legend, nullptr);
     Widget rc = XtVaCreateManagedWidget("rc", xmRowColumnWidgetClass, pane, nullptr);
 
-    // The view makes its contexts when its window is first shown; make sure
-    // they exist even if the legend is asked for earlier.
-    if (!text_gc[0]) make_kind_gcs();
+    const KindColours colours = read_kind_colours(toplevel);
     for (int kind = 0; kind < NUM_COLOUR_KINDS; ++kind)
-        XtManageChild(make_colour_label(rc, label_names[kind], kind));
-    if (change_colours_listed) XtManageChild(make_colour_label(rc, "label6", CHANGE));
+        XtManageChild(make_colour_label(rc, label_names[kind], colours, kind));
+    if (change_colours_listed) XtManageChild(make_colour_label(rc, "label6", colours, CHANGE));
 
     add_ok_row(pane, 5, hide_legend);
 

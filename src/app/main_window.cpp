@@ -1,17 +1,10 @@
 // The main window's frame: the strip beside the comparison, the file-name
-// headers above the two panes, the scroll bars, their attachments and the
-// translations of the parts the user works in; the menu bar comes from the
-// menus module.
+// headers above the two panes, the scroll bars and their attachments; the
+// menu bar comes from the menus module, and what each part does from the
+// module start-up hands it to.
 #include "main_window.h"
 
 #include "app_shell.h"
-#include "numbers.h"
-#include "choosing.h"
-#include "find_dialog.h"
-#include "navigation.h"
-#include "overview.h"
-#include "session.h"
-#include "view.h"
 
 #include <string>
 
@@ -21,60 +14,7 @@ MainWidgets widgets;
 
 // What the window is built to show, as the Options menu starts.
 Options start;
-
-// Kept so that each pane gets the same parsed table right after it is made.
-XtTranslations text_translations;
-
-const char* const side_bar_table =
-    "~Shift Ctrl ~Meta ~Alt <Btn1Down>: DoNothing()\n"
-    "~Shift Ctrl ~Meta ~Alt <Btn1Up>: DoNothing()\n"
-    "~Shift ~Ctrl ~Meta ~Alt <Btn1Down>: DoNothing()\n"
-    "~Shift ~Ctrl ~Meta ~Alt <Btn1Up>: DoNothing()\n"
-    "~Shift ~Ctrl ~Meta ~Alt Button1<PtrMoved>: DoNothing()\n"
-    "<Key>osfBeginLine: DoNothing()\n"
-    "<Key>osfEndLine: DoNothing()\n"
-    "<Key>osfPageUp: DoNothing()\n"
-    "<Key>osfPageDown: DoNothing()\n"
-    "~Shift ~Ctrl <Key>osfUp: DoNothing()\n"
-    "~Shift ~Ctrl <Key>osfDown: DoNothing()\n"
-    "~Shift ~Ctrl <Key>osfLeft: DoNothing()\n"
-    "~Shift ~Ctrl <Key>osfRight: DoNothing()";
-
-const char* const strip_table =
-    "<Configure>: configure_rowcol()\n"
-    "<Map>: configure_rowcol()";
-
-// The Ctrl productions come before the plain ones of the same key, since the
-// first matching production wins.
-const char* const text_table =
-    "<Btn1Down>: Select()\n"
-    "~Ctrl <Key>osfPageDown: Scroll(PageDown)\n"
-    "~Ctrl <Key>osfPageUp: Scroll(PageUp)\n"
-    "<Key>osfLeft: Scroll(Left)\n"
-    "<Key>osfRight: Scroll(Right)\n"
-    "<Key>osfDown: Scroll(Down)\n"
-    "<Key>osfUp: Scroll(Up)\n"
-    "Ctrl <Key>osfBeginLine: Scroll(BeginData)\n"
-    "<Key>osfBeginLine: Scroll(BeginLine)\n"
-    "Ctrl <Key>osfEndLine: Scroll(EndData)\n"
-    "<Key>osfEndLine: Scroll(EndLine)\n"
-    "Ctrl <Key>osfPageUp: Scroll(PageLeft)\n"
-    "Ctrl <Key>osfPageDown: Scroll(PageRight)\n"
-    "<Key>osfBeginData: Scroll(BeginData)\n"
-    "<Key>osfEndData: Scroll(EndData)\n"
-    "Shift <Key>F3: FindAgain(Previous)\n"
-    "~Shift <Key>F3: FindAgain(Next)";
-
-XtActionsRec action_table[] = {
-    {xt_text("DoNothing"), DoNothing},
-    {xt_text("configure_rowcol"), configure_rowcol},
-};
-
-XtActionsRec view_action_table[] = {
-    {xt_text("Scroll"), Scroll},
-    {xt_text("Select"), Select},
-    {xt_text("FindAgain"), FindAgain},
-};
+Dimension menubar_preferred_width = 0;
 
 void attach_frame2_right(bool overview) {
     if (overview)
@@ -114,11 +54,7 @@ void comparison_form_event(Widget, XtPointer, XEvent* event, Boolean*) {
     if (event->type == ConfigureNotify) even_out_panes();
 }
 
-// A scroll bar can never have a range of 0; an empty comparison gets 1.
-int bar_maximum(int count) { return count > 0 ? count : 1; }
-
-void build_overview_strip(XtTranslations side_bar_translations,
-                          XtTranslations strip_translations) {
+void build_overview_strip() {
     widgets.frame1 = XtVaCreateWidget("frame1", xmFrameWidgetClass, widgets.form1, XmNtopAttachment,
                                 XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
                                 XmNrightAttachment, XmATTACH_FORM, XmNleftAttachment,
@@ -126,46 +62,31 @@ void build_overview_strip(XtTranslations side_bar_translations,
     if (start.overview) XtManageChild(widgets.frame1);
     widgets.form3 = XtVaCreateManagedWidget("form3", xmFormWidgetClass, widgets.frame1, XmNhorizontalSpacing,
                                       0, nullptr);
-    XtOverrideTranslations(widgets.form3, strip_translations);
 
     widgets.sbl = XtVaCreateManagedWidget(
-        "sbl", xmScrollBarWidgetClass, widgets.form3, XmNmaximum, bar_maximum(current_diff->llines),
-        XmNpageIncrement, 1, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
+        "sbl", xmScrollBarWidgetClass, widgets.form3, XmNpageIncrement, 1, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
         XmATTACH_WIDGET, XmNbottomAttachment, XmATTACH_NONE, XmNtopAttachment, XmATTACH_FORM,
         XmNshowArrows, False, XmNsliderSize, 1, XmNshadowThickness, 0, nullptr);
-    XtOverrideTranslations(widgets.sbl, side_bar_translations);
     widgets.dam = XtVaCreateManagedWidget("dam", xmDrawingAreaWidgetClass, widgets.form3, XmNtraversalOn,
                                     False, XmNleftAttachment, XmATTACH_NONE, XmNrightAttachment,
                                     XmATTACH_WIDGET, XmNbottomAttachment, XmATTACH_FORM,
                                     XmNtopAttachment, XmATTACH_FORM, nullptr);
     widgets.sbr = XtVaCreateManagedWidget(
-        "sbr", xmScrollBarWidgetClass, widgets.form3, XmNmaximum, bar_maximum(current_diff->rlines),
-        XmNpageIncrement, 1, XmNleftAttachment, XmATTACH_NONE, XmNrightAttachment,
+        "sbr", xmScrollBarWidgetClass, widgets.form3, XmNpageIncrement, 1, XmNleftAttachment, XmATTACH_NONE, XmNrightAttachment,
         XmATTACH_FORM, XmNbottomAttachment, XmATTACH_NONE, XmNtopAttachment, XmATTACH_FORM,
         XmNshowArrows, False, XmNsliderSize, 1, XmNshadowThickness, 0, nullptr);
-    XtOverrideTranslations(widgets.sbr, side_bar_translations);
-
-    for (Widget bar : {widgets.sbl, widgets.sbr}) {
-        XtAddCallback(bar, XmNpageIncrementCallback, next_difference, nullptr);
-        XtAddCallback(bar, XmNpageDecrementCallback, previous_difference, nullptr);
-        XtAddCallback(bar, XmNvalueChangedCallback, side_bar_moved, nullptr);
-        if (start.drag_scroll) XtAddCallback(bar, XmNdragCallback, side_bar_moved, nullptr);
-    }
 }
 
+// The view sets its width in digits for each comparison.
 Widget make_header_field(const char* name, Widget parent) {
     return XtVaCreateManagedWidget(
-        name, xmTextFieldWidgetClass, parent, XmNcolumns, static_cast<short>(linenum_width),
-        XmNsensitive, True, XmNtraversalOn, False, XmNeditable, False, XmNhighlightThickness, 0,
+        name, xmTextFieldWidgetClass, parent, XmNsensitive, True, XmNtraversalOn, False, XmNeditable, False, XmNhighlightThickness, 0,
         XmNmarginHeight, 2, XmNshadowThickness, 0, XmNcursorPositionVisible, False, nullptr);
 }
 
-Widget make_file_label(const char* name, Widget parent, const std::string& text) {
-    XmString label = XmStringCreateLocalized(const_cast<char*>(text.c_str()));
-    Widget widget =
-        XtVaCreateManagedWidget(name, xmLabelWidgetClass, parent, XmNlabelString, label, nullptr);
-    XmStringFree(label);
-    return widget;
+// The view puts the file's name into it.
+Widget make_file_label(const char* name, Widget parent) {
+    return XtVaCreateManagedWidget(name, xmLabelWidgetClass, parent, nullptr);
 }
 
 // Names of the widgets of one pane's header, outermost first.
@@ -179,7 +100,7 @@ struct HeaderNames {
 
 // One pane's header in `form2`: the file's name, and at its right end the
 // field with the line number at the top of the pane.
-void make_header(const HeaderNames& names, const std::string& file, unsigned char left_side,
+void make_header(const HeaderNames& names, unsigned char left_side,
                  unsigned char right_side, Widget& form, Widget& frame, Widget& label,
                  Widget& field_frame, Widget& field) {
     form = XtVaCreateManagedWidget(names.form, xmFormWidgetClass, widgets.form2, XmNleftAttachment,
@@ -190,7 +111,7 @@ void make_header(const HeaderNames& names, const std::string& file, unsigned cha
                                     XmATTACH_FORM, XmNrightAttachment, XmATTACH_WIDGET,
                                     XmNbottomAttachment, XmATTACH_FORM, XmNtopAttachment,
                                     XmATTACH_FORM, nullptr);
-    label = make_file_label(names.label, frame, file);
+    label = make_file_label(names.label, frame);
     field_frame = XtVaCreateManagedWidget(names.field_frame, xmFrameWidgetClass, form,
                                           XmNleftAttachment, XmATTACH_NONE, XmNrightAttachment,
                                           XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
@@ -205,13 +126,6 @@ Widget make_pane(Widget top, bool left) {
         left ? XmATTACH_FORM : XmATTACH_WIDGET, XmNrightAttachment,
         left ? XmATTACH_WIDGET : XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
         XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, top, nullptr);
-    XtOverrideTranslations(pane, text_translations);
-    XtAddCallback(pane, XmNexposeCallback, expose_pane, nullptr);
-    // Selected before the window exists: without a window manager the shell
-    // is mapped as soon as it is realised, and a handler added after that
-    // would miss the first visibility report, leaving the pane taken for
-    // hidden and never repainted after a scroll.
-    XtAddEventHandler(pane, VisibilityChangeMask, False, visibility_changed, nullptr);
     return pane;
 }
 
@@ -227,38 +141,25 @@ void build_comparison_frame() {
         XmATTACH_FORM, XmNbottomAttachment, start.horz_scrollbar ? XmATTACH_WIDGET : XmATTACH_FORM,
         nullptr);
     widgets.sbh = XtVaCreateWidget(
-        "sbh", xmScrollBarWidgetClass, widgets.form4, XmNmaximum, bar_maximum(current_diff->maxcols),
-        XmNsliderSize, 1, XmNorientation, XmHORIZONTAL, XmNleftAttachment, XmATTACH_FORM,
+        "sbh", xmScrollBarWidgetClass, widgets.form4, XmNsliderSize, 1, XmNorientation, XmHORIZONTAL, XmNleftAttachment, XmATTACH_FORM,
         XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, XmNtopAttachment,
         XmATTACH_NONE, XmNheight, 20, nullptr);
     if (start.horz_scrollbar) XtManageChild(widgets.sbh);
-    XtAddCallback(widgets.sbh, XmNvalueChangedCallback, horizontal_scrolled, nullptr);
-    if (start.drag_scroll) XtAddCallback(widgets.sbh, XmNdragCallback, horizontal_scrolled, nullptr);
 
     widgets.sb = XtVaCreateManagedWidget(
-        "sb", xmScrollBarWidgetClass, widgets.form2, XmNmaximum, bar_maximum(current_diff->nrows),
-        XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 50, XmNleftOffset,
+        "sb", xmScrollBarWidgetClass, widgets.form2, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 50, XmNleftOffset,
         static_cast<XtArgVal>(-10), XmNrightAttachment, XmATTACH_NONE, XmNbottomAttachment,
         XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM, XmNwidth, 20, nullptr);
-    for (const char* reason :
-         {XmNvalueChangedCallback, XmNincrementCallback, XmNdecrementCallback,
-          XmNpageIncrementCallback, XmNpageDecrementCallback, XmNtoTopCallback,
-          XmNtoBottomCallback})
-        XtAddCallback(widgets.sb, reason, vertical_scrolled, nullptr);
-    if (start.drag_scroll) XtAddCallback(widgets.sb, XmNdragCallback, vertical_scrolled, nullptr);
 
-    linenum_width = digit_count(std::max(current_diff->llines, current_diff->rlines));
     // The left header hangs from the form's left edge to the bar, the right
     // one from the bar to the form's right edge.
-    make_header({"form21", "frame3", "fnamel", "frame31", "linenuml"}, left_name, XmATTACH_FORM,
+    make_header({"form21", "frame3", "fnamel", "frame31", "linenuml"}, XmATTACH_FORM,
                 XmATTACH_WIDGET, widgets.form21, widgets.frame3, widgets.fnamel, widgets.frame31, widgets.linenuml);
-    make_header({"form22", "frame4", "fnamer", "frame41", "linenumr"}, right_name, XmATTACH_WIDGET,
+    make_header({"form22", "frame4", "fnamer", "frame41", "linenumr"}, XmATTACH_WIDGET,
                 XmATTACH_FORM, widgets.form22, widgets.frame4, widgets.fnamer, widgets.frame41, widgets.linenumr);
-    show_top_lines(1, 1);
 
     widgets.left_text = make_pane(widgets.form21, true);
     widgets.right_text = make_pane(widgets.form22, false);
-    XtAddCallback(widgets.right_text, XmNresizeCallback, pane_resized, nullptr);
 }
 
 void wire_attachments() {
@@ -278,30 +179,29 @@ const MainWidgets& main_widgets() {
     return widgets;
 }
 
-MainWidgets& main_widgets_to_build() {
-    return widgets;
-}
-
-void build_main_window(const Options& shown, void (*make_menu_bar)(Widget mainw)) {
+void build_main_window(const Options& shown,
+                       const std::function<MenuBarWidgets(Widget mainw)>& make_menu_bar) {
     start = shown;
     widgets.mainw = XtVaCreateManagedWidget("mainw", xmMainWindowWidgetClass, toplevel, nullptr);
-    make_menu_bar(widgets.mainw);
+    const MenuBarWidgets menus = make_menu_bar(widgets.mainw);
+    widgets.menubar = menus.bar;
+    widgets.file_menu = menus.file_menu;
+    widgets.view_menu = menus.view_menu;
+    widgets.select_menu = menus.select_menu;
+    widgets.options_menu = menus.options_menu;
+    widgets.help_menu = menus.help_menu;
+    menubar_preferred_width = menus.preferred_width;
     widgets.form1 = XtVaCreateManagedWidget("form1", xmFormWidgetClass, widgets.mainw,
                                             XmNhorizontalSpacing, 1, XmNverticalSpacing, 1, nullptr);
     XtVaSetValues(widgets.mainw, XmNmenuBar, widgets.menubar, XmNworkWindow, widgets.form1, nullptr);
 
-    XtTranslations side_bar_translations = XtParseTranslationTable(side_bar_table);
-    XtTranslations strip_translations = XtParseTranslationTable(strip_table);
-    build_overview_strip(side_bar_translations, strip_translations);
-    register_actions(app_context);
-    text_translations = XtParseTranslationTable(text_table);
+    build_overview_strip();
     build_comparison_frame();
     wire_attachments();
 }
 
-void register_actions(XtAppContext context) {
-    XtAppAddActions(context, action_table, XtNumber(action_table));
-    XtAppAddActions(context, view_action_table, XtNumber(view_action_table));
+Dimension menu_bar_preferred_width() {
+    return menubar_preferred_width;
 }
 
 void show_overview_strip(bool shown) {
@@ -324,31 +224,7 @@ void show_horizontal_bar(bool shown) {
     }
 }
 
-// The drag callbacks exist only while dragScroll is on; the Options menu adds
-// and removes exactly these four.
-void set_drag_scrolling(bool on) {
-    auto apply = on ? XtAddCallback : XtRemoveCallback;
-    apply(widgets.sbl, XmNdragCallback, side_bar_moved, nullptr);
-    apply(widgets.sbr, XmNdragCallback, side_bar_moved, nullptr);
-    apply(widgets.sbh, XmNdragCallback, horizontal_scrolled, nullptr);
-    apply(widgets.sb, XmNdragCallback, vertical_scrolled, nullptr);
-}
-
-Dimension preferred_width(Widget widget) {
-    XtWidgetGeometry intended{};
-    intended.request_mode = CWWidth;
-    XtWidgetGeometry preferred{};
-    XtQueryGeometry(widget, &intended, &preferred);
-    return preferred.width;
-}
-
-void add_view_event_handlers() {
-    // Two registrations: the exposure one is dropped after the first exposure.
-    for (Widget label : {widgets.fnamel, widgets.fnamer}) {
-        XtAddEventHandler(label, StructureNotifyMask, False, file_label_event, nullptr);
-        XtAddEventHandler(label, ExposureMask, False, file_label_event, nullptr);
-    }
-    // The panes' visibility handler is already in place (see make_pane).
+void add_frame_event_handlers() {
     XtAddEventHandler(widgets.form2, StructureNotifyMask, False, comparison_form_event, nullptr);
     even_out_panes();
 }

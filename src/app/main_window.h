@@ -1,7 +1,12 @@
-// The widgets of the main window, shared by the modules that show its parts.
+// The main window's frame: the menu bar's place, the strip beside the
+// comparison, the file-name headers above the panes and the scroll bars.
+// It knows no feature: start-up hands each part to the module that works it.
 #pragma once
 
+#include "menu_items.h"
 #include "xheaders.h"
+
+#include <functional>
 
 struct MainWidgets {
     Widget mainw, menubar;
@@ -14,28 +19,17 @@ struct MainWidgets {
 };
 // The main window's widgets, once build_main_window has made them.
 const MainWidgets& main_widgets();
-// The record that build_main_window fills in; nothing else writes to it.
-MainWidgets& main_widgets_to_build();
-
-// Which parts of the main window show and whether dragging a bar scrolls;
-// the Options menu holds the live state.
-struct Options {
-    bool overview;
-    bool horz_scrollbar;
-    bool drag_scroll;
-    bool inline_highlight;      // changes within lines marked in the panes
-};
 
 // Builds the main window under the top-level shell, showing what `shown`
 // says; `make_menu_bar` makes the menu bar inside `mainw` first.
-void build_main_window(const Options& shown, void (*make_menu_bar)(Widget mainw));
-void register_actions(XtAppContext context);
-// Adds the event handlers of the file-name labels and panes (after realising).
-void add_view_event_handlers();
+void build_main_window(const Options& shown,
+                       const std::function<MenuBarWidgets(Widget mainw)>& make_menu_bar);
+// The menu bar's preferred width, measured while the window was built.
+Dimension menu_bar_preferred_width();
+// Keeps the two panes equally wide whatever the window's width (after
+// realising).
+void add_frame_event_handlers();
 
 // What the Options menu changes.
 void show_overview_strip(bool shown);
 void show_horizontal_bar(bool shown);
-void set_drag_scrolling(bool on);
-
-Dimension preferred_width(Widget widget);

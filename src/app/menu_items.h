@@ -1,4 +1,5 @@
-// The items of the menu bar and its menus by name, and their widgets.
+// The items of the menu bar and its menus by name, their widgets, and the
+// Options they set.
 #pragma once
 
 #include "xheaders.h"
@@ -14,6 +15,25 @@ enum class OptionsItem { overview, horz_scrollbar, drag_scroll, inline_highlight
 enum class HelpItem { about, manual, legend };
 // The cascades of the menu bar, in their order.
 enum class MenuBarItem { file, view, select, options, help };
+
+// The menu bar and its menus, as the menus module makes them.
+struct MenuBarWidgets {
+    Widget bar;
+    Widget file_menu, view_menu, select_menu, options_menu, help_menu;
+    // The bar's preferred width, measured before the pull-downs exist: the
+    // shell's minimum size rests on it.
+    Dimension preferred_width;
+};
+
+// Which parts of the main window show, whether dragging a bar scrolls and
+// whether changes within lines are marked; the Options menu holds the live
+// state.
+struct Options {
+    bool overview;
+    bool horz_scrollbar;
+    bool drag_scroll;
+    bool inline_highlight;      // changes within lines marked in the panes
+};
 
 // The toolkit's name of a simple menu's item.
 template <typename Item>

@@ -3,14 +3,12 @@
 #include "menus.h"
 
 #include "app_shell.h"
-#include "main_window.h"
 #include "resources.h"
 #include "session.h"
 #include "error_dialog.h"
 #include "open_dialogs.h"
 #include "save_dialog.h"
 #include "about.h"
-#include "inline_marks.h"
 #include "legend.h"
 #include "find_dialog.h"
 #include "manual.h"
@@ -18,8 +16,6 @@
 #include "x_util.h"
 #include "choosing.h"
 #include "navigation.h"
-#include "overview.h"
-#include "view.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -28,7 +24,8 @@
 
 namespace {
 
-MainWidgets& widgets = main_widgets_to_build();
+MenuBarWidgets widgets{};
+OptionActions option_actions;
 
 
 // The Options menu's live state, started from the resources.
@@ -67,25 +64,24 @@ void set_file_item_sensitive(FileItem item, bool sensitive) {
 
 }  // namespace
 
-Dimension menubar_preferred_width;
-
 Options options_from_resources() {
     return Options{app_resources.overview != False, app_resources.horz_scrollbar != False,
                    app_resources.drag_scroll != False, app_resources.inline_highlight != False};
 }
 
-void build_menu_bar(Widget mainw) {
+MenuBarWidgets build_menu_bar(Widget mainw, const OptionActions& actions) {
     option_state = options_from_resources();
+    option_actions = actions;
     // Labels and mnemonics come only from resources, so none is given here.
-    widgets.menubar = XmVaCreateSimpleMenuBar(
+    widgets.bar = XmVaCreateSimpleMenuBar(
         mainw, xt_text("menubar"), XmVaCASCADEBUTTON, nullptr, 0, XmVaCASCADEBUTTON, nullptr, 0,
         XmVaCASCADEBUTTON, nullptr, 0, XmVaCASCADEBUTTON, nullptr, 0, XmVaCASCADEBUTTON, nullptr,
         0, nullptr);
     // Measured before the pull-downs exist: the shell's minimum size rests on it.
-    menubar_preferred_width = preferred_width(widgets.menubar);
+    widgets.preferred_width = preferred_width(widgets.bar);
 
     widgets.file_menu = XmVaCreateSimplePulldownMenu(
-        widgets.menubar, xt_text("file_menu"), 0, file_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
+        widgets.bar, xt_text("file_menu"), 0, file_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
         XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
         XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaSEPARATOR, XmVaPUSHBUTTON, nullptr, 0,
         nullptr, nullptr, nullptr);
@@ -95,33 +91,34 @@ void build_menu_bar(Widget mainw) {
         set_save_sensitive(false);
     }
     widgets.view_menu = XmVaCreateSimplePulldownMenu(
-        widgets.menubar, xt_text("view_menu"), 1, view_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
+        widgets.bar, xt_text("view_menu"), 1, view_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
         XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
         XmVaSEPARATOR, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, nullptr);
     widgets.select_menu = XmVaCreateSimplePulldownMenu(
-        widgets.menubar, xt_text("select_menu"), 2, select_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr,
+        widgets.bar, xt_text("select_menu"), 2, select_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr,
         nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaSEPARATOR, XmVaPUSHBUTTON,
         nullptr, 0, nullptr, nullptr,
         // The current difference's three items.
         XmVaSEPARATOR, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaPUSHBUTTON, nullptr, 0,
         nullptr, nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, nullptr);
     widgets.options_menu = XmVaCreateSimplePulldownMenu(
-        widgets.menubar, xt_text("options_menu"), 3, options_menu_cb, XmVaCHECKBUTTON, nullptr, 0, nullptr,
+        widgets.bar, xt_text("options_menu"), 3, options_menu_cb, XmVaCHECKBUTTON, nullptr, 0, nullptr,
         nullptr, XmVaCHECKBUTTON, nullptr, 0, nullptr, nullptr, XmVaCHECKBUTTON, nullptr, 0,
         nullptr, nullptr, XmVaCHECKBUTTON, nullptr, 0, nullptr, nullptr, nullptr);
     widgets.help_menu = XmVaCreateSimplePulldownMenu(
-        widgets.menubar, xt_text("help_menu"), 4, help_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
+        widgets.bar, xt_text("help_menu"), 4, help_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
         XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
         nullptr);
 
-    XtVaSetValues(widgets.menubar, XmNmenuHelpWidget, item_widget(widgets.menubar, MenuBarItem::help), nullptr);
+    XtVaSetValues(widgets.bar, XmNmenuHelpWidget, item_widget(widgets.bar, MenuBarItem::help), nullptr);
     // Set without notifying: the variables already hold these states.
     XmToggleButtonSetState(menu_item(widgets.options_menu, item_name(OptionsItem::overview).c_str()), option_state.overview, False);
     XmToggleButtonSetState(menu_item(widgets.options_menu, item_name(OptionsItem::horz_scrollbar).c_str()), option_state.horz_scrollbar, False);
     XmToggleButtonSetState(menu_item(widgets.options_menu, item_name(OptionsItem::drag_scroll).c_str()), option_state.drag_scroll, False);
     XmToggleButtonSetState(menu_item(widgets.options_menu, item_name(OptionsItem::inline_highlight).c_str()), option_state.inline_highlight, False);
-    show_inline_marks(option_state.inline_highlight);
-    XtManageChild(widgets.menubar);
+    option_actions.inline_highlight(option_state.inline_highlight);
+    XtManageChild(widgets.bar);
+    return widgets;
 }
 
 void file_menu_cb(Widget widget, XtPointer item, XtPointer) {
@@ -182,19 +179,19 @@ void options_menu_cb(Widget, XtPointer item, XtPointer) {
     switch (item_of<OptionsItem>(item)) {
     case OptionsItem::overview:
         option_state.overview = !option_state.overview;
-        show_overview_strip(option_state.overview);
+        option_actions.overview(option_state.overview);
         break;
     case OptionsItem::horz_scrollbar:
         option_state.horz_scrollbar = !option_state.horz_scrollbar;
-        show_horizontal_bar(option_state.horz_scrollbar);
+        option_actions.horz_scrollbar(option_state.horz_scrollbar);
         break;
     case OptionsItem::drag_scroll:
         option_state.drag_scroll = !option_state.drag_scroll;
-        set_drag_scrolling(option_state.drag_scroll);
+        option_actions.drag_scroll(option_state.drag_scroll);
         break;
     case OptionsItem::inline_highlight:
         option_state.inline_highlight = !option_state.inline_highlight;
-        show_inline_marks(option_state.inline_highlight);
+        option_actions.inline_highlight(option_state.inline_highlight);
         break;
     }
 }

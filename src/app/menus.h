@@ -1,9 +1,19 @@
 // The menu bar and its five menus.
 #pragma once
 
-#include "main_window.h"
 #include "menu_items.h"
 #include "xheaders.h"
+
+#include <functional>
+
+// What the Options menu's toggles do besides keeping their state: each is
+// told the new state.
+struct OptionActions {
+    std::function<void(bool)> overview;
+    std::function<void(bool)> horz_scrollbar;
+    std::function<void(bool)> drag_scroll;
+    std::function<void(bool)> inline_highlight;
+};
 
 // The Options menu's live state.
 const Options& current_options();
@@ -11,8 +21,8 @@ const Options& current_options();
 Options options_from_resources();
 
 // Makes the menu bar and its menus in the main window `mainw`, the Options
-// menu starting from the resources.
-void build_menu_bar(Widget mainw);
+// menu starting from the resources and doing `actions`.
+MenuBarWidgets build_menu_bar(Widget mainw, const OptionActions& actions);
 // Sets the File menu for the comparison the session has just put on display.
 void menus_follow_comparison();
 void file_menu_cb(Widget, XtPointer item, XtPointer);
@@ -23,5 +33,3 @@ void help_menu_cb(Widget, XtPointer item, XtPointer);
 void set_open_sensitive(bool sensitive);
 void set_open_all_sensitive(bool sensitive);
 void set_save_sensitive(bool sensitive);
-// The menu bar's preferred width measured while the main window was built.
-extern Dimension menubar_preferred_width;

@@ -1,9 +1,17 @@
 // Moving through the comparison: to the previous or next difference, and to
-// where a side bar of the strip is put.
+// where a line bar of the strip is put.
 #pragma once
 
 #include "comparison.h"
 #include "xheaders.h"
+
+class ComparisonView;
+
+// Works on `view` from now on: each line bar's page steps go to the next or
+// previous difference, and putting it on a line brings that line to the top
+// (while dragging too, when `drag_scroll` is on).
+void install_navigation(ComparisonView& view, bool drag_scroll);
+void navigation_drag_scrolling(bool on);
 
 void side_bar_moved(Widget bar, XtPointer, XtPointer call_data);
 void next_difference(Widget bar, XtPointer = nullptr, XtPointer = nullptr);

@@ -3,14 +3,41 @@
 #include "overview.h"
 
 #include "app_shell.h"
-#include "main_window.h"
-#include "session.h"
-#include "blocks.h"
 #include "view.h"
 
 #include <algorithm>
 
 namespace {
+
+// The view whose comparison the strip draws, and the strip's form, handed
+// at installation.
+ComparisonView* installed = nullptr;
+Widget strip_form = nullptr;
+
+// The line bars follow the panes and the navigation only: the bar's own
+// dragging and keys are off.
+const char* const side_bar_table =
+    "~Shift Ctrl ~Meta ~Alt <Btn1Down>: DoNothing()\n"
+    "~Shift Ctrl ~Meta ~Alt <Btn1Up>: DoNothing()\n"
+    "~Shift ~Ctrl ~Meta ~Alt <Btn1Down>: DoNothing()\n"
+    "~Shift ~Ctrl ~Meta ~Alt <Btn1Up>: DoNothing()\n"
+    "~Shift ~Ctrl ~Meta ~Alt Button1<PtrMoved>: DoNothing()\n"
+    "<Key>osfBeginLine: DoNothing()\n"
+    "<Key>osfEndLine: DoNothing()\n"
+    "<Key>osfPageUp: DoNothing()\n"
+    "<Key>osfPageDown: DoNothing()\n"
+    "~Shift ~Ctrl <Key>osfUp: DoNothing()\n"
+    "~Shift ~Ctrl <Key>osfDown: DoNothing()\n"
+    "~Shift ~Ctrl <Key>osfLeft: DoNothing()\n"
+    "~Shift ~Ctrl <Key>osfRight: DoNothing()";
+
+const char* const strip_table =
+    "<Configure>: configure_rowcol()\n"
+    "<Map>: configure_rowcol()";
+
+const DiffInfo* comparison() {
+    return installed ? installed->comparison() : nullptr;
+}
 
 // Made on the first repaint of the strip and kept for the whole run.
 GC strip_line_gc;
@@ -70,8 +97,9 @@ void set_height(Widget widget, int height) {
 
 void set_side_bar_heights(const Strip& strip) {
     const int strip_height = geometry_of(strip.map).height;
-    const int llines = current_diff ? current_diff->llines : 0;
-    const int rlines = current_diff ? current_diff->rlines : 0;
+    const DiffInfo* diff = comparison();
+    const int llines = diff ? diff->llines : 0;
+    const int rlines = diff ? diff->rlines : 0;
     const int longest = std::max(llines, rlines);
     set_height(strip.left_bar, bar_height(strip_height, llines, longest));
     set_height(strip.right_bar, bar_height(strip_height, rlines, longest));
@@ -174,8 +202,9 @@ void draw_blocks(Display* display, const StripPixmaps& p) {
     const Geometry& left = p.size[left_picture];
     const Geometry& right = p.size[right_picture];
     const int map_right = p.size[map_picture].width - 1;
-    const long long left_lines = std::max(1, current_diff ? current_diff->llines : 0);
-    const long long right_lines = std::max(1, current_diff ? current_diff->rlines : 0);
+    const DiffInfo* diff = comparison();
+    const long long left_lines = std::max(1, diff ? diff->llines : 0);
+    const long long right_lines = std::max(1, diff ? diff->rlines : 0);
     long long left_first = 0, right_first = 0;
     // On a long comparison many differences share the same pixel rows; a
     // line identical to the one just drawn would add nothing to the picture.
@@ -186,18 +215,17 @@ void draw_blocks(Display* display, const StripPixmaps& p) {
         last_left = left_y;
         last_right = right_y;
     };
-    for (const Block* b = current_diff ? current_diff->first : nullptr; b; b = b->next) {
+    const PaneFont& font = installed->font();
+    for (const Block* b = diff ? diff->first : nullptr; b; b = b->next) {
         const Segment l = segment(left.height, left_first, b->left.nlines, left_lines);
         const Segment r = segment(right.height, right_first, b->right.nlines, right_lines);
         if (l.size > 0)
-            XFillRectangle(display, p.fresh[left_picture],
-                           fill_gc[b->selected == LEFT ? SELECT : b->left.kind], 0, l.top,
-                           left.width, l.size);
+            XFillRectangle(display, p.fresh[left_picture], font.fill_gc[chunk_colour(*b, LEFT)],
+                           0, l.top, left.width, l.size);
         if (r.size > 0)
-            XFillRectangle(display, p.fresh[right_picture],
-                           fill_gc[b->selected == RIGHT ? SELECT : b->right.kind], 0, r.top,
-                           right.width, r.size);
-        if (b->left.kind != SAME) {
+            XFillRectangle(display, p.fresh[right_picture], font.fill_gc[chunk_colour(*b, RIGHT)],
+                           0, r.top, right.width, r.size);
+        if (is_difference(*b)) {
             link(l.top, r.top);
             link(l.bottom, r.bottom);
         }
@@ -222,7 +250,7 @@ void install_strip_pixmaps(const StripPixmaps& p) {
 }
 
 void draw_overview(const Strip& strip) {
-    make_kind_gcs();
+    if (!installed) return;
     make_strip_gcs(strip.map);
     Display* display = XtDisplay(strip.map);
     const StripPixmaps pixmaps = blank_strip_pixmaps(strip);
@@ -233,7 +261,6 @@ void draw_overview(const Strip& strip) {
 
 // Fits the side bars to the strip's height and draws the map.
 void lay_out_strip(Widget form) {
-    make_kind_gcs();
     Strip strip;
     if (!strip_of(form, strip)) return;
     set_side_bar_heights(strip);
@@ -249,25 +276,39 @@ void configure_rowcol(Widget form, XEvent*, String*, Cardinal*) {
 }
 
 void overview_follow_comparison() {
-    lay_out_strip(main_widgets().form3);
+    lay_out_strip(strip_form);
 }
 
 void DoNothing(Widget, XEvent*, String*, Cardinal*) {}
 
 void redraw_overview() {
     Strip strip;
-    if (strip_of(main_widgets().form3, strip)) draw_overview(strip);
+    if (strip_of(strip_form, strip)) draw_overview(strip);
 }
 
 
 StripRows strip_rows(const Block* block, Side side) {
     Strip strip;
-    if (!block || !strip_of(main_widgets().form3, strip)) return {0, 0};
+    if (!block || !strip_of(strip_form, strip)) return {0, 0};
     const Widget bar = side == LEFT ? strip.left_bar : strip.right_bar;
-    const long long lines =
-        std::max(1, current_diff ? (side == LEFT ? current_diff->llines : current_diff->rlines) : 0);
-    const Chunk& chunk = chunk_of(block, side);
+    const DiffInfo* diff = comparison();
+    const long long lines = std::max(1, diff ? file_lines(*diff, side) : 0);
+    const Chunk& chunk = chunk_of(*block, side);
     long long first = chunk.firstline;
     const Segment s = segment(geometry_of(bar).height, first, chunk.nlines, lines);
     return {s.top, s.bottom};
+}
+
+void install_overview(ComparisonView& view, const StripWidgets& strip) {
+    installed = &view;
+    strip_form = strip.form;
+    static XtActionsRec actions[] = {
+        {xt_text("DoNothing"), DoNothing},
+        {xt_text("configure_rowcol"), configure_rowcol},
+    };
+    XtAppAddActions(XtWidgetToApplicationContext(strip.form), actions, XtNumber(actions));
+    XtOverrideTranslations(strip.form, XtParseTranslationTable(strip_table));
+    XtTranslations bars = XtParseTranslationTable(side_bar_table);
+    XtOverrideTranslations(strip.left_bar, bars);
+    XtOverrideTranslations(strip.right_bar, bars);
 }

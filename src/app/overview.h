@@ -4,6 +4,20 @@
 #include "comparison.h"
 #include "xheaders.h"
 
+class ComparisonView;
+// The strip's widgets, made by the frame: a form holding the left line bar,
+// the map between the bars and the right line bar.
+struct StripWidgets {
+    Widget form;
+    Widget left_bar;
+    Widget map;
+    Widget right_bar;
+};
+// Draws `view`'s comparison in the strip from now on: the strip lays itself
+// out when its form is configured or mapped, and its bars take no input of
+// their own but the navigation's.
+void install_overview(ComparisonView& view, const StripWidgets& strip);
+
 void configure_rowcol(Widget, XEvent*, String*, Cardinal*);
 // Lays the strip out anew for the comparison the session has just put on display.
 void overview_follow_comparison();

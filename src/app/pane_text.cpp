@@ -2,8 +2,6 @@
 
 #include "resources.h"
 #include "utf8.h"
-#include "view.h"
-#include "view_parts.h"
 #include "xft_text.h"
 
 #include <algorithm>
@@ -13,17 +11,15 @@
 
 namespace {
 
-char32_t core_font_reach = 0xFFFF;
-
 bool glyph_exists(const XCharStruct& g) {
     return g.width != 0 || g.lbearing != 0 || g.rbearing != 0 || g.ascent != 0 ||
            g.descent != 0;
 }
 
-// The glyph of a two-byte code in the view font, else null.
-const XCharStruct* find_glyph16(char32_t code) {
-    const XFontStruct* font = view_font;
-    if (code > core_font_reach) return nullptr;
+// The glyph of a two-byte code in the core font, else null.
+const XCharStruct* find_glyph16(const PaneFont& pane_font, char32_t code) {
+    const XFontStruct* font = pane_font.core;
+    if (code > pane_font.core_reach) return nullptr;
     const unsigned row = code >> 8, cell = code & 0xFF;
     if (row < font->min_byte1 || row > font->max_byte1 || cell < font->min_char_or_byte2 ||
         cell > font->max_char_or_byte2)
@@ -41,24 +37,24 @@ struct CoreGlyph {
     unsigned code;
     int width;
 };
-CoreGlyph core_glyph(char32_t code) {
-    if (const XCharStruct* g = find_glyph16(code)) return {static_cast<unsigned>(code), g->width};
-    const unsigned fallback = view_font->default_char;
-    const XCharStruct* g = find_glyph16(fallback);
+CoreGlyph core_glyph(const PaneFont& font, char32_t code) {
+    if (const XCharStruct* g = find_glyph16(font, code)) return {static_cast<unsigned>(code), g->width};
+    const unsigned fallback = font.core->default_char;
+    const XCharStruct* g = find_glyph16(font, fallback);
     return {fallback, g ? g->width : 0};
 }
 
 // The ink of a character's glyph around its origin.
-GlyphInk glyph_ink(char32_t code) {
+GlyphInk glyph_ink(const PaneFont& font, char32_t code) {
     if (xft_face_open()) return xft_ink(code);
-    const XCharStruct* g = find_glyph16(code);
-    if (!g) g = find_glyph16(view_font->default_char);
+    const XCharStruct* g = find_glyph16(font, code);
+    if (!g) g = find_glyph16(font, font.core->default_char);
     if (!g) return {0, 0, 0, 0};
     return {g->lbearing, g->rbearing, g->ascent, g->descent};
 }
 
-int advance(char32_t code) {
-    return xft_face_open() ? xft_advance(code) : core_glyph(code).width;
+int advance(const PaneFont& font, char32_t code) {
+    return xft_face_open() ? xft_advance(code) : core_glyph(font, code).width;
 }
 
 // At most this many characters are drawn at one place: the rest of a run of
@@ -85,13 +81,15 @@ struct Placed {
 // advance of its own (a cell of its own, the default glyph) at the base's
 // place.
 template <typename Visit>
-long long walk_placed(const char* text, int length, Visit visit) {
+long long walk_placed(const PaneFont& font, const char* text, int length, Visit visit) {
     long long pen = 0, base = 0;
-    const auto place = [&pen, &base](char32_t code, size_t column, int cells) {
+    const bool fixed_width = font.fixed_width;
+    const long long char_width = font.char_width;
+    const auto place = [&](char32_t code, size_t column, int cells) {
         if (fixed_width) return static_cast<long long>(column) * char_width;
-        if (cells == 0) return advance(code) == 0 ? pen : base;
+        if (cells == 0) return advance(font, code) == 0 ? pen : base;
         base = pen;
-        pen += advance(code);
+        pen += advance(font, code);
         return base;
     };
     if (app_resources.utf8) {
@@ -110,22 +108,18 @@ long long walk_placed(const char* text, int length, Visit visit) {
     return fixed_width ? static_cast<long long>(length) * char_width : pen;
 }
 
-long long scrolled_by() {
-    return fixed_width ? static_cast<long long>(view.h_offset) * char_width : view.h_offset;
-}
-
 // How far a glyph's ink can reach left and right of its origin.
 struct Reach {
     long long left, right;
 };
-Reach ink_reach() {
+Reach ink_reach(const PaneFont& font) {
     if (xft_face_open()) {
-        const long long widest = std::max(xft_max_advance(), 2 * char_width);
+        const long long widest = std::max(xft_max_advance(), 2 * font.char_width);
         return {widest, 2 * widest};
     }
-    return {std::max(0, -static_cast<int>(view_font->min_bounds.lbearing)),
-            std::max({static_cast<int>(view_font->max_bounds.rbearing),
-                      static_cast<int>(view_font->max_bounds.width), 2 * char_width})};
+    return {std::max(0, -static_cast<int>(font.core->min_bounds.lbearing)),
+            std::max({static_cast<int>(font.core->max_bounds.rbearing),
+                      static_cast<int>(font.core->max_bounds.width), 2 * font.char_width})};
 }
 
 // Xft's clip while a pane area is drawn: the area, or the row being drawn
@@ -158,15 +152,15 @@ void clip_xft_for(Display* display, Window window, const std::vector<XftPlaced>&
 
 // One PolyText16 request: a new item wherever the server's pen would not
 // reach the next character's place by itself.
-void draw_core_request(Display* display, Window window, GC gc, const XftPlaced* chars,
-                       size_t count, int baseline) {
+void draw_core_request(const PaneFont& font, Display* display, Window window, GC gc,
+                       const XftPlaced* chars, size_t count, int baseline) {
     static std::vector<XChar2b> codes;
     static std::vector<XTextItem16> items;
     codes.resize(count);
     items.clear();
     long long pen = chars[0].x;
     for (size_t i = 0; i < count; ++i) {
-        const CoreGlyph glyph = core_glyph(chars[i].code);
+        const CoreGlyph glyph = core_glyph(font, chars[i].code);
         codes[i].byte1 = static_cast<unsigned char>(glyph.code >> 8);
         codes[i].byte2 = static_cast<unsigned char>(glyph.code & 0xFF);
         if (items.empty() || chars[i].x != pen)
@@ -182,10 +176,10 @@ void draw_core_request(Display* display, Window window, GC gc, const XftPlaced* 
 // one request for any row of ordinary text, and never one larger than the
 // server takes (Xlib sends an oversized PolyText16 as it is, and the
 // connection loses count of its requests).
-void draw_core(Display* display, Window window, GC gc, const std::vector<XftPlaced>& chars,
-               int baseline) {
+void draw_core(const PaneFont& font, Display* display, Window window, GC gc,
+               const std::vector<XftPlaced>& chars, int baseline) {
     for (size_t from = 0; from < chars.size(); from += request_characters)
-        draw_core_request(display, window, gc, chars.data() + from,
+        draw_core_request(font, display, window, gc, chars.data() + from,
                           std::min(request_characters, chars.size() - from), baseline);
 }
 
@@ -193,26 +187,29 @@ void draw_core(Display* display, Window window, GC gc, const std::vector<XftPlac
 
 bool text_by_characters() { return app_resources.utf8 || xft_face_open(); }
 
-long long characters_x(const char* text, int length, int offset) {
+long long characters_x(const PaneFont& font, long long scrolled, const char* text, int length,
+                       int offset) {
     offset = std::clamp(offset, 0, length);
     long long found = -1;
-    const long long end = walk_placed(text, length, [offset, &found](const Placed& c) {
+    const long long end = walk_placed(font, text, length, [offset, &found](const Placed& c) {
         if (c.offset < offset) return true;
         found = c.x;
         return false;
     });
-    return (found >= 0 ? found : end) - scrolled_by();
+    return (found >= 0 ? found : end) - scrolled;
 }
 
-InkBox characters_ink(const char* text, int length, int begin, int end) {
+InkBox characters_ink(const PaneFont& font, long long scrolled, const char* text, int length,
+                      int begin, int end) {
     begin = std::clamp(begin, 0, length);
     end = std::clamp(end, begin, length);
-    const long long shift = scrolled_by();
-    InkBox box{characters_x(text, length, begin), characters_x(text, length, end), 0, 0};
+    const long long shift = scrolled;
+    InkBox box{characters_x(font, scrolled, text, length, begin),
+               characters_x(font, scrolled, text, length, end), 0, 0};
     bool inked = false;
-    walk_placed(text, end, [&](const Placed& c) {
+    walk_placed(font, text, end, [&](const Placed& c) {
         if (c.offset < begin) return true;
-        const GlyphInk ink = glyph_ink(c.code);
+        const GlyphInk ink = glyph_ink(font, c.code);
         if (ink.right <= ink.left || ink.ascent + ink.descent <= 0) return true;
         const long long x = c.x - shift;
         box.left = inked ? std::min(box.left, x + ink.left) : x + ink.left;
@@ -225,22 +222,23 @@ InkBox characters_ink(const char* text, int length, int begin, int end) {
     return box;
 }
 
-long long characters_width(const char* text, size_t length) {
-    return walk_placed(text, static_cast<int>(std::min<size_t>(length, INT32_MAX)),
+long long characters_width(const PaneFont& font, const char* text, size_t length) {
+    return walk_placed(font, text, static_cast<int>(std::min<size_t>(length, INT32_MAX)),
                        [](const Placed&) { return true; });
 }
 
-void draw_characters(Display* display, Window window, int colour, const char* text, int length,
-                     int begin, int end, int width, int baseline) {
+void draw_characters(const PaneFont& font, long long scrolled, Display* display, Window window,
+                     int colour, const char* text, int length, int begin, int end, int width,
+                     int baseline) {
     begin = std::clamp(begin, 0, length);
     end = std::clamp(end, begin, length);
     if (begin == end) return;
     static std::vector<XftPlaced> shown;
     shown.clear();
-    const long long shift = scrolled_by();
-    const Reach reach = ink_reach();
+    const long long shift = scrolled;
+    const Reach reach = ink_reach(font);
     int stacked = 0;   // characters shown so far at the place of the last one
-    walk_placed(text, end, [&](const Placed& c) {
+    walk_placed(font, text, end, [&](const Placed& c) {
         if (c.offset < begin) return true;
         const long long x = c.x - shift;
         if (x - reach.left >= width) return false;
@@ -253,10 +251,10 @@ void draw_characters(Display* display, Window window, int colour, const char* te
     if (xft_face_open()) {
         clip_xft_for(display, window, shown);
         for (size_t from = 0; from < shown.size(); from += request_characters)
-            xft_draw(display, window, colour, shown.data() + from,
+            xft_draw(display, window, font.foreground[colour], shown.data() + from,
                      std::min(request_characters, shown.size() - from), baseline);
     } else
-        draw_core(display, window, text_gc[colour], shown, baseline);
+        draw_core(font, display, window, font.text_gc[colour], shown, baseline);
 }
 
 void clip_characters(Display* display, Window window, Region region) {
@@ -269,27 +267,7 @@ void clip_characters_to_row(Display*, Window, const XRectangle& row) {
     xft_clip_state.row = row;
 }
 
-bool core_glyphs_leave_rows() {
-    return !xft_face_open() && (view_font->max_bounds.ascent > view_font->ascent ||
-                                view_font->max_bounds.descent > view_font->descent);
-}
-
-void set_core_font_reach(char32_t last_code) { core_font_reach = last_code; }
-
-char32_t core_font_reach_of(const std::string& xlfd) {
-    const auto ends_with = [&xlfd](const char* charset) {
-        const size_t n = std::strlen(charset);
-        return xlfd.size() >= n && strcasecmp(xlfd.c_str() + xlfd.size() - n, charset) == 0;
-    };
-    if (ends_with("-iso10646-1")) return 0xFFFF;
-    if (ends_with("-iso8859-1")) return 0xFF;
-    return 0x7F;
-}
-
-std::optional<std::string> unicode_font_name(const std::string& xlfd) {
-    if (xlfd.empty() || xlfd[0] != '-' || std::count(xlfd.begin(), xlfd.end(), '-') != 14)
-        return std::nullopt;
-    size_t registry = 0;
-    for (int field = 0; field < 13; ++field) registry = xlfd.find('-', registry) + 1;
-    return xlfd.substr(0, registry) + "iso10646-1";
+bool core_glyphs_leave_rows(const PaneFont& font) {
+    return !xft_face_open() && (font.core->max_bounds.ascent > font.core->ascent ||
+                                font.core->max_bounds.descent > font.core->descent);
 }

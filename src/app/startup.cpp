@@ -12,6 +12,9 @@
 #include "menus.h"
 #include "overview.h"
 #include "view.h"
+#include "choosing.h"
+#include "navigation.h"
+#include "find_dialog.h"
 #include "mergeout.h"
 #include "current_difference.h"
 #include "wheel.h"
@@ -374,34 +377,58 @@ void arrange_cleanup() {
     XSetIOErrorHandler(x_io_error_handler);
 }
 
-// Builds and maps the main window; from then on every new comparison
-// reaches what shows it through the session.
+// Builds and maps the main window, handing each part of the frame to the
+// module that works it; from then on every new comparison reaches what
+// shows it through the session.
 void show_main_window() {
-    build_main_window(options_from_resources(), build_menu_bar);
-    when_open_dialog_closes([] { set_open_all_sensitive(true); });
-    add_wheel_bindings();
-    add_current_difference_handlers();
+    const Options shown = options_from_resources();
+    ComparisonView& view = main_view();
+    build_main_window(shown, [&view](Widget mainw) {
+        return build_menu_bar(mainw, OptionActions{show_overview_strip, show_horizontal_bar,
+                                                   [&view](bool on) {
+                                                       view.set_drag_scrolling(on);
+                                                       navigation_drag_scrolling(on);
+                                                   },
+                                                   show_inline_marks});
+    });
+    const MainWidgets& w = main_widgets();
+    view.attach(ViewWidgets{{w.left_text, w.right_text},
+                            {w.linenuml, w.linenumr},
+                            {w.fnamel, w.fnamer},
+                            {w.sbl, w.sbr},
+                            w.sb,
+                            w.sbh},
+                shown.drag_scroll);
+    install_overview(view, StripWidgets{w.form3, w.sbl, w.dam, w.sbr});
+    install_navigation(view, shown.drag_scroll);
+    install_choosing(view);
+    install_find_keys(view.widgets().panes);
+    install_wheel(view, w.dam);
     // What is drawn in the panes besides the text: the changes within lines,
     // then over the rows the found match and the current difference's frame.
-    set_row_marks(inline_marks_of);
-    add_pane_overlay(draw_match_mark);
-    add_pane_overlay(draw_current_frame);
-    on_view_moved(current_difference_after_vertical_move, current_difference_after_horizontal_move);
+    install_inline_marks(view);
+    install_find_in_view(view);
+    install_current_difference(view, w.dam);
+    when_open_dialog_closes([] { set_open_all_sensitive(true); });
     // What is kept of the old comparison goes first: the current difference,
     // the found match and the marks within lines. The panes must never draw
     // them on the new one, whose Blocks are new.
+    const auto show_in_view = [&view] {
+        view.show_comparison(current_diff.get(), {left_name, right_name});
+    };
     on_comparison_changed(forget_current_difference);
     on_comparison_changed(forget_found_match);
     on_comparison_changed(inline_marks_follow_comparison);
-    on_comparison_changed(view_show_comparison);
+    on_comparison_changed(show_in_view);
     on_comparison_changed(overview_follow_comparison);
     on_comparison_changed(menus_follow_comparison);
     on_comparison_changed(current_difference_follow_comparison);
+    show_in_view();
 
     XtRealizeWidget(toplevel);
-    XtVaSetValues(toplevel, XmNminWidth, static_cast<int>(menubar_preferred_width), XmNminHeight,
-                  static_cast<int>(menubar_preferred_width) * 3 / 4, nullptr);
-    add_view_event_handlers();
+    const int min_width = menu_bar_preferred_width();
+    XtVaSetValues(toplevel, XmNminWidth, min_width, XmNminHeight, min_width * 3 / 4, nullptr);
+    add_frame_event_handlers();
     current_difference_follow_comparison();
     // Only now that the main window is mapped do start-up errors come up
     // above it, and hold it while they are up.
@@ -409,6 +436,11 @@ void show_main_window() {
 }
 
 }  // namespace
+
+ComparisonView& main_view() {
+    static ComparisonView view;
+    return view;
+}
 
 void start_up(int argc, char** argv) {
     prepare_process(argv[0]);
@@ -425,6 +457,5 @@ void start_up(int argc, char** argv) {
     arrange_cleanup();
 
     handle_arguments(argc, argv);
-    view_show_comparison();
     show_main_window();
 }

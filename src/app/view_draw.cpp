@@ -3,42 +3,13 @@
 // copy-scrolls all call it.
 #include "view.h"
 
-#include "main_window.h"
 #include "fatal.h"
 #include "pane_text.h"
-#include "view_parts.h"
 
 #include <algorithm>
-#include <bitset>
-#include <climits>
-#include <cstddef>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <functional>
-#include <optional>
-#include <string>
-#include <vector>
 
 namespace {
-
-// The row a core font's text is clipped to while it is drawn, for a font
-// whose ink can leave its rows: set on a colour's context when that colour
-// first draws in the row, lifted when the area is done.
-struct CoreRowClip {
-    bool on = false;
-    XRectangle row{};
-    std::bitset<NUM_VIEW_COLOURS> applied, used;
-};
-CoreRowClip core_clip;
-
-std::vector<PaneOverlay> overlays;
-RowMarks row_marks = nullptr;
-struct MoveListeners {
-    ViewMoved vertically;
-    ViewMoved sideways;
-};
-std::vector<MoveListeners> move_listeners;
 
 struct Rect {
     long long x, y, width, height;
@@ -66,22 +37,42 @@ Rect clip_box(Region region, Region scratch, const Rect& r) {
     return {box.x, box.y, box.width, box.height};
 }
 
+XRectangle x_rectangle(const Rect& r) {
+    return {static_cast<short>(r.x), static_cast<short>(r.y), static_cast<unsigned short>(r.width),
+            static_cast<unsigned short>(r.height)};
+}
+
+}  // namespace
+
+// What drawing one exposed area of a pane needs.
+struct ComparisonView::PaneDrawing {
+    Display* display;
+    Window window;
+    Region exposed;
+    Region scratch;     // working space of clip_box
+    int width, height;
+    Side side;
+    long long last_top; // no row starting at or below this is drawn
+};
+
 // Draws bytes [begin, end) of a row's display text at their place in the
 // pane, skipping characters whose ink lies wholly left of the pane and
 // stopping where no further glyph can reach into it.
-void draw_proportional(Display* display, Window window, GC gc, const char* text, int begin,
-                       int end, long long x, int width, int baseline) {
+void ComparisonView::draw_proportional(Display* display, Window window, GC gc, const char* text,
+                                       int begin, int end, long long x, int width,
+                                       int baseline) const {
+    const XFontStruct& core = *font_.core;
     int start = begin;
     while (start < end) {
-        const XCharStruct& g = font_glyph(static_cast<unsigned char>(text[start]));
+        const XCharStruct& g = font_glyph(core, static_cast<unsigned char>(text[start]));
         if (x + g.rbearing > 0) break;
         x += g.width;
         ++start;
     }
     int stop = start;
     long long next_x = x;
-    while (stop < end && next_x + view_font->min_bounds.lbearing < width) {
-        next_x += font_glyph(static_cast<unsigned char>(text[stop])).width;
+    while (stop < end && next_x + core.min_bounds.lbearing < width) {
+        next_x += font_glyph(core, static_cast<unsigned char>(text[stop])).width;
         ++stop;
     }
     if (stop > start)
@@ -89,25 +80,15 @@ void draw_proportional(Display* display, Window window, GC gc, const char* text,
                     stop - start);
 }
 
-void draw_row_text(Display* display, Window window, int colour, const Chunk& chunk, int i,
-                   int width, int baseline) {
-    PARLOX_ASSERT(static_cast<size_t>(i) < chunk.dtext.size() &&
-                  static_cast<size_t>(i) < chunk.tlen.size());
-    draw_text_span(display, window, colour, chunk.dtext[i], chunk.tlen[i], 0, chunk.tlen[i],
-                   width, baseline);
-}
-
-enum class Axis { vertical, horizontal };
-
 // Moves the picture of a pane by `moved_by` pixels along one axis (positive:
 // the view went down or right) and draws the band that the move uncovered.
 // A move of a whole pane or more draws all of it.
-void copy_scroll(Widget pane, Axis axis, long long moved_by) {
-    int width, height;
-    pane_size(pane, width, height);
+void ComparisonView::copy_scroll(Widget pane, bool vertical, long long moved_by) {
+    const Size size = pane_size(pane);
+    const int width = size.width, height = size.height;
     const long long distance = std::llabs(moved_by);
     if (distance == 0) return;
-    if (distance >= (axis == Axis::vertical ? height : width)) {
+    if (distance >= (vertical ? height : width)) {
         redraw_pane(pane);
         return;
     }
@@ -117,40 +98,30 @@ void copy_scroll(Widget pane, Axis axis, long long moved_by) {
     const auto u = [](int value) { return static_cast<unsigned short>(value); };
     const auto at = [](int value) { return static_cast<short>(value); };
     XRectangle uncovered;
-    if (axis == Axis::vertical && moved_by < 0) {
-        XCopyArea(display, window, window, copy_gc, 0, 0, width, height, 0, d);
+    if (vertical && moved_by < 0) {
+        XCopyArea(display, window, window, copy_gc_, 0, 0, width, height, 0, d);
         uncovered = {0, 0, u(width), u(d)};
-    } else if (axis == Axis::vertical) {
-        XCopyArea(display, window, window, copy_gc, 0, d, width, height - d, 0, 0);
+    } else if (vertical) {
+        XCopyArea(display, window, window, copy_gc_, 0, d, width, height - d, 0, 0);
         uncovered = {0, at(height - d), u(width), u(d)};
     } else if (moved_by < 0) {
-        XCopyArea(display, window, window, copy_gc, 0, 0, width, height, d, 0);
+        XCopyArea(display, window, window, copy_gc_, 0, 0, width, height, d, 0);
         uncovered = {0, 0, u(d), u(height)};
     } else {
-        XCopyArea(display, window, window, copy_gc, d, 0, width - d, height, 0, 0);
+        XCopyArea(display, window, window, copy_gc_, d, 0, width - d, height, 0, 0);
         uncovered = {at(width - d), 0, u(d), u(height)};
     }
     draw_area(pane, uncovered);
 }
 
-void copy_scroll_vertically(Widget pane) {
-    copy_scroll(pane, Axis::vertical,
-                (static_cast<long long>(view.top_row) - prev_view.top_row) * line_height);
-}
-
-void copy_scroll_horizontally(Widget pane) {
-    copy_scroll(pane, Axis::horizontal,
-                (static_cast<long long>(view.h_offset) - prev_view.h_offset) *
-                    (fixed_width ? static_cast<long long>(char_width) : 1));
-}
-
 template <typename CopyScroll>
-void repaint_after_move(CopyScroll copy_scroll) {
-    for (Widget pane : {main_widgets().left_text, main_widgets().right_text}) {
-        if (!pane || !XtIsRealized(pane)) continue;
-        switch (pane_visibility[pane_index(pane)]) {
+void ComparisonView::repaint_after_move(CopyScroll copy_scroll) {
+    for (size_t index = 0; index < widgets_.panes.size(); ++index) {
+        Widget pane = widgets_.panes[index];
+        if (!XtIsRealized(pane)) continue;
+        switch (visibility_[index]) {
         case VisibilityUnobscured:
-            if (following_resize)
+            if (following_resize_)
                 redraw_pane(pane);
             else
                 copy_scroll(pane);
@@ -161,60 +132,81 @@ void repaint_after_move(CopyScroll copy_scroll) {
     }
 }
 
-}  // namespace
+void ComparisonView::repaint_after_vertical_move() {
+    const long long moved =
+        (static_cast<long long>(position_.top_row) - previous_.top_row) * font_.line_height;
+    repaint_after_move([this, moved](Widget pane) { copy_scroll(pane, true, moved); });
+    for (const auto& told : move_listeners_) told.first();
+}
 
-void expose_pane(Widget pane, XtPointer, XtPointer call_data) {
+void ComparisonView::repaint_after_horizontal_move() {
+    const long long moved = sideways_move_pixels();
+    repaint_after_move([this, moved](Widget pane) { copy_scroll(pane, false, moved); });
+    for (const auto& told : move_listeners_) told.second();
+}
+
+void ComparisonView::expose(Widget pane, XtPointer view, XtPointer call_data) {
     auto* data = static_cast<XmDrawingAreaCallbackStruct*>(call_data);
     if (!data || !data->event) return;
     const XEvent& event = *data->event;
+    ComparisonView& self = *static_cast<ComparisonView*>(view);
     if (event.type == Expose)
-        draw_area(pane, {static_cast<short>(event.xexpose.x), static_cast<short>(event.xexpose.y),
-                         static_cast<unsigned short>(event.xexpose.width),
-                         static_cast<unsigned short>(event.xexpose.height)});
+        self.draw_area(pane, {static_cast<short>(event.xexpose.x), static_cast<short>(event.xexpose.y),
+                              static_cast<unsigned short>(event.xexpose.width),
+                              static_cast<unsigned short>(event.xexpose.height)});
     else if (event.type == GraphicsExpose)
-        draw_area(pane, {static_cast<short>(event.xgraphicsexpose.x),
-                         static_cast<short>(event.xgraphicsexpose.y),
-                         static_cast<unsigned short>(event.xgraphicsexpose.width),
-                         static_cast<unsigned short>(event.xgraphicsexpose.height)});
+        self.draw_area(pane, {static_cast<short>(event.xgraphicsexpose.x),
+                              static_cast<short>(event.xgraphicsexpose.y),
+                              static_cast<unsigned short>(event.xgraphicsexpose.width),
+                              static_cast<unsigned short>(event.xgraphicsexpose.height)});
+}
+
+void ComparisonView::visibility_changed(Widget pane, XtPointer view, XEvent* event, Boolean*) {
+    ComparisonView& self = *static_cast<ComparisonView*>(view);
+    const int index = self.pane_index(pane);
+    if (index >= 0 && event->type == VisibilityNotify)
+        self.visibility_[static_cast<size_t>(index)] = event->xvisibility.state;
 }
 
 namespace {
 
-// What drawing one exposed area of a pane needs, for the parts below.
-struct PaneDrawing {
-    Display* display;
-    Window window;
-    Region exposed;
-    Region scratch;     // working space of clip_box
-    int width, height;
-    Side side;
-    long long last_top; // no row starting at or below this is drawn
-};
-
 // The background of one Block's band, where it meets the exposed area.
-void fill_band(const PaneDrawing& d, const RowBand& band, int colour) {
+template <typename Drawing>
+void fill_band(const Drawing& d, GC gc, const RowBand& band) {
     const Rect area{0, band.top, d.width, band.height};
     if (!meets(d.exposed, area)) return;
     const Rect box = clip_box(d.exposed, d.scratch, area);
     if (!box.has_no_area())
-        XFillRectangle(d.display, d.window, fill_gc[colour], static_cast<int>(box.x),
-                       static_cast<int>(box.y), static_cast<unsigned>(box.width),
-                       static_cast<unsigned>(box.height));
+        XFillRectangle(d.display, d.window, gc, static_cast<int>(box.x), static_cast<int>(box.y),
+                       static_cast<unsigned>(box.width), static_cast<unsigned>(box.height));
 }
+
+// Clears the exposed part of the pane below the last Block.
+template <typename Drawing>
+void clear_below(const Drawing& d, long long top) {
+    if (top >= d.height) return;
+    const Rect rest = clip_box(d.exposed, d.scratch, Rect{0, top, d.width, d.height - top});
+    if (!rest.has_no_area())
+        XClearArea(d.display, d.window, static_cast<int>(rest.x), static_cast<int>(rest.y),
+                   static_cast<unsigned>(rest.width), static_cast<unsigned>(rest.height), False);
+}
+
+}  // namespace
 
 // A row with changes within it: their backgrounds first, where they meet the
 // exposed area, then the text, the marked bytes in the change colours and
 // the rest in the row's own.
-void draw_marked_row(const PaneDrawing& d, int colour, const Chunk& chunk, int i, long long top,
-                     int baseline, const LineRanges& marks) {
+void ComparisonView::draw_marked_row(const PaneDrawing& d, int colour, const Chunk& chunk, int i,
+                                     long long top, int baseline, const LineRanges& marks) {
     const char* text = chunk.dtext[i];
     const int length = chunk.tlen[i];
     for (const CharRange& mark : marks) {
         const long long left = std::max(0LL, text_x(text, length, mark.begin));
         const long long right = std::min<long long>(d.width, text_x(text, length, mark.end));
-        const Rect box = clip_box(d.exposed, d.scratch, Rect{left, top, right - left, line_height});
+        const Rect box =
+            clip_box(d.exposed, d.scratch, Rect{left, top, right - left, font_.line_height});
         if (!box.has_no_area())
-            XFillRectangle(d.display, d.window, fill_gc[CHANGE], static_cast<int>(box.x),
+            XFillRectangle(d.display, d.window, font_.fill_gc[CHANGE], static_cast<int>(box.x),
                            static_cast<int>(box.y), static_cast<unsigned>(box.width),
                            static_cast<unsigned>(box.height));
     }
@@ -231,117 +223,91 @@ void draw_marked_row(const PaneDrawing& d, int colour, const Chunk& chunk, int i
 
 // Limits the text drawn next to one row's part of the exposed area, so that
 // ink reaching out of the row is cut at its edge whichever rows are drawn.
-void clip_row(Display* display, Window window, const XRectangle& row) {
+void ComparisonView::clip_row(Display* display, Window window, const XRectangle& row) {
     clip_characters_to_row(display, window, row);
-    if (!core_glyphs_leave_rows()) return;
-    core_clip.on = true;
-    core_clip.row = row;
-    core_clip.applied.reset();
+    if (!core_glyphs_leave_rows(font_)) return;
+    core_clip_.on = true;
+    core_clip_.row = row;
+    core_clip_.applied = 0;
 }
 
-void lift_row_clip(Display* display) {
+void ComparisonView::lift_row_clip(Display* display) {
     for (int colour = 0; colour < NUM_VIEW_COLOURS; ++colour)
-        if (core_clip.used[colour]) XSetClipMask(display, text_gc[colour], None);
-    core_clip = CoreRowClip{};
+        if (core_clip_.used & (1u << colour)) XSetClipMask(display, font_.text_gc[colour], None);
+    core_clip_ = CoreClip{};
 }
 
 // The text rows of one Block's band. Rows below the pane or below the
 // exposed area are never drawn, so a Block of any length costs only its
 // visible rows.
-void draw_band_rows(const PaneDrawing& d, const RowBand& band, int colour) {
+void ComparisonView::draw_band_rows(const PaneDrawing& d, const RowBand& band, int colour) {
     const Block* b = band.block;
-    const Chunk& mine = d.side == LEFT ? b->left : b->right;
-    const Chunk& opposite = d.side == LEFT ? b->right : b->left;
+    const Chunk& mine = chunk_of(*b, d.side);
+    const Chunk& text = shown_chunk(*b, d.side);
+    const int line_height = font_.line_height;
     for (int i = band.first_index; i < mine.nlines; ++i) {
         const long long bottom =
             band.top + static_cast<long long>(i - band.first_index + 1) * line_height;
         PARLOX_ASSERT(bottom >= 0);
         if (bottom - line_height >= d.last_top) break;
-        if (!meets(d.exposed, Rect{0, bottom - line_height, d.width, line_height})) continue;
-        const Chunk& text = text_chunk(mine, opposite);
+        const Rect whole_row{0, bottom - line_height, d.width, line_height};
+        if (!meets(d.exposed, whole_row)) continue;
         PARLOX_ASSERT(text.has_text());
-        const Rect row =
-            clip_box(d.exposed, d.scratch, Rect{0, bottom - line_height, d.width, line_height});
-        clip_row(d.display, d.window,
-                 {static_cast<short>(row.x), static_cast<short>(row.y),
-                  static_cast<unsigned short>(row.width), static_cast<unsigned short>(row.height)});
-        const int baseline = static_cast<int>(bottom - descent);
-        if (const LineRanges* marks = row_marks ? row_marks(*b, d.side, i, d.width) : nullptr)
+        clip_row(d.display, d.window, x_rectangle(clip_box(d.exposed, d.scratch, whole_row)));
+        const int baseline = static_cast<int>(bottom - font_.descent);
+        if (const LineRanges* marks = row_marks_ ? row_marks_(*b, d.side, i, d.width) : nullptr) {
             draw_marked_row(d, colour, text, i, bottom - line_height, baseline, *marks);
-        else
-            draw_row_text(d.display, d.window, colour, text, i, d.width, baseline);
+        } else {
+            PARLOX_ASSERT(static_cast<size_t>(i) < text.dtext.size() &&
+                          static_cast<size_t>(i) < text.tlen.size());
+            draw_text_span(d.display, d.window, colour, text.dtext[i], text.tlen[i], 0,
+                           text.tlen[i], d.width, baseline);
+        }
     }
 }
 
-// Clears the exposed part of the pane below the last Block.
-void clear_below(const PaneDrawing& d, long long top) {
-    if (top >= d.height) return;
-    const Rect rest = clip_box(d.exposed, d.scratch, Rect{0, top, d.width, d.height - top});
-    if (!rest.has_no_area())
-        XClearArea(d.display, d.window, static_cast<int>(rest.x), static_cast<int>(rest.y),
-                   static_cast<unsigned>(rest.width), static_cast<unsigned>(rest.height), False);
-}
-
-}  // namespace
-
-long long pane_pixels_drawn = 0;
-
-void add_pane_overlay(PaneOverlay draw) {
-    overlays.push_back(draw);
-}
-
-void set_row_marks(RowMarks marks) {
-    row_marks = marks;
-}
-
-void on_view_moved(ViewMoved vertically, ViewMoved sideways) {
-    move_listeners.push_back({vertically, sideways});
-}
-
-void draw_area(Widget pane, const XRectangle& area) {
+void ComparisonView::draw_area(Widget pane, const XRectangle& area) {
     if (!XtIsRealized(pane) || area.width == 0 || area.height == 0) return;
-    pane_pixels_drawn += static_cast<long long>(area.width) * area.height;
-    // The contexts normally exist already (the overview's layout makes them),
-    // but drawing must not depend on that having happened first.
-    make_kind_gcs();
-    if (!copy_gc) measure_font(pane);
+    const int index = pane_index(pane);
+    PARLOX_ASSERT(index >= 0);
+    pixels_drawn_ += static_cast<long long>(area.width) * area.height;
 
     PaneDrawing d{};
-    pane_size(pane, d.width, d.height);
+    const Size size = pane_size(pane);
+    d.width = size.width;
+    d.height = size.height;
     d.display = XtDisplay(pane);
     d.window = XtWindow(pane);
     d.exposed = XCreateRegion();
     d.scratch = XCreateRegion();
     XRectangle exposed_area = area;
     XUnionRectWithRegion(&exposed_area, d.exposed, d.exposed);
-    d.side = pane_index(pane) == LEFT ? LEFT : RIGHT;
+    d.side = side_of_pane(index);
     d.last_top = std::min(static_cast<long long>(d.height),
                           static_cast<long long>(area.y) + area.height);
     clip_characters(d.display, d.window, d.exposed);
 
-    const long long end = walk_visible_bands(d.height, [&d](const RowBand& band) {
-        const Chunk& mine = d.side == LEFT ? band.block->left : band.block->right;
-        const int colour = band.block->selected == d.side ? SELECT : mine.kind;
-        fill_band(d, band, colour);
+    const long long end = walk_visible_bands(d.height, [this, &d](const RowBand& band) {
+        const int colour = chunk_colour(*band.block, d.side);
+        fill_band(d, font_.fill_gc[colour], band);
         draw_band_rows(d, band, colour);
         return true;
     });
     clear_below(d, end);
     lift_row_clip(d.display);
-    for (PaneOverlay draw : overlays) draw(pane, area);
+    for (const Overlay& draw : overlays_) draw(pane, area);
     clip_characters(d.display, d.window, nullptr);
     XDestroyRegion(d.scratch);
     XDestroyRegion(d.exposed);
 }
 
-
-long long walk_visible_bands(long long pane_height,
-                             const std::function<bool(const RowBand&)>& visit) {
+long long ComparisonView::walk_visible_bands(long long pane_height,
+                                             const std::function<bool(const RowBand&)>& visit) const {
     long long y = 0;
-    int offset = view.block_offset;
-    for (Block* b = view.first_block; b; b = b->next) {
+    int offset = position_.block_offset;
+    for (Block* b = position_.first_block; b; b = b->next) {
         const long long h =
-            std::min(static_cast<long long>(b->nrows - offset) * line_height, pane_height);
+            std::min(static_cast<long long>(b->nrows - offset) * font_.line_height, pane_height);
         if (!visit(RowBand{b, y, h, offset})) return pane_height;
         y += h;
         offset = 0;
@@ -350,7 +316,7 @@ long long walk_visible_bands(long long pane_height,
     return y;
 }
 
-std::optional<RowBand> band_at(long long pane_height, long long y) {
+std::optional<RowBand> ComparisonView::band_at(long long pane_height, long long y) const {
     std::optional<RowBand> found;
     walk_visible_bands(pane_height, [&found, y](const RowBand& band) {
         if (band.top <= y && y < band.top + band.height) found = band;
@@ -359,47 +325,45 @@ std::optional<RowBand> band_at(long long pane_height, long long y) {
     return found;
 }
 
-void visibility_changed(Widget pane, XtPointer, XEvent* event, Boolean*) {
-    int index = pane_index(pane);
-    if (event->type == VisibilityNotify) pane_visibility[index] = event->xvisibility.state;
+void ComparisonView::redraw_pane(Widget pane) {
+    redraw_rows(pane, 0, pane_size(pane).height);
 }
 
-void redraw_pane(Widget pane) {
-    int width, height;
-    pane_size(pane, width, height);
-    redraw_rows(pane, 0, height);
+void ComparisonView::redraw_panes() {
+    for (Widget pane : widgets_.panes) redraw_pane(pane);
 }
 
-void redraw_rows(Widget pane, int y, int height) {
-    int width, pane_height;
-    pane_size(pane, width, pane_height);
+void ComparisonView::redraw_rows(Widget pane, int y, int height) {
+    const int width = pane_size(pane).width;
     if (width <= 0 || height <= 0) return;
     draw_area(pane, {0, static_cast<short>(y), static_cast<unsigned short>(width),
                      static_cast<unsigned short>(height)});
 }
 
-void repaint_after_vertical_move() {
-    repaint_after_move(copy_scroll_vertically);
-    for (const MoveListeners& told : move_listeners) told.vertically();
+void ComparisonView::redraw_block_rows(const Block* block) {
+    if (!block || widgets_.panes.empty()) return;
+    const PixelRows rows = rows_of(*block);
+    const long long from = std::max(0LL, rows.top);
+    const long long to = std::min<long long>(pane_height(), rows.bottom);
+    if (to <= from) return;
+    for (Widget pane : widgets_.panes)
+        redraw_rows(pane, static_cast<int>(from), static_cast<int>(to - from));
 }
 
-void repaint_after_horizontal_move() {
-    repaint_after_move(copy_scroll_horizontally);
-    for (const MoveListeners& told : move_listeners) told.sideways();
-}
-
-long long text_x(const char* text, int length, int offset) {
-    if (text_by_characters()) return characters_x(text, length, offset);
+long long ComparisonView::text_x(const char* text, int length, int offset) const {
+    if (text_by_characters()) return characters_x(font_, scrolled_pixels(), text, length, offset);
     offset = std::clamp(offset, 0, length);
-    if (fixed_width)
-        return (static_cast<long long>(offset) - view.h_offset) * char_width;
-    long long x = -static_cast<long long>(view.h_offset);
-    for (int k = 0; k < offset; ++k) x += font_glyph(static_cast<unsigned char>(text[k])).width;
+    if (font_.fixed_width)
+        return (static_cast<long long>(offset) - position_.h_offset) * font_.char_width;
+    long long x = -static_cast<long long>(position_.h_offset);
+    for (int k = 0; k < offset; ++k)
+        x += font_glyph(*font_.core, static_cast<unsigned char>(text[k])).width;
     return x;
 }
 
-InkBox text_ink(const char* text, int length, int begin, int end) {
-    if (text_by_characters()) return characters_ink(text, length, begin, end);
+InkBox ComparisonView::text_ink(const char* text, int length, int begin, int end) const {
+    if (text_by_characters())
+        return characters_ink(font_, scrolled_pixels(), text, length, begin, end);
     begin = std::clamp(begin, 0, length);
     end = std::clamp(end, begin, length);
     InkBox box{text_x(text, length, begin), text_x(text, length, end), 0, 0};
@@ -407,7 +371,7 @@ InkBox text_ink(const char* text, int length, int begin, int end) {
     long long x = advance_left;
     bool inked = false;
     for (int k = begin; k < end; ++k) {
-        const XCharStruct& g = font_glyph(static_cast<unsigned char>(text[k]));
+        const XCharStruct& g = font_glyph(*font_.core, static_cast<unsigned char>(text[k]));
         if (g.rbearing > g.lbearing && g.ascent + g.descent > 0) {
             box.left = inked ? std::min(box.left, x + g.lbearing) : x + g.lbearing;
             box.right = inked ? std::max(box.right, x + g.rbearing) : x + g.rbearing;
@@ -415,15 +379,16 @@ InkBox text_ink(const char* text, int length, int begin, int end) {
             box.descent = std::max<int>(box.descent, g.descent);
             inked = true;
         }
-        x += fixed_width ? char_width : g.width;
+        x += font_.fixed_width ? font_.char_width : g.width;
     }
     if (!inked) return {advance_left, advance_right, 0, 0};
     return box;
 }
 
-int text_shown_end(const char* text, int length, int width) {
-    if (!text_by_characters() && fixed_width)
-        return static_cast<int>(std::min<long long>(length, static_cast<long long>(view.h_offset) + width / char_width + 2));
+int ComparisonView::text_shown_end(const char* text, int length, int width) const {
+    if (!text_by_characters() && font_.fixed_width)
+        return static_cast<int>(std::min<long long>(
+            length, static_cast<long long>(position_.h_offset) + width / font_.char_width + 2));
     // Doubling: the walks text_x makes add up to about twice the part shown,
     // and the end found lies past the pane's right edge.
     long long end = 256;
@@ -431,51 +396,34 @@ int text_shown_end(const char* text, int length, int width) {
     return static_cast<int>(std::min<long long>(length, end));
 }
 
-void draw_text_span(Display* display, Window window, int colour, const char* text, int length,
-                    int begin, int end, int width, int baseline) {
-    if (core_clip.on && !core_clip.applied[colour]) {
-        XSetClipRectangles(display, text_gc[colour], 0, 0, &core_clip.row, 1, YXBanded);
-        core_clip.applied[colour] = core_clip.used[colour] = true;
+void ComparisonView::draw_text_span(Display* display, Window window, int colour, const char* text,
+                                    int length, int begin, int end, int width, int baseline) {
+    const unsigned bit = 1u << colour;
+    if (core_clip_.on && !(core_clip_.applied & bit)) {
+        XSetClipRectangles(display, font_.text_gc[colour], 0, 0, &core_clip_.row, 1, YXBanded);
+        core_clip_.applied |= bit;
+        core_clip_.used |= bit;
     }
     if (text_by_characters()) {
-        draw_characters(display, window, colour, text, length, begin, end, width, baseline);
+        draw_characters(font_, scrolled_pixels(), display, window, colour, text, length, begin, end,
+                        width, baseline);
         return;
     }
     begin = std::clamp(begin, 0, length);
     end = std::clamp(end, begin, length);
     if (begin == end) return;
-    GC gc = text_gc[colour];
-    if (fixed_width) {
-        const int ncols = width / char_width + 1;
-        const long long first = std::max<long long>(begin, view.h_offset);
-        const long long last = std::min<long long>(end, static_cast<long long>(view.h_offset) + ncols);
+    GC gc = font_.text_gc[colour];
+    if (font_.fixed_width) {
+        const int ncols = width / font_.char_width + 1;
+        const long long first = std::max<long long>(begin, position_.h_offset);
+        const long long last =
+            std::min<long long>(end, static_cast<long long>(position_.h_offset) + ncols);
         if (last > first)
             XDrawString(display, window, gc,
-                        static_cast<int>((first - view.h_offset) * char_width), baseline,
+                        static_cast<int>((first - position_.h_offset) * font_.char_width), baseline,
                         text + first, static_cast<int>(last - first));
     } else {
         draw_proportional(display, window, gc, text, begin, end, text_x(text, length, begin),
                           width, baseline);
     }
-}
-
-void show_top_lines(int left, int right) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%*d", linenum_width, left);
-    XmTextFieldSetString(main_widgets().linenuml, text);
-    std::snprintf(text, sizeof text, "%*d", linenum_width, right);
-    XmTextFieldSetString(main_widgets().linenumr, text);
-}
-
-void redraw_block_rows(const Block* block) {
-    if (!block || !main_widgets().left_text) return;
-    int width, height;
-    pane_size(main_widgets().left_text, width, height);
-    const long long top = (static_cast<long long>(block->firstrow) - view.top_row) * line_height;
-    const long long bottom = top + static_cast<long long>(block->nrows) * line_height;
-    const long long from = std::max(0LL, top);
-    const long long to = std::min<long long>(height, bottom);
-    if (to <= from) return;
-    for (Widget pane : {main_widgets().left_text, main_widgets().right_text})
-        redraw_rows(pane, static_cast<int>(from), static_cast<int>(to - from));
 }

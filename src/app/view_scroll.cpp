@@ -1,23 +1,14 @@
-// Scrolling: the position of both panes, the scroll bars' callbacks, the
-// Scroll action, and the moves the strip and the navigation ask for.
+// Scrolling: the position of the panes, the scroll bars' callbacks, the
+// Scroll action, and the moves the other modules ask for.
 #include "view.h"
 
 #include "app_shell.h"
-#include "main_window.h"
 #include "fatal.h"
-#include "session.h"
-#include "view_parts.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <functional>
-#include <optional>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -33,20 +24,9 @@ Block* search_backward(Block* from, int row) {
     return b;
 }
 
-}  // namespace
-
-Block* block_at_row(int row) {
-    if (!current_diff || !current_diff->first || row < 0 || row >= current_diff->nrows)
-        return nullptr;
-    Block* from = view.first_block ? view.first_block : current_diff->first;
-    return row >= from->firstrow ? search_forward(from, row) : search_backward(from, row);
-}
-
-namespace {
-
 struct ScrollCommand {
     const char* parameter;
-    bool vertical;          // sb, else sbh
+    bool vertical;          // the rows bar, else the columns bar
     const char* action;
     const char* argument;   // null: the action takes none
 };
@@ -73,28 +53,34 @@ void scroll_warning(Widget pane, const std::string& text) {
 
 }  // namespace
 
-int scroll_bar_value(Widget bar) {
-    int value = 0;
-    XtVaGetValues(bar, XmNvalue, &value, nullptr);
-    return value;
+Block* ComparisonView::block_at_row(int row) const {
+    if (!diff_ || !diff_->first || row < 0 || row >= diff_->nrows) return nullptr;
+    Block* from = position_.first_block ? position_.first_block : diff_->first;
+    return row >= from->firstrow ? search_forward(from, row) : search_backward(from, row);
 }
 
-// Moves the view's top to `row` from wherever it is; true when it moved,
-// and then the side bars, the line numbers and both panes follow.
-bool move_top_to_row(int row) {
-    if (row < view.top_row)
+// After the position moved down or up: the line bars, the line numbers and
+// every pane follow.
+void ComparisonView::after_vertical_move() {
+    sync_line_bars();
+    show_top_lines();
+    repaint_after_vertical_move();
+}
+
+// Moves the view's top to `row` from wherever it is; true when it moved.
+bool ComparisonView::move_top_to_row(int row) {
+    if (row < position_.top_row)
         move_view(XmCR_PAGE_DECREMENT, row);
-    else if (row > view.top_row)
+    else if (row > position_.top_row)
         move_view(XmCR_PAGE_INCREMENT, row);
     else
         return false;
-    sync_side_positions();
-    show_top_lines(view.top_line[LEFT] + 1, view.top_line[RIGHT] + 1);
-    repaint_after_vertical_move();
+    after_vertical_move();
     return true;
 }
 
-void vertical_scrolled(Widget, XtPointer, XtPointer call_data) {
+void ComparisonView::vertical_scrolled(Widget, XtPointer client, XtPointer call_data) {
+    ComparisonView& view = *static_cast<ComparisonView*>(client);
     auto* report = static_cast<XmScrollBarCallbackStruct*>(call_data);
     switch (report->reason) {
     case XmCR_INCREMENT:
@@ -103,42 +89,40 @@ void vertical_scrolled(Widget, XtPointer, XtPointer call_data) {
     case XmCR_PAGE_DECREMENT:
     case XmCR_TO_TOP:
     case XmCR_TO_BOTTOM:
-        move_view(report->reason, report->value);
-        sync_side_positions();
-        show_top_lines(view.top_line[LEFT] + 1, view.top_line[RIGHT] + 1);
-        repaint_after_vertical_move();
+        view.move_view(report->reason, report->value);
+        view.after_vertical_move();
         break;
     case XmCR_VALUE_CHANGED:
-        if (!move_top_to_row(report->value))
-            show_top_lines(view.top_line[LEFT] + 1, view.top_line[RIGHT] + 1);
+        if (!view.move_top_to_row(report->value)) view.show_top_lines();
         break;
     case XmCR_DRAG:
-        move_top_to_row(report->value);
+        view.move_top_to_row(report->value);
         break;
     default:
         PARLOX_ASSERT(!"unexpected vertical scroll reason");
     }
 }
 
-void horizontal_scrolled(Widget, XtPointer, XtPointer call_data) {
-    view_scroll_to_column(static_cast<XmScrollBarCallbackStruct*>(call_data)->value);
+void ComparisonView::horizontal_scrolled(Widget, XtPointer client, XtPointer call_data) {
+    static_cast<ComparisonView*>(client)->scroll_to_column(
+        static_cast<XmScrollBarCallbackStruct*>(call_data)->value);
 }
 
-void view_scroll_to_row(int row) {
-    XtVaSetValues(main_widgets().sb, XmNvalue, row, nullptr);
-    if (!move_top_to_row(row))
-        show_top_lines(view.top_line[LEFT] + 1, view.top_line[RIGHT] + 1);
+void ComparisonView::scroll_to_row(int row) {
+    XtVaSetValues(widgets_.rows_bar, XmNvalue, row, nullptr);
+    if (!move_top_to_row(row)) show_top_lines();
 }
 
-void view_scroll_to_column(int offset) {
-    if (offset == view.h_offset) return;
-    prev_view = view;
-    view.h_offset = offset;
+void ComparisonView::scroll_to_column(int offset) {
+    if (offset == position_.h_offset) return;
+    previous_ = position_;
+    position_.h_offset = offset;
     repaint_after_horizontal_move();
 }
 
-void move_view(int reason, int value) {
-    prev_view = view;
+void ComparisonView::move_view(int reason, int value) {
+    ViewPosition& view = position_;
+    previous_ = view;
     if (view.top_row == value || !view.first_block) return;
     Block* b = view.first_block;
     switch (reason) {
@@ -169,13 +153,13 @@ void move_view(int reason, int value) {
         view.first_block = search_backward(b, value);
         break;
     case XmCR_TO_TOP:
-        view.first_block = current_diff->first;
+        view.first_block = diff_->first;
         view.top_row = 0;
         view.block_offset = 0;
         return;
     case XmCR_TO_BOTTOM:
         view.top_row = value;
-        view.first_block = search_backward(current_diff->last, value);
+        view.first_block = search_backward(diff_->last, value);
         break;
     default:
         PARLOX_ASSERT(!"unexpected move reason");
@@ -183,37 +167,47 @@ void move_view(int reason, int value) {
     view.block_offset = view.top_row - view.first_block->firstrow;
 }
 
-void sync_side_positions() {
-    const Block* b = view.first_block;
+// Each pane's file line at the top row, and the line bars on it.
+void ComparisonView::sync_line_bars() {
+    const Block* b = position_.first_block;
     if (!b) {
-        view.top_line[LEFT] = view.top_line[RIGHT] = 0;
+        position_.top_line.fill(0);
         return;
     }
-    const Chunk* chunks[2] = {&b->left, &b->right};
-    const int counts[2] = {current_diff->llines, current_diff->rlines};
-    const Widget bars[2] = {main_widgets().sbl, main_widgets().sbr};
-    for (int side : {LEFT, RIGHT}) {
-        const Chunk& c = *chunks[side];
-        int line = c.firstline + std::min(view.block_offset, c.nlines);
-        if (line < counts[side]) XtVaSetValues(bars[side], XmNvalue, line, nullptr);
-        view.top_line[side] = line;
+    for (int index = 0; index < pane_count(); ++index) {
+        const Side side = side_of_pane(index);
+        const Chunk& c = chunk_of(*b, side);
+        const int line = c.firstline + std::min(position_.block_offset, c.nlines);
+        if (static_cast<size_t>(index) < widgets_.line_bars.size() && line < file_lines(*diff_, side))
+            XtVaSetValues(widgets_.line_bars[static_cast<size_t>(index)], XmNvalue, line, nullptr);
+        position_.top_line[static_cast<size_t>(index)] = line;
     }
 }
 
-void Scroll(Widget pane, XEvent* event, String* params, Cardinal* count) {
+void ComparisonView::show_top_lines() {
+    char text[64];
+    for (size_t i = 0; i < widgets_.line_fields.size(); ++i) {
+        std::snprintf(text, sizeof text, "%*d", number_width_, position_.top_line[i] + 1);
+        XmTextFieldSetString(widgets_.line_fields[i], text);
+    }
+}
+
+void ComparisonView::Scroll(Widget pane, XEvent* event, String* params, Cardinal* count) {
     if (*count != 1) {
         scroll_warning(pane, "Illegal number of arguments to action proc Scroll (\"" +
                                  std::to_string(*count) + "\")");
         return;
     }
+    ComparisonView* view = of_pane(pane);
     for (const ScrollCommand& command : scroll_commands) {
         if (std::strcmp(params[0], command.parameter) != 0) continue;
+        if (!view) return;
         String argument[1] = {xt_text(command.argument)};
-        XtCallActionProc(command.vertical ? main_widgets().sb : main_widgets().sbh, command.action, event,
-                         command.argument ? argument : nullptr, command.argument ? 1 : 0);
+        XtCallActionProc(command.vertical ? view->widgets_.rows_bar : view->widgets_.columns_bar,
+                         command.action, event, command.argument ? argument : nullptr,
+                         command.argument ? 1 : 0);
         return;
     }
     scroll_warning(pane, std::string("Illegal argument to action proc Scroll (\"") + params[0] +
                              "\")");
 }
-

@@ -1,10 +1,9 @@
 // The mouse wheel. Every step goes through the moves the keys and the scroll
-// bars use (view_scroll_to_row, view_scroll_to_column, the navigation), so
+// bars use (the view's scroll_to_row and scroll_to_column, the navigation), so
 // the panes copy-scroll and the bars and line numbers follow as they do.
 #include "wheel.h"
 
 #include "app_shell.h"
-#include "main_window.h"
 #include "view.h"
 
 #include <algorithm>
@@ -38,6 +37,9 @@ XtActionsRec wheel_actions[] = {
     {xt_text("Wheel"), Wheel},
 };
 
+// The view the wheel moves, handed at installation.
+ComparisonView* installed = nullptr;
+
 int resource(Widget widget, const char* name) {
     int value = 0;
     XtVaGetValues(widget, name, &value, nullptr);
@@ -47,28 +49,28 @@ int resource(Widget widget, const char* name) {
 // Moves the panes `rows` rows down (up when negative), within the rows the
 // vertical bar allows.
 void scroll_rows(int rows) {
-    Widget bar = main_widgets().sb;
-    const int last = std::max(0, resource(bar, XmNmaximum) - resource(bar, XmNsliderSize));
-    const int target = std::clamp(view.top_row + rows, 0, last);
-    if (target != view.top_row) view_scroll_to_row(target);
+    const int top = installed->position().top_row;
+    const int target = std::clamp(top + rows, 0, installed->last_top_row());
+    if (target != top) installed->scroll_to_row(target);
 }
 
 // Moves the text `steps` of the horizontal bar's increments to the right (one
 // column; one character width with a proportional font), within its range.
 void scroll_columns(int steps) {
-    Widget bar = main_widgets().sbh;
+    Widget bar = installed->widgets().columns_bar;
     const int first = resource(bar, XmNminimum);
     const int last = std::max(first, resource(bar, XmNmaximum) - resource(bar, XmNsliderSize));
-    const int target = std::clamp(view.h_offset + steps * resource(bar, XmNincrement), first, last);
-    if (target == view.h_offset) return;
+    const int offset = installed->position().h_offset;
+    const int target = std::clamp(offset + steps * resource(bar, XmNincrement), first, last);
+    if (target == offset) return;
     XtVaSetValues(bar, XmNvalue, target, nullptr);
-    view_scroll_to_column(target);
+    installed->scroll_to_column(target);
 }
 
 // Many servers report a sideways wheel as buttons 6 (left) and 7 (right),
 // which translation tables cannot name.
 void sideways_wheel(Widget, XtPointer, XEvent* event, Boolean*) {
-    if (event->type != ButtonPress || !view.first_block) return;
+    if (event->type != ButtonPress || !installed->position().first_block) return;
     if (event->xbutton.button == 6) scroll_columns(-notch);
     if (event->xbutton.button == 7) scroll_columns(notch);
 }
@@ -85,7 +87,7 @@ void Wheel(Widget widget, XEvent*, String* params, Cardinal* count) {
                                   std::to_string(*count) + "\")");
         return;
     }
-    if (!view.first_block) return;
+    if (!installed || !installed->position().first_block) return;
     const std::string step = params[0];
     if (step == "Up")
         scroll_rows(-notch);
@@ -96,19 +98,20 @@ void Wheel(Widget widget, XEvent*, String* params, Cardinal* count) {
     else if (step == "Right")
         scroll_columns(notch);
     else if (step == "PageUp")
-        scroll_rows(-resource(main_widgets().sb, XmNpageIncrement));
+        scroll_rows(-resource(installed->widgets().rows_bar, XmNpageIncrement));
     else if (step == "PageDown")
-        scroll_rows(resource(main_widgets().sb, XmNpageIncrement));
+        scroll_rows(resource(installed->widgets().rows_bar, XmNpageIncrement));
     else
         wheel_warning(widget, "Illegal argument to action proc Wheel (\"" + step + "\")");
 }
 
-void add_wheel_bindings() {
-    XtAppAddActions(app_context, wheel_actions, XtNumber(wheel_actions));
+void install_wheel(ComparisonView& view, Widget strip_map) {
+    installed = &view;
+    XtAppAddActions(XtWidgetToApplicationContext(strip_map), wheel_actions, XtNumber(wheel_actions));
     XtTranslations panes = XtParseTranslationTable(pane_table);
-    for (Widget pane : {main_widgets().left_text, main_widgets().right_text}) {
+    for (Widget pane : view.widgets().panes) {
         XtOverrideTranslations(pane, panes);
         XtAddEventHandler(pane, ButtonPressMask, False, sideways_wheel, nullptr);
     }
-    XtOverrideTranslations(main_widgets().dam, XtParseTranslationTable(strip_table));
+    XtOverrideTranslations(strip_map, XtParseTranslationTable(strip_table));
 }

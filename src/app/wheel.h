@@ -7,6 +7,7 @@
 // rows; Wheel(Left), Wheel(Right) three columns; Wheel(PageUp),
 // Wheel(PageDown) a page.
 void Wheel(Widget widget, XEvent* event, String* params, Cardinal* count);
-// Registers the action and gives the panes and the strip's map their wheel
-// translations (after the main window is built).
-void add_wheel_bindings();
+class ComparisonView;
+// Registers the action and gives the view's panes and the strip's map
+// `strip_map` their wheel translations.
+void install_wheel(ComparisonView& view, Widget strip_map);

@@ -101,3 +101,11 @@ void destroy_when_dismissed(Widget shell) {
     XtAddCallback(shell, XtNpopdownCallback, destroy_popped_down, nullptr);
 }
 
+
+Dimension preferred_width(Widget widget) {
+    XtWidgetGeometry intended{};
+    intended.request_mode = CWWidth;
+    XtWidgetGeometry preferred{};
+    XtQueryGeometry(widget, &intended, &preferred);
+    return preferred.width;
+}

@@ -44,3 +44,6 @@ private:
 // A compound string of the text as it is, in the default font.
 XmString plain_compound(const std::string& text);
 
+
+// The width a widget would like to have.
+Dimension preferred_width(Widget widget);

@@ -1,6 +1,5 @@
 #include "xft_text.h"
 
-#include "view.h"
 
 #include <X11/Xft/Xft.h>
 
@@ -8,6 +7,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <string>
 #include <strings.h>
@@ -31,7 +31,7 @@ struct Face {
     std::array<int, 128> ascii_advance{};
     std::array<bool, 128> ascii_leaving{};
     std::vector<std::pair<Window, XftDraw*>> draws;
-    std::vector<std::optional<XftColor>> colours;
+    std::deque<XftColor> colours;   // references stay valid as it grows
 };
 
 // One face for the whole run, like the core font.
@@ -131,23 +131,18 @@ XftDraw* draw_for(Display* display, Window window) {
     return draw;
 }
 
-// The text colour of a kind as Xft wants it, taken from its graphics context
-// so that every colour index the view draws with has one.
-const XftColor& colour_for(Display* display, int colour) {
-    if (static_cast<size_t>(colour) >= face.colours.size()) face.colours.resize(colour + 1);
-    std::optional<XftColor>& known = face.colours[colour];
-    if (!known) {
-        XGCValues values{};
-        XGetGCValues(display, text_gc[colour], GCForeground, &values);
-        XColor exact{};
-        exact.pixel = values.foreground;
-        XQueryColor(display, DefaultColormap(display, face.screen), &exact);
-        XftColor xft{};
-        xft.pixel = values.foreground;
-        xft.color = {exact.red, exact.green, exact.blue, 0xffff};
-        known = xft;
-    }
-    return *known;
+// A text colour as Xft wants it, made once for each pixel value drawn with.
+const XftColor& colour_for(Display* display, Pixel pixel) {
+    for (const XftColor& known : face.colours)
+        if (known.pixel == pixel) return known;
+    XColor exact{};
+    exact.pixel = pixel;
+    XQueryColor(display, DefaultColormap(display, face.screen), &exact);
+    XftColor xft{};
+    xft.pixel = pixel;
+    xft.color = {exact.red, exact.green, exact.blue, 0xffff};
+    face.colours.push_back(xft);
+    return face.colours.back();
 }
 
 }  // namespace
@@ -218,7 +213,7 @@ bool xft_leaves_row(char32_t code) {
     return leaving;
 }
 
-void xft_draw(Display* display, Window window, int colour, const XftPlaced* glyphs, size_t count,
+void xft_draw(Display* display, Window window, Pixel foreground, const XftPlaced* glyphs, size_t count,
               int baseline) {
     if (count == 0) return;
     static std::vector<XftGlyphFontSpec> specs;
@@ -230,7 +225,7 @@ void xft_draw(Display* display, Window window, int colour, const XftPlaced* glyp
         specs[i].x = static_cast<short>(glyphs[i].x);
         specs[i].y = static_cast<short>(baseline);
     }
-    XftDrawGlyphFontSpec(draw_for(display, window), &colour_for(display, colour), specs.data(),
+    XftDrawGlyphFontSpec(draw_for(display, window), &colour_for(display, foreground), specs.data(),
                          static_cast<int>(count));
 }
 

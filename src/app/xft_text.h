@@ -41,9 +41,9 @@ struct XftPlaced {
     char32_t code;
     int x;              // of its origin, in the window
 };
-// Draws the characters in the text colour of `colour` (an index of text_gc)
-// with one request to the server, each at its own place.
-void xft_draw(Display* display, Window window, int colour, const XftPlaced* glyphs, size_t count,
+// Draws the characters in the colour `foreground` with one request to the
+// server, each at its own place.
+void xft_draw(Display* display, Window window, Pixel foreground, const XftPlaced* glyphs, size_t count,
               int baseline);
 // Limits Xft's drawing in the window to `region` (copied), or lifts the limit.
 void xft_clip(Display* display, Window window, Region region);

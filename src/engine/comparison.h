@@ -91,10 +91,32 @@ struct DiffInfo {
     int32_t nerrors() const { return static_cast<int32_t>(errors.size()); }
 };
 
+// The chunk of one side of a Block; the sides are indexed by Side, as the
+// panes that show them are.
+inline const Chunk& chunk_of(const Block& b, Side side) { return side == LEFT ? b.left : b.right; }
+
+// A Block that differs between the sides: one the user chooses a side of.
+inline bool is_difference(const Block& b) { return b.left.kind != SAME; }
+
+// The colour index a side of a Block is drawn in: SELECT once the user
+// chose that side, else the chunk's kind.
+inline int chunk_colour(const Block& b, Side side) {
+    return b.selected == side ? SELECT : chunk_of(b, side).kind;
+}
+
+// The number of lines of one side's file.
+inline int32_t file_lines(const DiffInfo& d, Side side) { return side == LEFT ? d.llines : d.rlines; }
+
 // The text of line i of a chunk as drawn, taken from `opposite` when `c` holds
 // no text of its own (the right side of a SAME Block).
 inline const Chunk& text_chunk(const Chunk& c, const Chunk& opposite) {
     return c.has_text() ? c : opposite;
+}
+
+// The chunk whose text a side of a Block shows: its own, or the other
+// side's when it holds none.
+inline const Chunk& shown_chunk(const Block& b, Side side) {
+    return text_chunk(chunk_of(b, side), chunk_of(b, side == LEFT ? RIGHT : LEFT));
 }
 
 // Raw bytes of line i of a chunk that holds text: the raw copy when one was

@@ -176,7 +176,6 @@ std::optional<Hit> last_in(const Chunk& c, int32_t lo, int32_t hi, int32_t limit
     return std::nullopt;
 }
 
-const Chunk& chunk_of(const Block& b, Side side) { return side == LEFT ? b.left : b.right; }
 
 // The Block holding a row; the first for a row before the start, the last
 // for one past the end.

@@ -644,7 +644,7 @@ void InlineCache::clear() { blocks_.clear(); }
 const LineRanges& InlineCache::line(const Block& b, Side side, int32_t line, int32_t reach) {
     static const LineRanges none;
     if (!has_inline_changes(b) || (side != LEFT && side != RIGHT)) return none;
-    const Chunk& c = side == LEFT ? b.left : b.right;
+    const Chunk& c = chunk_of(b, side);
     if (line < 0 || static_cast<size_t>(line) >= c.dtext.size()) return none;
     std::unique_ptr<InlineBlock>& entry = blocks_[&b];
     if (!entry) entry = std::make_unique<InlineBlock>(b);

@@ -33,7 +33,7 @@ const Chunk* chosen_chunk(const Block& b) {
     if (l == SAME && r == SAME) return &b.left;
     PARLOX_ASSERT((l == DIFF && r == DIFF) || (l == INSERT && r == BLANK) || (l == BLANK && r == INSERT));
     PARLOX_ASSERT(b.selected == LEFT || b.selected == RIGHT);
-    const Chunk& c = b.selected == LEFT ? b.left : b.right;
+    const Chunk& c = chunk_of(b, b.selected);
     return c.kind == BLANK ? nullptr : &c;
 }
 

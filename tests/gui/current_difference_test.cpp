@@ -6,6 +6,8 @@
 
 #include "current_difference.h"
 #include "menu_items.h"
+#include "startup.h"
+#include "view.h"
 
 #include <gtest/gtest.h>
 
@@ -46,8 +48,8 @@ void expect_frame_of(const Block* b) {
     for (Widget pane : {main_widgets().left_text, main_widgets().right_text}) {
         SCOPED_TRACE(pane == main_widgets().left_text ? "left pane" : "right pane");
         const harness::Picture picture = harness::grab(pane);
-        const long long top = b ? (static_cast<long long>(b->firstrow) - view.top_row) * line_height : -1;
-        const long long bottom = b ? top + static_cast<long long>(b->nrows) * line_height : -1;
+        const long long top = b ? (static_cast<long long>(b->firstrow) - main_view().position().top_row) * main_view().line_height() : -1;
+        const long long bottom = b ? top + static_cast<long long>(b->nrows) * main_view().line_height() : -1;
         int wrong = 0;
         std::string first_wrong;
         for (int y = 0; y < picture.height; ++y)
@@ -114,7 +116,7 @@ void ctrl(KeySym key) {
 
 // A first-button click on display row `row` of a pane.
 void click_row(Widget pane, int row) {
-    harness::click(pane, 40, (row - view.top_row) * line_height + line_height / 2);
+    harness::click(pane, 40, (row - main_view().position().top_row) * main_view().line_height() + main_view().line_height() / 2);
 }
 
 void activate(SelectItem item) {
@@ -163,7 +165,7 @@ TEST(CurrentDifference, EachWayOfReachingItFramesItInBothPanesAndMarksItInTheStr
         SCOPED_TRACE(s.what);
         s.act();
         harness::settle();
-        ASSERT_EQ(view.top_row, s.top);
+        ASSERT_EQ(main_view().position().top_row, s.top);
         Block* expected = difference_at(s.difference);
         ASSERT_NE(expected, nullptr);
         EXPECT_EQ(current_difference(), expected) << "at row " << current_difference()->firstrow;
@@ -225,7 +227,7 @@ TEST(CurrentDifference, ANewComparisonStartsFromItsFirstDifferenceOnScreen) {
 // The middle of a row of a pane, clear of the frame and the text.
 unsigned long row_colour(Widget pane, int row) {
     return harness::pixel_at(pane, harness::width_of(pane) - 5,
-                             (row - view.top_row) * line_height + line_height / 2);
+                             (row - main_view().position().top_row) * main_view().line_height() + main_view().line_height() / 2);
 }
 
 unsigned long bar_colour(const Block* b, Side side) {
@@ -305,16 +307,16 @@ TEST(CurrentDifference, TheHereItemsNeverChooseADifferenceOffScreen) {
             for (int i = 0; i < r.nexts; ++i) ctrl(XK_n);
             Block* b = difference_at(r.difference);
             ASSERT_EQ(current_difference(), b);
-            ASSERT_EQ(view.top_row, r.top);
+            ASSERT_EQ(main_view().position().top_row, r.top);
             ctrl(XK_r);
             ASSERT_EQ(b->selected, RIGHT);
             harness::type_key(main_widgets().left_text, r.key, {XK_Control_L});
             harness::settle();
-            const int rows_shown = harness::height_of(main_widgets().left_text) / line_height + 1;
-            ASSERT_TRUE(b->firstrow + b->nrows <= view.top_row ||
-                        b->firstrow >= view.top_row + rows_shown)
-                << "off screen at top row " << view.top_row;
-            const int away_top = view.top_row;
+            const int rows_shown = harness::height_of(main_widgets().left_text) / main_view().line_height() + 1;
+            ASSERT_TRUE(b->firstrow + b->nrows <= main_view().position().top_row ||
+                        b->firstrow >= main_view().position().top_row + rows_shown)
+                << "off screen at top row " << main_view().position().top_row;
+            const int away_top = main_view().position().top_row;
 
             item.act();
             harness::settle();
@@ -323,8 +325,8 @@ TEST(CurrentDifference, TheHereItemsNeverChooseADifferenceOffScreen) {
                 if (other == b) continue;
                 EXPECT_EQ(other->selected, NEITHER) << "row " << other->firstrow;
             }
-            EXPECT_NE(view.top_row, away_top);
-            EXPECT_EQ(view.top_row, r.top) << "shown as Next Difference shows it";
+            EXPECT_NE(main_view().position().top_row, away_top);
+            EXPECT_EQ(main_view().position().top_row, r.top) << "shown as Next Difference shows it";
             EXPECT_EQ(current_difference(), b);
             EXPECT_EQ(row_colour(main_widgets().right_text, r.difference), chosen)
                 << "its choice as it was, now in sight";
@@ -335,7 +337,7 @@ TEST(CurrentDifference, TheHereItemsNeverChooseADifferenceOffScreen) {
             item.act();
             harness::settle();
             EXPECT_EQ(b->selected, item.side) << "on screen, the item chooses";
-            EXPECT_EQ(view.top_row, r.top);
+            EXPECT_EQ(main_view().position().top_row, r.top);
             for (Side side : {LEFT, RIGHT}) {
                 const Widget pane = side == LEFT ? main_widgets().left_text : main_widgets().right_text;
                 EXPECT_EQ(row_colour(pane, r.difference) == chosen, item.side == side)
@@ -362,7 +364,7 @@ TEST(CurrentDifference, MovingItRepaintsOnlyTheRowsOfTheOldAndTheNewFrame) {
     for (const Move& m : moves) {
         SCOPED_TRACE(m.what);
         const Block* from = current_difference();
-        pane_pixels_drawn = 0;
+        const long long drawn_before = main_view().pixels_drawn();
         m.act();
         ASSERT_EQ(current_difference(), m.to);
         long long rows = from->nrows + m.to->nrows;
@@ -370,7 +372,7 @@ TEST(CurrentDifference, MovingItRepaintsOnlyTheRowsOfTheOldAndTheNewFrame) {
         if (m.to->selected != NEITHER) rows += m.to->nrows;
         const long long width = harness::width_of(main_widgets().left_text) +
                                 harness::width_of(main_widgets().right_text);
-        EXPECT_EQ(pane_pixels_drawn, rows * line_height * width);
+        EXPECT_EQ(main_view().pixels_drawn() - drawn_before, rows * main_view().line_height() * width);
         expect_frame_of(m.to);
         expect_panes_as_full_redraw();
     }

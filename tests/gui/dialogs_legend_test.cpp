@@ -4,6 +4,7 @@
 
 #include "legend.h"
 #include "view.h"
+#include "startup.h"
 
 #include <string>
 
@@ -125,14 +126,13 @@ TEST(Legend, AfterTheWindowManagersCloseANewWindowReadsTheColoursAgain) {
     harness::settle();
     EXPECT_TRUE(dialogs::all_named("legend").empty()) << "the close destroys the window";
 
-    // The colours are taken from the view's contexts when the window is built.
-    ASSERT_NE(text_gc[INSERT], nullptr);
-    XGCValues saved;
-    XGetGCValues(XtDisplay(toplevel), text_gc[INSERT], GCBackground, &saved);
-    XSetBackground(XtDisplay(toplevel), text_gc[INSERT], harness::colour("SeaGreen"));
+    // The colours are read from the resources, as the panes read theirs,
+    // each time the window is built.
+    XrmDatabase database = XtDatabase(XtDisplay(toplevel));
+    XrmPutStringResource(&database, "Parlox.insertBackground", "SeaGreen");
     show_legend(toplevel);
     harness::settle();
-    XSetBackground(XtDisplay(toplevel), text_gc[INSERT], saved.background);
+    XrmPutStringResource(&database, "Parlox.insertBackground", "orange");
 
     Widget rebuilt = legend_shell_shown();
     ASSERT_NE(rebuilt, nullptr);

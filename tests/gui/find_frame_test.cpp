@@ -3,7 +3,9 @@
 #include "view_support.h"
 
 #include "find_in_view.h"
-#include "view_parts.h"
+#include "view.h"
+#include "startup.h"
+#include "view.h"
 
 #include <gtest/gtest.h>
 
@@ -31,11 +33,11 @@ FrameSeen frame_against_ink(const harness::Picture& framed, const harness::Pictu
     FrameSeen seen;
     const unsigned long background = plain.at(plain.width - 1, row_top + 1);
     const auto ink = [&](int x, int y) {
-        return x >= left && x < right && y >= row_top && y < row_top + line_height &&
+        return x >= left && x < right && y >= row_top && y < row_top + main_view().line_height() &&
                y < plain.height && plain.at(x, y) != background;
     };
-    int ink_top = row_top + line_height, ink_bottom = row_top, ink_left = right, ink_right = left;
-    for (int y = row_top; y < std::min(plain.height, row_top + line_height); ++y)
+    int ink_top = row_top + main_view().line_height(), ink_bottom = row_top, ink_left = right, ink_right = left;
+    for (int y = row_top; y < std::min(plain.height, row_top + main_view().line_height()); ++y)
         for (int x = left; x < right; ++x)
             if (ink(x, y)) {
                 ink_top = std::min(ink_top, y);
@@ -43,7 +45,7 @@ FrameSeen frame_against_ink(const harness::Picture& framed, const harness::Pictu
                 ink_left = std::min(ink_left, x);
                 ink_right = std::max(ink_right, x);
             }
-    for (int y = std::max(0, row_top - 4); y < std::min(plain.height, row_top + line_height + 4); ++y)
+    for (int y = std::max(0, row_top - 4); y < std::min(plain.height, row_top + main_view().line_height() + 4); ++y)
         for (int x = 0; x < plain.width; ++x) {
             if (framed.at(x, y) == plain.at(x, y)) continue;
             ++seen.frame_pixels;
@@ -79,11 +81,11 @@ TEST(FindFrame, TheFrameStaysClearOfTheMatchedGlyphs) {
         const harness::Picture framed = harness::grab(pane);
         forget_found_match();
         const harness::Picture plain = view_test::full_redraw(pane);
-        const int row_top = (found.match->row - view.top_row) * line_height;
+        const int row_top = (found.match->row - main_view().position().top_row) * main_view().line_height();
         const char* shown = c.text;
         const int length = static_cast<int>(std::string(c.text).size());
-        const int left = static_cast<int>(text_x(shown, length, found.match->begin));
-        const int right = static_cast<int>(text_x(shown, length, found.match->end));
+        const int left = static_cast<int>(main_view().text_x(shown, length, found.match->begin));
+        const int right = static_cast<int>(main_view().text_x(shown, length, found.match->end));
         const FrameSeen seen = frame_against_ink(framed, plain, row_top, left, right);
         EXPECT_GT(seen.frame_pixels, 0) << "a frame is drawn";
         EXPECT_TRUE(seen.left && seen.right && seen.above && seen.below)

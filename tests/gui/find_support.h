@@ -5,7 +5,9 @@
 #include "view_support.h"
 
 #include "find_in_view.h"
-#include "view_parts.h"
+#include "view.h"
+#include "startup.h"
+#include "view.h"
 
 #include <algorithm>
 #include <string>
@@ -64,10 +66,10 @@ inline MarkSeen mark_at(const FindMatch& match) {
     int length = 0;
     const char* text = row_text(match.row, match.side, length);
     if (!text) return seen;
-    const int y = (match.row - view.top_row) * line_height;
+    const int y = (match.row - main_view().position().top_row) * main_view().line_height();
     // The frame goes round the ink of the match, which leaves out blanks at
     // its ends and the side bearings of its first and last glyphs.
-    const InkBox ink = text_ink(text, length, match.begin, match.end);
+    const InkBox ink = main_view().text_ink(text, length, match.begin, match.end);
     const int left = static_cast<int>(ink.left);
     const int right = static_cast<int>(ink.right);
     const harness::Picture picture = harness::grab(pane_of(match.side));
@@ -77,7 +79,7 @@ inline MarkSeen mark_at(const FindMatch& match) {
         return seen;
     }
     const unsigned long black = harness::colour("black");
-    for (int edge = std::max(0, y - 2); edge < y + line_height / 2 && !seen.frame_over_match; ++edge) {
+    for (int edge = std::max(0, y - 2); edge < y + main_view().line_height() / 2 && !seen.frame_over_match; ++edge) {
         seen.frame_over_match = true;
         for (int x = left - 1; x < right; ++x)
             if (picture.at(x, edge) != black) seen.frame_over_match = false;

@@ -5,6 +5,8 @@
 
 #include "current_difference.h"
 #include "menus.h"
+#include "startup.h"
+#include "view.h"
 
 #include <X11/IntrinsicP.h>
 #include <X11/CoreP.h>
@@ -155,7 +157,7 @@ TEST_F(Find, F3BeforeAnySearchOpensTheDialogAndAfterItRepeatsTheSearch) {
     ASSERT_EQ(find_shell(), nullptr);
     harness::type_key(main_widgets().left_text, XK_F3);
     ASSERT_NE(find_shell(), nullptr) << "F3 opened the dialog";
-    EXPECT_EQ(view.top_row, 0) << "and searched for nothing";
+    EXPECT_EQ(main_view().position().top_row, 0) << "and searched for nothing";
     XtVaSetValues(find_shell(), XmNx, 850, XmNy, 0, nullptr);
     harness::settle();
 
@@ -187,7 +189,7 @@ TEST_F(Find, F3BeforeAnySearchOpensTheDialogAndAfterItRepeatsTheSearch) {
             ASSERT_TRUE(marked_match());
             EXPECT_EQ(marked_match()->row, step.row);
             EXPECT_EQ(marked_match()->side, step.side);
-            EXPECT_EQ(view.top_row, step.row - context);
+            EXPECT_EQ(main_view().position().top_row, step.row - context);
         }
     }
 }
@@ -234,13 +236,13 @@ TEST_F(Find, ButtonsFindForwardsBackwardsWithAndWithoutCaseAndSaySo) {
         SCOPED_TRACE(c.what);
         type_needle(c.needle);
         set_ignore_case(c.ignore_case);
-        const int top_before = view.top_row;
+        const int top_before = main_view().position().top_row;
         const std::optional<FindMatch> before = marked_match();
         click_part(c.button);
         EXPECT_EQ(status().rfind(c.status, 0), 0u) << status();
         EXPECT_TRUE(status_shown_whole()) << status();
         if (c.row < 0) {
-            EXPECT_EQ(view.top_row, top_before) << "nothing moves";
+            EXPECT_EQ(main_view().position().top_row, top_before) << "nothing moves";
             ASSERT_TRUE(marked_match() && before);
             EXPECT_EQ(marked_match()->row, before->row) << "the mark stays";
             continue;
@@ -249,9 +251,9 @@ TEST_F(Find, ButtonsFindForwardsBackwardsWithAndWithoutCaseAndSaySo) {
         EXPECT_EQ(marked_match()->row, c.row);
         EXPECT_EQ(marked_match()->side, c.side);
         EXPECT_EQ(marked_match()->begin, c.begin);
-        EXPECT_EQ(view.top_row, std::min(c.row - context, last_top_row()))
+        EXPECT_EQ(main_view().position().top_row, std::min(c.row - context, last_top_row()))
             << "linesOfContext rows above the match, as far as the view goes";
-        EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNvalue), view.top_row);
+        EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNvalue), main_view().position().top_row);
         for (const Block* b = current_diff->first; b; b = b->next)
             if (b->firstrow <= c.row && c.row < b->firstrow + b->nrows && b->left.kind != SAME)
                 expected_current = b;
@@ -268,7 +270,7 @@ TEST_F(Find, NotFoundIsSaidInTheDialogAndNoOtherWindowComesUp) {
     click_part("find_next");
     EXPECT_EQ(status(), "Not found: \"no such text\"");
     EXPECT_FALSE(marked_match());
-    EXPECT_EQ(view.top_row, 0);
+    EXPECT_EQ(main_view().position().top_row, 0);
     EXPECT_EQ(windows_shown(), std::set<std::string>{"Parlox Find"});
     // An empty field finds nothing and asks for a text.
     type_needle("");
@@ -283,13 +285,13 @@ TEST_F(Find, TheMatchFarRightIsScrolledIntoSightAndFramed) {
     click_part("find_next");
     ASSERT_TRUE(marked_match());
     EXPECT_EQ(marked_match()->row, 79);
-    EXPECT_GT(view.h_offset, 0) << "the match lies beyond the first pane width";
+    EXPECT_GT(main_view().position().h_offset, 0) << "the match lies beyond the first pane width";
     int length = 0;
     const char* text = row_text(79, LEFT, length);
     ASSERT_NE(text, nullptr);
     const int width = harness::width_of(main_widgets().left_text);
-    EXPECT_GE(text_x(text, length, marked_match()->begin), 0);
-    EXPECT_LE(text_x(text, length, marked_match()->end), width);
+    EXPECT_GE(main_view().text_x(text, length, marked_match()->begin), 0);
+    EXPECT_LE(main_view().text_x(text, length, marked_match()->end), width);
     const MarkSeen seen = mark_at(*marked_match());
     EXPECT_TRUE(seen.frame_over_match);
     EXPECT_TRUE(seen.background_beyond);
@@ -300,7 +302,7 @@ TEST_F(Find, TheMatchFarRightIsScrolledIntoSightAndFramed) {
     click_part("find_previous");
     ASSERT_TRUE(marked_match());
     EXPECT_EQ(marked_match()->row, 59);
-    EXPECT_EQ(view.h_offset, 0);
+    EXPECT_EQ(main_view().position().h_offset, 0);
 }
 
 TEST_F(Find, TheFrameIsDrawnInItsPaneSurvivesScrollsAndGoesWithANewComparison) {
@@ -355,9 +357,9 @@ TEST_F(Find, TheFrameIsDrawnInItsPaneSurvivesScrollsAndGoesWithANewComparison) {
     const FindMatch last = *marked_match();
     harness::load_pair(fixture(false), fixture(true));
     EXPECT_FALSE(marked_match());
-    view_scroll_to_row(std::min(last.row - context, last_top_row()));
+    main_view().scroll_to_row(std::min(last.row - context, last_top_row()));
     harness::settle();
-    ASSERT_EQ(view.top_row, std::min(last.row - context, last_top_row()));
+    ASSERT_EQ(main_view().position().top_row, std::min(last.row - context, last_top_row()));
     EXPECT_FALSE(mark_at(last).frame_over_match);
 }
 
@@ -375,7 +377,7 @@ TEST_F(Find, ClosedDialogKeepsItsTextAndF3StillRepeatsTheSearch) {
     EXPECT_EQ(find_shell(), nullptr) << "F3 after a search does not bring it back";
     ASSERT_TRUE(marked_match());
     EXPECT_EQ(marked_match()->row, 79);
-    EXPECT_EQ(view.top_row, 79 - context);
+    EXPECT_EQ(main_view().position().top_row, 79 - context);
 
     // The window manager's close takes it away the same way.
     open_dialog();
@@ -416,15 +418,15 @@ bool overlap(const XRectangle& a, const XRectangle& b) {
 // The band of the match's row in its pane, on the screen.
 XRectangle match_row_on_screen(const FindMatch& match) {
     XRectangle pane = on_screen(pane_of(match.side));
-    pane.y = static_cast<short>(pane.y + (match.row - view.top_row) * line_height);
-    pane.height = static_cast<unsigned short>(line_height);
+    pane.y = static_cast<short>(pane.y + (match.row - main_view().position().top_row) * main_view().line_height());
+    pane.height = static_cast<unsigned short>(main_view().line_height());
     return pane;
 }
 
 // Whether the whole row of the match is inside its pane.
 bool match_row_in_pane(const FindMatch& match) {
-    const int top = (match.row - view.top_row) * line_height;
-    return top >= 0 && top + line_height <= harness::height_of(pane_of(match.side));
+    const int top = (match.row - main_view().position().top_row) * main_view().line_height();
+    return top >= 0 && top + main_view().line_height() <= harness::height_of(pane_of(match.side));
 }
 
 // linesOfContext set for one case.
@@ -455,7 +457,7 @@ TEST_F(Find, WithMoreContextThanThePanesHoldFindNextGoesOnFromMatchToMatch) {
     open_dialog();
     type_needle("needle");
     set_ignore_case(true);
-    const int pane_rows = harness::height_of(main_widgets().left_text) / line_height;
+    const int pane_rows = harness::height_of(main_widgets().left_text) / main_view().line_height();
     ASSERT_LT(pane_rows, 59) << "the context is taller than the panes";
     struct Step {
         int row;
@@ -467,8 +469,8 @@ TEST_F(Find, WithMoreContextThanThePanesHoldFindNextGoesOnFromMatchToMatch) {
         ASSERT_TRUE(marked_match());
         EXPECT_EQ(marked_match()->row, step.row) << status();
         EXPECT_EQ(marked_match()->side, step.side);
-        EXPECT_TRUE(match_row_in_pane(*marked_match())) << "top row " << view.top_row;
-        EXPECT_EQ(view.top_row, std::clamp(step.row - (pane_rows - 1), 0, last_top_row()))
+        EXPECT_TRUE(match_row_in_pane(*marked_match())) << "top row " << main_view().position().top_row;
+        EXPECT_EQ(main_view().position().top_row, std::clamp(step.row - (pane_rows - 1), 0, last_top_row()))
             << "as much context as the panes show with the match";
         if (marked_match()->begin > 0) {   // a frame at the pane's left edge is not checked
             EXPECT_TRUE(mark_at(*marked_match()).frame_over_match);
@@ -479,9 +481,9 @@ TEST_F(Find, WithMoreContextThanThePanesHoldFindNextGoesOnFromMatchToMatch) {
 
     // A smaller window: the match's row is below the panes now, but the view
     // has not moved, so Find Next goes on from the match.
-    const int top = view.top_row;
-    resize_main_window(800, 560 - 6 * line_height);
-    ASSERT_EQ(view.top_row, top);
+    const int top = main_view().position().top_row;
+    resize_main_window(800, 560 - 6 * main_view().line_height());
+    ASSERT_EQ(main_view().position().top_row, top);
     ASSERT_FALSE(match_row_in_pane(*marked_match())) << "the match is out of sight";
     click_part("find_next");
     ASSERT_TRUE(marked_match());
@@ -540,8 +542,8 @@ TEST_F(Find, TheDialogMovesOffTheMatchItReports) {
         ASSERT_TRUE(match_row_in_pane(*marked_match()));
         const XRectangle row = match_row_on_screen(*marked_match());
         if (c.covered) {
-            ASSERT_EQ(view.top_row, last_top_row()) << "on the last page";
-            ASSERT_GT(c.row - view.top_row, context) << "not scrolled to the top";
+            ASSERT_EQ(main_view().position().top_row, last_top_row()) << "on the last page";
+            ASSERT_GT(c.row - main_view().position().top_row, context) << "not scrolled to the top";
         }
         EXPECT_EQ(overlap(before, row), c.covered) << "where the dialog came up";
         const XRectangle after = on_screen(find_shell());

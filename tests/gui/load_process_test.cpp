@@ -5,6 +5,7 @@
 
 #include "session.h"
 #include "view.h"
+#include "startup.h"
 
 #include <X11/extensions/XTest.h>
 
@@ -160,7 +161,7 @@ void first_look(XtPointer data, XtIntervalId*) {
     Window child;
     int x = 0, y = 0;
     XTranslateCoordinates(display, XtWindow(main_widgets().left_text), DefaultRootWindow(display), 20,
-                          line_height + line_height / 2, &x, &y, &child);
+                          main_view().line_height() + main_view().line_height() / 2, &x, &y, &child);
     XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
@@ -203,7 +204,7 @@ TEST(ReloadTrouble, WhileTheDiffRunsOnlyLeavingAnswers) {
     for (const char* item : {"button_0", "button_1", "button_2", "button_3", "button_4"})
         EXPECT_TRUE(sensitive(main_widgets().file_menu, item)) << item;
     // The same click, now that no diff runs, chooses the change.
-    harness::click(main_widgets().left_text, 20, line_height + line_height / 2);
+    harness::click(main_widgets().left_text, 20, main_view().line_height() + main_view().line_height() / 2);
     ASSERT_NE(current_diff->first->next, nullptr);
     EXPECT_EQ(current_diff->first->next->selected, LEFT);
     app_resources.diff_command = const_cast<String>(original_diff);

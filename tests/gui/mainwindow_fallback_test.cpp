@@ -3,6 +3,7 @@
 #include "view_support.h"
 
 #include "startup.h"
+#include "view.h"
 
 #include <gtest/gtest.h>
 
@@ -57,8 +58,8 @@ TEST(Fallback, KeysStillReachThePanes) {
     std::string left = harness::numbered_lines("a", 300);
     harness::load_pair(left, left + "b\n");
     harness::type_key(main_widgets().left_text, XK_Next);
-    EXPECT_GT(view.top_row, 0);
-    int after_page = view.top_row;
+    EXPECT_GT(main_view().position().top_row, 0);
+    int after_page = main_view().position().top_row;
     harness::type_key(main_widgets().right_text, XK_Down);
-    EXPECT_EQ(view.top_row, after_page + 1);
+    EXPECT_EQ(main_view().position().top_row, after_page + 1);
 }

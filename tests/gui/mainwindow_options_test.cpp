@@ -3,6 +3,8 @@
 #include "view_support.h"
 
 #include "menus.h"
+#include "startup.h"
+#include "view.h"
 
 #include <gtest/gtest.h>
 
@@ -55,13 +57,13 @@ TEST(Options, SidewaysKeysWorkWhileTheHorizontalBarIsHidden) {
     harness::load_pair(wide + "\n" + harness::numbered_lines("a", 100),
                          wide + "\n" + harness::numbered_lines("b", 100));
     harness::type_key(main_widgets().left_text, XK_Right);
-    EXPECT_EQ(view.h_offset, 1);
+    EXPECT_EQ(main_view().position().h_offset, 1);
     harness::type_key(main_widgets().left_text, XK_End);
-    EXPECT_EQ(view.h_offset, 400 - harness::int_resource(main_widgets().sbh, XmNsliderSize));
+    EXPECT_EQ(main_view().position().h_offset, 400 - harness::int_resource(main_widgets().sbh, XmNsliderSize));
     harness::type_key(main_widgets().left_text, XK_Home);
-    EXPECT_EQ(view.h_offset, 0);
+    EXPECT_EQ(main_view().position().h_offset, 0);
     harness::type_key(main_widgets().left_text, XK_Next);
-    EXPECT_GT(view.top_row, 0);
+    EXPECT_GT(main_view().position().top_row, 0);
 }
 
 TEST(Options, SwitchingOnBringsBackStripBarAndDragging) {
@@ -85,5 +87,5 @@ TEST(Options, SwitchingOnBringsBackStripBarAndDragging) {
         EXPECT_EQ(XtHasCallbacks(bar, XmNdragCallback), XtCallbackHasSome) << XtName(bar);
     // The panes still fit their sliders after the layout changed.
     EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNsliderSize),
-              std::min(current_diff->nrows, harness::height_of(main_widgets().right_text) / line_height));
+              std::min(current_diff->nrows, harness::height_of(main_widgets().right_text) / main_view().line_height()));
 }

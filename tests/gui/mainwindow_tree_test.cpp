@@ -6,6 +6,9 @@
 #include "icon.h"
 #include "about.h"
 #include "menus.h"
+#include "startup.h"
+#include "x_util.h"
+#include "view.h"
 
 #include <X11/CoreP.h>
 #include <X11/IntrinsicP.h>
@@ -283,10 +286,10 @@ TEST(MainWindow, MinimumSizeComesFromTheMenuBar) {
     int cascades = 0;
     for (const char* name : {"button_0", "button_1", "button_2", "button_3", "button_4"})
         cascades += geometry(item(main_widgets().menubar, name)).width;
-    EXPECT_GE(menubar_preferred_width, cascades);
-    EXPECT_EQ(preferred_width(main_widgets().menubar), menubar_preferred_width);
-    EXPECT_EQ(harness::int_resource(toplevel, XmNminWidth), menubar_preferred_width);
-    EXPECT_EQ(harness::int_resource(toplevel, XmNminHeight), menubar_preferred_width * 3 / 4);
+    EXPECT_GE(menu_bar_preferred_width(), cascades);
+    EXPECT_EQ(preferred_width(main_widgets().menubar), menu_bar_preferred_width());
+    EXPECT_EQ(harness::int_resource(toplevel, XmNminWidth), menu_bar_preferred_width());
+    EXPECT_EQ(harness::int_resource(toplevel, XmNminHeight), menu_bar_preferred_width() * 3 / 4);
 }
 
 TEST(MainWindow, FileItemsFollowTheLoadedState) {
@@ -354,7 +357,7 @@ TEST(MainWindow, OptionsRearrangeTheWindow) {
         EXPECT_GE(geometry(pane).bottom(), pane_bottom_with_bar + 20);
     }
     EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNsliderSize),
-              std::min(current_diff->nrows, harness::height_of(main_widgets().right_text) / line_height));
+              std::min(current_diff->nrows, harness::height_of(main_widgets().right_text) / main_view().line_height()));
     options_menu_cb(nullptr, reinterpret_cast<XtPointer>(1), nullptr);
     harness::settle();
     EXPECT_TRUE(XtIsManaged(main_widgets().sbh));
@@ -370,16 +373,16 @@ TEST(MainWindow, OptionsRearrangeTheWindow) {
     // A drag report now moves nothing; the release does.
     XmScrollBarCallbackStruct drag{XmCR_DRAG, nullptr, 5, 0};
     XtCallCallbacks(main_widgets().sb, XmNdragCallback, &drag);
-    EXPECT_EQ(view.top_row, 0);
+    EXPECT_EQ(main_view().position().top_row, 0);
     view_test::move_bar(main_widgets().sb, 5);
-    EXPECT_EQ(view.top_row, 5);
+    EXPECT_EQ(main_view().position().top_row, 5);
     options_menu_cb(nullptr, reinterpret_cast<XtPointer>(2), nullptr);
     EXPECT_TRUE(current_options().drag_scroll);
     for (Widget bar : {main_widgets().sbl, main_widgets().sbr, main_widgets().sbh, main_widgets().sb})
         EXPECT_EQ(XtHasCallbacks(bar, XmNdragCallback), XtCallbackHasSome) << XtName(bar);
     drag.value = 9;
     XtCallCallbacks(main_widgets().sb, XmNdragCallback, &drag);
-    EXPECT_EQ(view.top_row, 9);
+    EXPECT_EQ(main_view().position().top_row, 9);
 }
 
 TEST(MainWindow, AboutBoxIsMadeOnceAndShownAgain) {
@@ -453,11 +456,11 @@ TEST(MainWindow, MenuItemsReachTheirOperations) {
         harness::settle();
     };
     menu(view_menu_cb, 1);   // next difference, with three rows of context above it
-    EXPECT_EQ(view.top_row, 20 - app_resources.lines_of_context);
+    EXPECT_EQ(main_view().position().top_row, 20 - app_resources.lines_of_context);
     menu(view_menu_cb, 1);
-    EXPECT_EQ(view.top_row, 60 - app_resources.lines_of_context);
+    EXPECT_EQ(main_view().position().top_row, 60 - app_resources.lines_of_context);
     menu(view_menu_cb, 0);   // previous difference
-    EXPECT_EQ(view.top_row, 20 - app_resources.lines_of_context);
+    EXPECT_EQ(main_view().position().top_row, 20 - app_resources.lines_of_context);
 
     // Save with a difference left unchosen: refused with the error dialog.
     menu(file_menu_cb, 3);
@@ -478,7 +481,7 @@ TEST(MainWindow, MenuItemsReachTheirOperations) {
         }
     }
     menu(view_menu_cb, 2);   // no unchosen difference left: nothing moves
-    EXPECT_EQ(view.top_row, 20 - app_resources.lines_of_context);
+    EXPECT_EQ(main_view().position().top_row, 20 - app_resources.lines_of_context);
     menu(select_menu_cb, 2);
     for (Block* b = current_diff->first; b; b = b->next) EXPECT_EQ(b->selected, NEITHER);
     menu(select_menu_cb, 1);
@@ -546,11 +549,11 @@ TEST(MainWindow, ScrollBarsAndKeysMoveThePanesAndTheLineNumbers) {
         SCOPED_TRACE(c.what);
         harness::load_pair(left, right);
         harness::settle();
-        ASSERT_EQ(view.top_row, 0);
-        ASSERT_EQ(view.h_offset, 0);
+        ASSERT_EQ(main_view().position().top_row, 0);
+        ASSERT_EQ(main_view().position().h_offset, 0);
         ASSERT_EQ(field_line(main_widgets().linenuml), 1);
         ASSERT_EQ(field_line(main_widgets().linenumr), 1);
-        const int page = harness::height_of(main_widgets().right_text) / line_height;
+        const int page = harness::height_of(main_widgets().right_text) / main_view().line_height();
         harness::Picture left_before = harness::grab(main_widgets().left_text);
         harness::Picture right_before = harness::grab(main_widgets().right_text);
         switch (c.move) {
@@ -573,18 +576,18 @@ TEST(MainWindow, ScrollBarsAndKeysMoveThePanesAndTheLineNumbers) {
         EXPECT_NE(view_test::first_difference(left_before, harness::grab(main_widgets().left_text)), "");
         EXPECT_NE(view_test::first_difference(right_before, harness::grab(main_widgets().right_text)), "");
         if (c.vertical) {
-            EXPECT_EQ(view.h_offset, 0);
-            EXPECT_GT(view.top_row, 1);
+            EXPECT_EQ(main_view().position().h_offset, 0);
+            EXPECT_GT(main_view().position().top_row, 1);
             // A page is as many rows as the pane holds; the side bar goes to a line instead.
             if (c.move != Move::side_bar_middle) {
-                EXPECT_EQ(view.top_row, page);
+                EXPECT_EQ(main_view().position().top_row, page);
             }
             // Row r shows left line r and right line r + 1.
-            EXPECT_EQ(field_line(main_widgets().linenuml), view.top_row);
-            EXPECT_EQ(field_line(main_widgets().linenumr), view.top_row + 1);
+            EXPECT_EQ(field_line(main_widgets().linenuml), main_view().position().top_row);
+            EXPECT_EQ(field_line(main_widgets().linenumr), main_view().position().top_row + 1);
         } else {
-            EXPECT_EQ(view.top_row, 0);
-            EXPECT_GT(view.h_offset, 0);
+            EXPECT_EQ(main_view().position().top_row, 0);
+            EXPECT_GT(main_view().position().h_offset, 0);
             EXPECT_EQ(field_line(main_widgets().linenuml), 1);
             EXPECT_EQ(field_line(main_widgets().linenumr), 1);
         }
@@ -606,7 +609,7 @@ TEST(MainWindow, TheDragOptionDecidesWhetherDraggingScrollsLive) {
         ASSERT_EQ(current_options().drag_scroll, live);
         harness::load_pair(harness::numbered_lines("l", 300), harness::numbered_lines("l", 300));
         harness::settle();
-        ASSERT_EQ(view.top_row, 0);
+        ASSERT_EQ(main_view().position().top_row, 0);
         Window child;
         int root_x = 0, root_y = 0;
         // The slider's top is just under the up arrow, as wide as the bar.
@@ -617,12 +620,12 @@ TEST(MainWindow, TheDragOptionDecidesWhetherDraggingScrollsLive) {
         harness::settle();
         XTestFakeMotionEvent(display, -1, root_x, root_y + harness::height_of(main_widgets().sb) / 3, 0);
         harness::settle();
-        const int while_held = view.top_row;
+        const int while_held = main_view().position().top_row;
         XTestFakeButtonEvent(display, 1, False, 0);
         harness::settle();
-        EXPECT_GT(view.top_row, 0) << "the release moves the view";
+        EXPECT_GT(main_view().position().top_row, 0) << "the release moves the view";
         if (live)
-            EXPECT_EQ(while_held, view.top_row);
+            EXPECT_EQ(while_held, main_view().position().top_row);
         else
             EXPECT_EQ(while_held, 0);
     }

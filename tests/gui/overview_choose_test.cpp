@@ -2,6 +2,8 @@
 // band and of the strip, equal lines and the space below the rows, a scrolled
 // view, and the Select menu's operations with all_chosen.
 #include "overview_support.h"
+#include "startup.h"
+#include "view.h"
 
 #include <gtest/gtest.h>
 
@@ -31,22 +33,22 @@ protected:
     static void SetUpTestSuite() { harness::start_parlox({}); }
     void SetUp() override {
         const int height = harness::height_of(main_widgets().left_text);
-        visible_rows = height / line_height;
-        ASSERT_GE(height % line_height, 3) << "the last row must be partly visible";
+        visible_rows = height / main_view().line_height();
+        ASSERT_GE(height % main_view().line_height(), 3) << "the last row must be partly visible";
         ASSERT_GT(visible_rows, 20);
         load_stretches({same(3), change(2, 1), same(2), left_only(3), same(2), right_only(2),
                         same(visible_rows - 14), change(1, 1), same(10)});
         ASSERT_EQ(block(partial_change)->firstrow, visible_rows);
-        ASSERT_EQ(view.top_row, 0);
+        ASSERT_EQ(main_view().position().top_row, 0);
     }
     int visible_rows = 0;
 };
 
-int row_middle(int row) { return row * line_height + line_height / 2; }
+int row_middle(int row) { return row * main_view().line_height() + main_view().line_height() / 2; }
 
 // The background of a pane's row, right of any text.
 unsigned long row_colour(Widget pane, int row) {
-    return harness::pixel_at(pane, harness::width_of(pane) - 3, row_middle(row - view.top_row));
+    return harness::pixel_at(pane, harness::width_of(pane) - 3, row_middle(row - main_view().position().top_row));
 }
 
 unsigned long kind_colour(BlockKind kind) {
@@ -77,7 +79,7 @@ void expect_block_shown(int n) {
     const unsigned long right =
         b->selected == RIGHT ? select_colour() : kind_colour(b->right.kind);
     for (int row = b->firstrow; row < b->firstrow + b->nrows; ++row) {
-        if (row < view.top_row) continue;
+        if (row < main_view().position().top_row) continue;
         EXPECT_EQ(row_colour(main_widgets().left_text, row), left) << "left pane, row " << row;
         EXPECT_EQ(row_colour(main_widgets().right_text, row), right) << "right pane, row " << row;
     }
@@ -93,7 +95,7 @@ void expect_block_shown(int n) {
 void expect_panes_as_full_redraw() {
     for (Widget pane : {main_widgets().left_text, main_widgets().right_text}) {
         const Picture shown = harness::grab(pane);
-        redraw_pane(pane);
+        main_view().redraw_pane(pane);
         harness::settle();
         EXPECT_EQ(shown, harness::grab(pane)) << (pane == main_widgets().left_text ? "left" : "right");
     }
@@ -157,7 +159,7 @@ TEST_F(Choose, EqualLinesAndTheSpaceBelowTheRowsCannotBeChosen) {
     load_stretches({same(2), change(1, 1), same(2)});
     const std::vector<Side> short_before = choices();
     const int height = harness::height_of(main_widgets().left_text);
-    for (int y : {5 * line_height, 5 * line_height + 1, height / 2, height - 1}) {
+    for (int y : {5 * main_view().line_height(), 5 * main_view().line_height() + 1, height / 2, height - 1}) {
         harness::click(main_widgets().left_text, 30, y);
         harness::click(main_widgets().right_text, 30, y);
         EXPECT_EQ(choices(), short_before) << "y " << y;
@@ -172,7 +174,7 @@ TEST_F(Choose, ThePartlyVisibleLastRowChoosesTheBlockShownThere) {
     EXPECT_EQ(block(partial_change)->selected, LEFT);
     EXPECT_EQ(harness::pixel_at(main_widgets().left_text, harness::width_of(main_widgets().left_text) - 3, height - 2),
               select_colour());
-    harness::click(main_widgets().right_text, 30, visible_rows * line_height);
+    harness::click(main_widgets().right_text, 30, visible_rows * main_view().line_height());
     EXPECT_EQ(block(partial_change)->selected, RIGHT);
     expect_panes_as_full_redraw();
 }
@@ -180,8 +182,8 @@ TEST_F(Choose, ThePartlyVisibleLastRowChoosesTheBlockShownThere) {
 TEST_F(Choose, AScrolledViewCountsTheTopBlockFromItsVisibleRow) {
     // The change's second row is at the top: its band is one row high.
     put_top_row(4);
-    ASSERT_EQ(view.first_block, block(change_block));
-    ASSERT_EQ(view.block_offset, 1);
+    ASSERT_EQ(main_view().position().first_block, block(change_block));
+    ASSERT_EQ(main_view().position().block_offset, 1);
     struct ScrolledCase {
         int screen_row;
         const Widget* pane;

@@ -2,6 +2,8 @@
 // scrolling to a file line from a side bar. Started with no context lines
 // from the resources; other context values are set per case.
 #include "overview_support.h"
+#include "startup.h"
+#include "view.h"
 
 #include <gtest/gtest.h>
 
@@ -50,10 +52,10 @@ protected:
 TEST_F(Navigation, ContextComesFromTheResourceAndZeroJumpsOntoTheDifference) {
     EXPECT_EQ(app_resources.lines_of_context, 0);
     load_jump_fixture();
-    ASSERT_EQ(view.top_row, 0);
+    ASSERT_EQ(main_view().position().top_row, 0);
     next_difference(nullptr);
     harness::settle();
-    EXPECT_EQ(view.top_row, 2);
+    EXPECT_EQ(main_view().position().top_row, 2);
     EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNvalue), 2);
 }
 
@@ -102,7 +104,7 @@ TEST_F(Navigation, JumpsLeaveTheContextRowsAboveTheDifference) {
             for (Block* b = current_diff->first; b; b = b->next)
                 if (b->firstrow == row && b->left.kind != SAME) b->selected = LEFT;
         put_top_row(resolve(c.from));
-        ASSERT_EQ(view.top_row, resolve(c.from));
+        ASSERT_EQ(main_view().position().top_row, resolve(c.from));
         app_resources.lines_of_context = c.context;
         switch (c.jump) {
         case Jump::next: next_difference(nullptr); break;
@@ -111,10 +113,10 @@ TEST_F(Navigation, JumpsLeaveTheContextRowsAboveTheDifference) {
         }
         harness::settle();
         const int expected = resolve(c.expected);
-        EXPECT_EQ(view.top_row, expected);
+        EXPECT_EQ(main_view().position().top_row, expected);
         EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNvalue), expected);
-        EXPECT_EQ(view.first_block->firstrow + view.block_offset, expected);
-        EXPECT_EQ(shown_line(main_widgets().linenuml), view.top_line[LEFT] + 1);
+        EXPECT_EQ(main_view().position().first_block->firstrow + main_view().position().block_offset, expected);
+        EXPECT_EQ(shown_line(main_widgets().linenuml), main_view().position().top_line[LEFT] + 1);
     }
 }
 
@@ -155,9 +157,9 @@ TEST_F(Navigation, SideBarPageStepsJumpAndTheBarKeepsShowingTheTopLine) {
         put_top_row(resolve(c.from));
         app_resources.lines_of_context = c.context;
         page_step(*c.bar, c.action);
-        EXPECT_EQ(view.top_row, resolve(c.expected));
-        EXPECT_EQ(harness::int_resource(main_widgets().sbl, XmNvalue), view.top_line[LEFT]);
-        EXPECT_EQ(harness::int_resource(main_widgets().sbr, XmNvalue), view.top_line[RIGHT]);
+        EXPECT_EQ(main_view().position().top_row, resolve(c.expected));
+        EXPECT_EQ(harness::int_resource(main_widgets().sbl, XmNvalue), main_view().position().top_line[LEFT]);
+        EXPECT_EQ(harness::int_resource(main_widgets().sbr, XmNvalue), main_view().position().top_line[RIGHT]);
     }
 }
 
@@ -192,7 +194,7 @@ TEST_F(Navigation, SideBarsScrollToTheRowOfTheirLine) {
     for (const SideCase& c : cases) {
         SCOPED_TRACE(c.what);
         put_top_row(c.from);
-        ASSERT_EQ(view.top_row, c.from);
+        ASSERT_EQ(main_view().position().top_row, c.from);
         Widget bar = *c.bar;
         if (c.reason == XmCR_VALUE_CHANGED) {
             XmScrollBarSetValues(bar, c.line, 1, 1, 1, True);
@@ -202,7 +204,7 @@ TEST_F(Navigation, SideBarsScrollToTheRowOfTheirLine) {
             XtCallCallbacks(bar, XmNdragCallback, &report);
         }
         harness::settle();
-        EXPECT_EQ(view.top_row, c.expected_row);
+        EXPECT_EQ(main_view().position().top_row, c.expected_row);
         EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNvalue), c.expected_row);
         EXPECT_EQ(shown_line(main_widgets().linenuml), c.left_field);
         EXPECT_EQ(shown_line(main_widgets().linenumr), c.right_field);
@@ -217,7 +219,7 @@ TEST_F(Navigation, ALineThatCannotComeToTheTopTakesTheViewToTheEnd) {
         put_top_row(from);
         XmScrollBarSetValues(main_widgets().sbl, 195, 1, 1, 1, True);
         harness::settle();
-        EXPECT_EQ(view.top_row, 171);
+        EXPECT_EQ(main_view().position().top_row, 171);
         // The bar shows the left line at the top, not the one asked for.
         EXPECT_EQ(harness::int_resource(main_widgets().sbl, XmNvalue), 161);
         EXPECT_EQ(shown_line(main_widgets().linenuml), 162);
@@ -244,7 +246,7 @@ TEST_F(Navigation, PlainAndCtrlClicksOnASideBarDoNothing) {
         SCOPED_TRACE(c.what);
         // In the trough well below the slider, where a click would page.
         click_with(*c.bar, 5, bar_height / 2, c.modifiers);
-        EXPECT_EQ(view.top_row, 0);
+        EXPECT_EQ(main_view().position().top_row, 0);
         EXPECT_EQ(harness::int_resource(main_widgets().sbl, XmNvalue), 0);
         EXPECT_EQ(harness::int_resource(main_widgets().sbr, XmNvalue), 0);
     }
@@ -261,8 +263,8 @@ TEST_F(Navigation, AMiddleClickInASideBarScrollsToThatLineNotToADifference) {
         // About the middle of the file, wherever the differences are.
         EXPECT_GT(line, 60);
         EXPECT_LT(line, 140);
-        EXPECT_EQ(view.top_line[bar == main_widgets().sbl ? LEFT : RIGHT], line);
-        EXPECT_EQ(view.top_row, harness::int_resource(main_widgets().sb, XmNvalue));
+        EXPECT_EQ(main_view().position().top_line[bar == main_widgets().sbl ? LEFT : RIGHT], line);
+        EXPECT_EQ(main_view().position().top_row, harness::int_resource(main_widgets().sb, XmNvalue));
     }
 }
 
@@ -275,7 +277,7 @@ TEST_F(Navigation, EverythingFitsSoEveryJumpStaysAtTheTop) {
     previous_difference(nullptr);
     XmScrollBarSetValues(main_widgets().sbr, 6, 1, 1, 1, True);
     harness::settle();
-    EXPECT_EQ(view.top_row, 0);
+    EXPECT_EQ(main_view().position().top_row, 0);
     EXPECT_EQ(harness::int_resource(main_widgets().sbr, XmNvalue), 0);
 }
 

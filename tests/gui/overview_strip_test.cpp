@@ -4,6 +4,8 @@
 #include "overview_support.h"
 
 #include "menus.h"
+#include "startup.h"
+#include "view.h"
 
 #include <string>
 #include <vector>
@@ -300,7 +302,7 @@ TEST_F(Strip, EmptyFilesKeepEveryPartOfTheStripAtLeastOnePixel) {
             EXPECT_GE(background.width, 1);
             EXPECT_EQ(background.height, harness::height_of(child));
         }
-        const int top = view.top_row;
+        const int top = main_view().position().top_row;
         next_difference(nullptr);
         previous_difference(nullptr);
         next_unchosen_difference();
@@ -319,7 +321,7 @@ TEST_F(Strip, EmptyFilesKeepEveryPartOfTheStripAtLeastOnePixel) {
             if (b->left.kind != SAME) any_difference = true;
         EXPECT_EQ(all_chosen(), !any_difference);
         harness::settle();
-        EXPECT_EQ(view.top_row, top);
+        EXPECT_EQ(main_view().position().top_row, top);
     }
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "view_support.h"
+#include "startup.h"
+#include "view.h"
 
 #include <gtest/gtest.h>
 
@@ -109,8 +111,8 @@ inline harness::Picture row_part(Widget pane, int row, int from) {
     const harness::Picture whole = harness::grab(pane);
     harness::Picture part;
     part.width = whole.width - from;
-    part.height = line_height;
-    for (int y = row * line_height; y < (row + 1) * line_height; ++y)
+    part.height = main_view().line_height();
+    for (int y = row * main_view().line_height(); y < (row + 1) * main_view().line_height(); ++y)
         for (int x = from; x < whole.width; ++x) part.pixels.push_back(whole.at(x, y));
     return part;
 }
@@ -128,9 +130,9 @@ inline void expect_rows_aligned(const std::string& context) {
     for (int i = 0; i < aligned_count; ++i) {
         const AlignedRow& row = aligned_rows[i];
         SCOPED_TRACE(context + ": " + row.what);
-        const long long tail = (static_cast<long long>(row.columns) - view.h_offset) * char_width;
+        const long long tail = (static_cast<long long>(row.columns) - main_view().position().h_offset) * main_view().font().char_width;
         if (tail < 0) continue;
-        const int r = 1 + i - view.top_row;
+        const int r = 1 + i - main_view().position().top_row;
         harness::Picture left = row_part(main_widgets().left_text, r, static_cast<int>(tail));
         harness::Picture right = row_part(main_widgets().right_text, r, static_cast<int>(tail));
         EXPECT_TRUE(has_ink(left)) << "the tail is drawn";
@@ -146,7 +148,7 @@ inline void expect_aligned_when_scrolled_sideways() {
     for (int column : {1, 3}) {
         view_test::move_bar(main_widgets().sbh, column);
         harness::settle();
-        ASSERT_EQ(view.h_offset, column);
+        ASSERT_EQ(main_view().position().h_offset, column);
         expect_rows_aligned("scrolled by " + std::to_string(column) + " columns");
     }
 }
@@ -170,14 +172,14 @@ inline void expect_zero_width_run_drawn_in_few_requests() {
         Widget pane = main_widgets().left_text;
         Display* display = XtDisplay(pane);
         const unsigned long first = NextRequest(display);
-        redraw_rows(pane, line_height, line_height);
+        main_view().redraw_rows(pane, main_view().line_height(), main_view().line_height());
         const unsigned long requests = NextRequest(display) - first;
         harness::settle();
         EXPECT_LE(requests, 20u);
-        harness::Picture left_tail = row_part(pane, 1, 2 * char_width);
+        harness::Picture left_tail = row_part(pane, 1, 2 * main_view().font().char_width);
         EXPECT_TRUE(has_ink(left_tail)) << "the tail is drawn";
         EXPECT_EQ(view_test::first_difference(left_tail,
-                                              row_part(main_widgets().right_text, 1, 2 * char_width)),
+                                              row_part(main_widgets().right_text, 1, 2 * main_view().font().char_width)),
                   "");
     }
 }
@@ -222,7 +224,7 @@ inline void step_rows_and_compare(int rows) {
             view_test::scroll(main_widgets().left_text, parameter, key);
             harness::settle();
             expect_panes_match_full_redraw(std::string(parameter) + " to top row " +
-                                           std::to_string(view.top_row));
+                                           std::to_string(main_view().position().top_row));
             if (testing::Test::HasFatalFailure()) return;
         }
 }

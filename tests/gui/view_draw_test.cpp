@@ -1,6 +1,8 @@
 // Drawing the panes with the default font and colours: the colours of every
 // kind in both panes, text and filler, chosen sides, line numbers, labels.
 #include "view_support.h"
+#include "startup.h"
+#include "view.h"
 
 #include <gtest/gtest.h>
 
@@ -42,14 +44,14 @@ void show_fixture() {
 // Counts the pixels of a row band that are neither its background.
 int ink_in_row(const Picture& picture, int row, unsigned long background) {
     int ink = 0;
-    for (int y = row * line_height; y < (row + 1) * line_height; ++y)
+    for (int y = row * main_view().line_height(); y < (row + 1) * main_view().line_height(); ++y)
         for (int x = 0; x < picture.width; ++x)
             if (picture.at(x, y) != background) ++ink;
     return ink;
 }
 
 unsigned long row_background(const Picture& picture, int row) {
-    return picture.at(picture.width - 3, row * line_height + line_height / 2);
+    return picture.at(picture.width - 3, row * main_view().line_height() + main_view().line_height() / 2);
 }
 
 void expect_row(const Picture& picture, int row, const char* colour, bool text,
@@ -85,7 +87,7 @@ TEST(Draw, EveryKindInItsColoursInBothPanes) {
     Pixel background = 0;
     XtVaGetValues(main_widgets().left_text, XmNbackground, &background, nullptr);
     for (const Picture* picture : {&left, &right})
-        for (int y = 10 * line_height; y < picture->height; y += 7)
+        for (int y = 10 * main_view().line_height(); y < picture->height; y += 7)
             ASSERT_EQ(picture->at(picture->width / 2, y), background) << y;
 }
 
@@ -98,7 +100,7 @@ TEST(Draw, TheRightPaneDrawsEqualLinesFromTheLeftChunk) {
     Picture right = harness::grab(main_widgets().right_text);
     int width = std::min(left.width, right.width);
     for (int row : {0, 1, 4, 7, 9})
-        for (int y = row * line_height; y < (row + 1) * line_height; ++y)
+        for (int y = row * main_view().line_height(); y < (row + 1) * main_view().line_height(); ++y)
             for (int x = 0; x < width; ++x)
                 ASSERT_EQ(left.at(x, y), right.at(x, y)) << "row " << row << " at " << x;
 }
@@ -120,8 +122,8 @@ TEST(Draw, AChosenSideIsDrawnInTheSelectColours) {
         SCOPED_TRACE(c.row);
         Block* block = block_holding_row(c.row);
         block->selected = c.side;
-        redraw_pane(main_widgets().left_text);
-        redraw_pane(main_widgets().right_text);
+        main_view().redraw_pane(main_widgets().left_text);
+        main_view().redraw_pane(main_widgets().right_text);
         harness::settle();
         Picture left = harness::grab(main_widgets().left_text);
         Picture right = harness::grab(main_widgets().right_text);
@@ -133,8 +135,8 @@ TEST(Draw, AChosenSideIsDrawnInTheSelectColours) {
         EXPECT_EQ(row_background(left, block->firstrow - 1), harness::colour("grey"));
         block->selected = NEITHER;
     }
-    redraw_pane(main_widgets().left_text);
-    redraw_pane(main_widgets().right_text);
+    main_view().redraw_pane(main_widgets().left_text);
+    main_view().redraw_pane(main_widgets().right_text);
     harness::settle();
     expect_row(harness::grab(main_widgets().left_text), 2, "yellow", true, "left");
 }
@@ -143,18 +145,18 @@ TEST(Draw, RedrawingABandRepaintsOnlyThatBand) {
     show_fixture();
     Picture before = harness::grab(main_widgets().left_text);
     // Paint the pane over, then repaint rows 2-3 only.
-    XFillRectangle(XtDisplay(main_widgets().left_text), XtWindow(main_widgets().left_text), fill_gc[SELECT], 0, 0,
+    XFillRectangle(XtDisplay(main_widgets().left_text), XtWindow(main_widgets().left_text), main_view().font().fill_gc[SELECT], 0, 0,
                    harness::width_of(main_widgets().left_text), harness::height_of(main_widgets().left_text));
-    redraw_rows(main_widgets().left_text, 2 * line_height, 2 * line_height);
+    main_view().redraw_rows(main_widgets().left_text, 2 * main_view().line_height(), 2 * main_view().line_height());
     harness::settle();
     Picture after = harness::grab(main_widgets().left_text);
     unsigned long painted = harness::colour("light slate blue");
     for (int y = 0; y < after.height; ++y) {
-        bool in_band = y >= 2 * line_height && y < 4 * line_height;
+        bool in_band = y >= 2 * main_view().line_height() && y < 4 * main_view().line_height();
         for (int x = 0; x < after.width; x += 5)
             ASSERT_EQ(after.at(x, y), in_band ? before.at(x, y) : painted) << x << "," << y;
     }
-    redraw_pane(main_widgets().left_text);
+    main_view().redraw_pane(main_widgets().left_text);
 }
 
 TEST(Draw, LineNumberFieldsFitTheLongerFile) {
@@ -173,7 +175,7 @@ TEST(Draw, LineNumberFieldsFitTheLongerFile) {
         SCOPED_TRACE(std::to_string(c.left_lines) + "/" + std::to_string(c.right_lines));
         harness::load_pair(harness::numbered_lines("l", c.left_lines),
                              harness::numbered_lines("r", c.right_lines));
-        EXPECT_EQ(linenum_width, c.width);
+        EXPECT_EQ(main_view().number_width(), c.width);
         for (Widget field : {main_widgets().linenuml, main_widgets().linenumr}) {
             short columns = 0;
             XtVaGetValues(field, XmNcolumns, &columns, nullptr);

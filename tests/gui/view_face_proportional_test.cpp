@@ -4,6 +4,8 @@
 #include "utf8_support.h"
 
 #include "utf8.h"
+#include "startup.h"
+#include "view.h"
 
 #include <X11/Xft/Xft.h>
 
@@ -45,21 +47,21 @@ harness::Picture reference_row(const std::string& text) {
     Display* display = XtDisplay(toplevel);
     Widget pane = main_widgets().left_text;
     const int width = harness::width_of(pane);
-    Pixmap pixmap = XCreatePixmap(display, XtWindow(pane), width, line_height,
+    Pixmap pixmap = XCreatePixmap(display, XtWindow(pane), width, main_view().line_height(),
                                   DefaultDepthOfScreen(XtScreen(pane)));
     GC gc = XCreateGC(display, pixmap, 0, nullptr);
     XSetForeground(display, gc, harness::colour("grey"));
-    XFillRectangle(display, pixmap, gc, 0, 0, width, line_height);
+    XFillRectangle(display, pixmap, gc, 0, 0, width, main_view().line_height());
     Visual* visual = DefaultVisual(display, DefaultScreen(display));
     Colormap colormap = DefaultColormap(display, DefaultScreen(display));
     XftDraw* draw = XftDrawCreate(display, pixmap, visual, colormap);
     XftColor colour;
     XftColorAllocName(display, visual, colormap, "blue", &colour);
     const std::vector<FcChar32> codes = code_points(text);
-    XftDrawString32(draw, &colour, test_face(), 0, line_height - test_face()->descent,
+    XftDrawString32(draw, &colour, test_face(), 0, main_view().line_height() - test_face()->descent,
                     codes.data(), static_cast<int>(codes.size()));
     XftDrawDestroy(draw);
-    harness::Picture picture = harness::grab_drawable(pixmap, width, line_height);
+    harness::Picture picture = harness::grab_drawable(pixmap, width, main_view().line_height());
     XFreeGC(display, gc);
     XFreePixmap(display, pixmap);
     return picture;
@@ -80,7 +82,7 @@ TEST(FaceProportional, ACombiningMarkSitsOverTheCharacterBeforeIt) {
     std::string text;
     for (const auto& row : rows) text += std::string(row.text) + "\n";
     harness::load_pair(text, text);
-    EXPECT_FALSE(fixed_width);
+    EXPECT_FALSE(main_view().font().fixed_width);
     for (int r = 0; r < static_cast<int>(sizeof rows / sizeof rows[0]); ++r) {
         SCOPED_TRACE(rows[r].what);
         for (const auto& codes : code_points(rows[r].text))
@@ -94,7 +96,7 @@ TEST(FaceProportional, ACombiningMarkSitsOverTheCharacterBeforeIt) {
 TEST(FaceProportional, ScrollingDrawsWhatAFullRedrawDraws) {
     start();
     utf8_test::load_tall_pair();
-    EXPECT_FALSE(fixed_width);
+    EXPECT_FALSE(main_view().font().fixed_width);
     utf8_test::NarrowWindow narrow;
     utf8_test::scroll_and_compare(41, 60);
     utf8_test::step_rows_and_compare(12);

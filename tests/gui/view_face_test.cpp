@@ -2,6 +2,8 @@
 // rows in the colours of their kinds, characters in their columns, and
 // copy-scrolling that draws what a full redraw draws.
 #include "utf8_support.h"
+#include "startup.h"
+#include "view.h"
 
 #include <X11/Xft/Xft.h>
 
@@ -34,20 +36,20 @@ harness::Picture reference_row(const char* text, const char* foreground, const c
     Display* display = XtDisplay(toplevel);
     Widget pane = main_widgets().left_text;
     const int width = harness::width_of(pane);
-    Pixmap pixmap = XCreatePixmap(display, XtWindow(pane), width, line_height,
+    Pixmap pixmap = XCreatePixmap(display, XtWindow(pane), width, main_view().line_height(),
                                   DefaultDepthOfScreen(XtScreen(pane)));
     GC gc = XCreateGC(display, pixmap, 0, nullptr);
     XSetForeground(display, gc, harness::colour(background));
-    XFillRectangle(display, pixmap, gc, 0, 0, width, line_height);
+    XFillRectangle(display, pixmap, gc, 0, 0, width, main_view().line_height());
     Visual* visual = DefaultVisual(display, DefaultScreen(display));
     Colormap colormap = DefaultColormap(display, DefaultScreen(display));
     XftDraw* draw = XftDrawCreate(display, pixmap, visual, colormap);
     XftColor colour;
     XftColorAllocName(display, visual, colormap, foreground, &colour);
-    XftDrawString8(draw, &colour, test_face(), 0, line_height - test_face()->descent,
+    XftDrawString8(draw, &colour, test_face(), 0, main_view().line_height() - test_face()->descent,
                    reinterpret_cast<const FcChar8*>(text), static_cast<int>(std::strlen(text)));
     XftDrawDestroy(draw);
-    harness::Picture picture = harness::grab_drawable(pixmap, width, line_height);
+    harness::Picture picture = harness::grab_drawable(pixmap, width, main_view().line_height());
     XFreeGC(display, gc);
     XFreePixmap(display, pixmap);
     return picture;
@@ -57,15 +59,15 @@ TEST(FaceView, GeometryFollowsTheFace) {
     start();
     utf8_test::load_aligned_pair();
     ASSERT_NE(test_face(), nullptr);
-    EXPECT_EQ(line_height, test_face()->ascent + test_face()->descent);
-    EXPECT_EQ(descent, test_face()->descent);
+    EXPECT_EQ(main_view().line_height(), test_face()->ascent + test_face()->descent);
+    EXPECT_EQ(main_view().font().descent, test_face()->descent);
     XGlyphInfo m{};
     XftTextExtents8(XtDisplay(toplevel), test_face(), reinterpret_cast<const FcChar8*>("M"), 1, &m);
-    EXPECT_EQ(char_width, m.xOff);
-    EXPECT_TRUE(fixed_width);
-    EXPECT_NE(line_height, 13) << "not the core font's rows";
+    EXPECT_EQ(main_view().font().char_width, m.xOff);
+    EXPECT_TRUE(main_view().font().fixed_width);
+    EXPECT_NE(main_view().line_height(), 13) << "not the core font's rows";
     // The vertical bar's page is the pane's whole rows in the face.
-    const int rows = harness::height_of(main_widgets().left_text) / line_height;
+    const int rows = harness::height_of(main_widgets().left_text) / main_view().line_height();
     EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNsliderSize),
               std::min(rows, harness::int_resource(main_widgets().sb, XmNmaximum)));
 }
@@ -96,24 +98,24 @@ TEST(FaceView, ACharacterTheFaceLacksComesFromAFallbackFace) {
     harness::Picture shown = utf8_test::row_part(main_widgets().left_text, 1 + row, 0);
     harness::Picture box = reference_row("", "red", "yellow");
     Pixmap pixmap = XCreatePixmap(display, XtWindow(main_widgets().left_text), box.width,
-                                  line_height, DefaultDepthOfScreen(XtScreen(toplevel)));
+                                  main_view().line_height(), DefaultDepthOfScreen(XtScreen(toplevel)));
     GC gc = XCreateGC(display, pixmap, 0, nullptr);
     XSetForeground(display, gc, harness::colour("yellow"));
-    XFillRectangle(display, pixmap, gc, 0, 0, box.width, line_height);
+    XFillRectangle(display, pixmap, gc, 0, 0, box.width, main_view().line_height());
     Visual* visual = DefaultVisual(display, DefaultScreen(display));
     Colormap colormap = DefaultColormap(display, DefaultScreen(display));
     XftDraw* draw = XftDrawCreate(display, pixmap, visual, colormap);
     XftColor red;
     XftColorAllocName(display, visual, colormap, "red", &red);
-    XftDrawString32(draw, &red, test_face(), 0, line_height - test_face()->descent, &smile, 1);
+    XftDrawString32(draw, &red, test_face(), 0, main_view().line_height() - test_face()->descent, &smile, 1);
     XftDrawDestroy(draw);
-    box = harness::grab_drawable(pixmap, box.width, line_height);
+    box = harness::grab_drawable(pixmap, box.width, main_view().line_height());
     XFreeGC(display, gc);
     XFreePixmap(display, pixmap);
     // Only the character's two columns.
     bool ink = false, other_than_box = false;
-    for (int y = 0; y < line_height; ++y)
-        for (int x = 0; x < 2 * char_width; ++x) {
+    for (int y = 0; y < main_view().line_height(); ++y)
+        for (int x = 0; x < 2 * main_view().font().char_width; ++x) {
             ink = ink || shown.at(x, y) != harness::colour("yellow");
             other_than_box = other_than_box || shown.at(x, y) != box.at(x, y);
         }

@@ -2,6 +2,7 @@
 // works as usual.
 #include "harness.h"
 #include "view.h"
+#include "startup.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -36,14 +37,14 @@ TEST(ViewFont, AMissingFontIsWarnedAboutAndTheDefaultFontServes) {
     EXPECT_EQ(errors,
               "Xt Warning: Cannot load font \"no-such-font\"; using \"7x13bold\" instead\n");
     // 7x13bold's cells.
-    EXPECT_EQ(line_height, 13);
-    EXPECT_EQ(char_width, 7);
-    EXPECT_TRUE(fixed_width);
+    EXPECT_EQ(main_view().line_height(), 13);
+    EXPECT_EQ(main_view().font().char_width, 7);
+    EXPECT_TRUE(main_view().font().fixed_width);
     ASSERT_TRUE(XtIsRealized(main_widgets().right_text));
     // The panes draw: the changed row shows the difference colour.
-    redraw_pane(main_widgets().right_text);
+    main_view().redraw_pane(main_widgets().right_text);
     harness::settle();
-    EXPECT_EQ(harness::pixel_at(main_widgets().right_text, 2, line_height + line_height / 2),
+    EXPECT_EQ(harness::pixel_at(main_widgets().right_text, 2, main_view().line_height() + main_view().line_height() / 2),
               harness::colour("yellow"));
 }
 

@@ -3,6 +3,8 @@
 #include "view_support.h"
 
 #include "menus.h"
+#include "startup.h"
+#include "view.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +25,10 @@ TEST(InlineMarksResources, StartOnInTheColoursTheResourcesName) {
         const harness::Picture picture = harness::grab(pane);
         // Row 1, column 13 holds the only character that differs.
         int ink = 0;
-        for (int y = line_height; y < 2 * line_height; ++y) {
-            for (int x = 0; x < 20 * char_width; ++x) {
+        for (int y = main_view().line_height(); y < 2 * main_view().line_height(); ++y) {
+            for (int x = 0; x < 20 * main_view().font().char_width; ++x) {
                 const unsigned long p = picture.at(x, y);
-                const bool in_mark = x >= 13 * char_width && x < 14 * char_width;
+                const bool in_mark = x >= 13 * main_view().font().char_width && x < 14 * main_view().font().char_width;
                 if (in_mark) {
                     EXPECT_TRUE(p == background || p == foreground) << x << "," << y;
                     ink += p == foreground;
@@ -37,6 +39,6 @@ TEST(InlineMarksResources, StartOnInTheColoursTheResourcesName) {
             }
         }
         EXPECT_GT(ink, 0) << "the digit is drawn in the change foreground";
-        EXPECT_EQ(picture.at(20 * char_width, line_height + 1), diff_background);
+        EXPECT_EQ(picture.at(20 * main_view().font().char_width, main_view().line_height() + 1), diff_background);
     }
 }

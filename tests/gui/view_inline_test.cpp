@@ -9,7 +9,9 @@
 
 #include "legend.h"
 #include "menus.h"
-#include "view_parts.h"
+#include "view.h"
+#include "startup.h"
+#include "view.h"
 
 #include <gtest/gtest.h>
 
@@ -75,22 +77,22 @@ bool expected_marked(const std::vector<Mark>& marks, Side side, int row, int col
 std::string check_pane(Widget pane, Side side, const std::vector<Mark>& marks) {
     const Colours c;
     const Picture picture = harness::grab(pane);
-    const int rows = picture.height / line_height;
-    const int columns = (picture.width + char_width - 1) / char_width;
+    const int rows = picture.height / main_view().line_height();
+    const int columns = (picture.width + main_view().font().char_width - 1) / main_view().font().char_width;
     for (int row = 0; row < rows; ++row)
         for (int cell = 0; cell < columns; ++cell) {
-            const int column = view.h_offset + cell;
-            const bool marked = expected_marked(marks, side, view.top_row + row, column);
+            const int column = main_view().position().h_offset + cell;
+            const bool marked = expected_marked(marks, side, main_view().position().top_row + row, column);
             int change_bg = 0, change_fg = 0, other = 0;
-            for (int y = row * line_height; y < (row + 1) * line_height; ++y)
-                for (int x = cell * char_width; x < std::min((cell + 1) * char_width, picture.width); ++x) {
+            for (int y = row * main_view().line_height(); y < (row + 1) * main_view().line_height(); ++y)
+                for (int x = cell * main_view().font().char_width; x < std::min((cell + 1) * main_view().font().char_width, picture.width); ++x) {
                     const unsigned long p = picture.at(x, y);
                     if (p == c.change_bg) ++change_bg;
                     else if (p == c.change_fg) ++change_fg;
                     else ++other;
                 }
             const std::string where = std::string(side == LEFT ? "left" : "right") + " row " +
-                                      std::to_string(view.top_row + row) + " column " +
+                                      std::to_string(main_view().position().top_row + row) + " column " +
                                       std::to_string(column);
             if (marked && (change_bg == 0 || other != 0)) return where + " is not marked";
             if (!marked && change_bg != 0) return where + " is marked";
@@ -174,9 +176,9 @@ TEST(InlineMarks, TheChangedCharactersAndNothingElseTakeTheChangeColours) {
         SCOPED_TRACE(c.what);
         load_case(c);
         for (int column : c.columns) {
-            view_scroll_to_column(column);
+            main_view().scroll_to_column(column);
             harness::settle();
-            ASSERT_EQ(view.h_offset, column);
+            ASSERT_EQ(main_view().position().h_offset, column);
             EXPECT_EQ(check_both(c.marks), "") << "at column " << column;
         }
     }
@@ -190,7 +192,7 @@ TEST(InlineMarks, TheMenuItemSwitchesThemOnAndOff) {
         SCOPED_TRACE(c.what);
         load_case(c);
         const int column = c.columns.back();
-        view_scroll_to_column(column);
+        main_view().scroll_to_column(column);
         harness::settle();
         EXPECT_EQ(check_both({}), "") << "off";
         EXPECT_FALSE(XmToggleButtonGetState(options_item()));
@@ -198,7 +200,7 @@ TEST(InlineMarks, TheMenuItemSwitchesThemOnAndOff) {
         toggle_from_menu();
         EXPECT_TRUE(current_options().inline_highlight);
         EXPECT_TRUE(XmToggleButtonGetState(options_item()));
-        EXPECT_EQ(view.h_offset, column);
+        EXPECT_EQ(main_view().position().h_offset, column);
         EXPECT_EQ(check_both(c.marks), "") << "switched on";
 
         toggle_from_menu();
@@ -216,16 +218,16 @@ TEST(InlineMarks, OnceASideIsChosenOnlyThatSideKeepsItsMarks) {
     load_case(c);
     const Colours colours;
     const unsigned long select_bg = harness::colour("light slate blue");
-    const int row_middle = line_height + line_height / 2;
+    const int row_middle = main_view().line_height() + main_view().line_height() / 2;
 
     harness::click(main_widgets().left_text, 100, row_middle);
     ASSERT_EQ(current_diff->first->next->selected, LEFT);
     EXPECT_EQ(check_pane(main_widgets().left_text, LEFT, c.marks), "");
-    EXPECT_EQ(harness::pixel_at(main_widgets().left_text, 100, row_middle - line_height / 2 + 1),
+    EXPECT_EQ(harness::pixel_at(main_widgets().left_text, 100, row_middle - main_view().line_height() / 2 + 1),
               select_bg)
         << "the rest of the chosen side";
     EXPECT_EQ(check_pane(main_widgets().right_text, RIGHT, {}), "");
-    EXPECT_EQ(harness::pixel_at(main_widgets().right_text, 100, row_middle - line_height / 2 + 1),
+    EXPECT_EQ(harness::pixel_at(main_widgets().right_text, 100, row_middle - main_view().line_height() / 2 + 1),
               colours.diff_bg);
 
     harness::click(main_widgets().right_text, 100, row_middle);

@@ -2,6 +2,8 @@
 // horizontal scrolling by pixels, text placed as a plain whole-line drawing
 // would place it, also far out on very long lines.
 #include "view_support.h"
+#include "startup.h"
+#include "view.h"
 
 #include <gtest/gtest.h>
 
@@ -42,13 +44,13 @@ Picture reference_picture(const std::vector<std::string>& lines) {
     XtVaGetValues(pane, XmNbackground, &background, nullptr);
     XSetForeground(display, gc, background);
     XFillRectangle(display, pixmap, gc, 0, 0, width, height);
-    int rows = static_cast<int>(lines.size()) - view.top_row;
+    int rows = static_cast<int>(lines.size()) - main_view().position().top_row;
     XSetForeground(display, gc, harness::colour("grey"));
-    XFillRectangle(display, pixmap, gc, 0, 0, width, std::min(height, rows * line_height));
+    XFillRectangle(display, pixmap, gc, 0, 0, width, std::min(height, rows * main_view().line_height()));
     XSetForeground(display, gc, harness::colour("blue"));
-    for (int r = 0; r < rows && r * line_height < height; ++r) {
-        const std::string& text = lines[view.top_row + r];
-        XDrawString(display, pixmap, gc, -view.h_offset, (r + 1) * line_height - descent,
+    for (int r = 0; r < rows && r * main_view().line_height() < height; ++r) {
+        const std::string& text = lines[main_view().position().top_row + r];
+        XDrawString(display, pixmap, gc, -main_view().position().h_offset, (r + 1) * main_view().line_height() - main_view().font().descent,
                     text.c_str(), static_cast<int>(text.size()));
     }
     Picture picture = harness::grab_drawable(pixmap, width, height);
@@ -79,10 +81,10 @@ std::string joined(const std::vector<std::string>& lines) {
 TEST(Proportional, MetricsComeFromTheFontResource) {
     start();
     ASSERT_NE(test_font(), nullptr);
-    EXPECT_FALSE(fixed_width);
-    EXPECT_EQ(char_width, test_font()->max_bounds.width);
-    EXPECT_EQ(line_height, test_font()->ascent + test_font()->descent);
-    EXPECT_EQ(descent, test_font()->descent);
+    EXPECT_FALSE(main_view().font().fixed_width);
+    EXPECT_EQ(main_view().font().char_width, test_font()->max_bounds.width);
+    EXPECT_EQ(main_view().line_height(), test_font()->ascent + test_font()->descent);
+    EXPECT_EQ(main_view().font().descent, test_font()->descent);
 }
 
 TEST(Proportional, HorizontalScrollingIsInPixels) {
@@ -91,27 +93,27 @@ TEST(Proportional, HorizontalScrollingIsInPixels) {
     harness::load_pair(joined(lines), joined(lines));
     const char* longest = current_diff->longline;
     int longest_pixels = XTextWidth(test_font(), longest, static_cast<int>(std::strlen(longest)));
-    EXPECT_EQ(longest_width, longest_pixels);
+    EXPECT_EQ(main_view().longest_width(), longest_pixels);
     EXPECT_EQ(harness::int_resource(main_widgets().sbh, XmNmaximum), longest_pixels);
-    EXPECT_EQ(harness::int_resource(main_widgets().sbh, XmNincrement), char_width);
+    EXPECT_EQ(harness::int_resource(main_widgets().sbh, XmNincrement), main_view().font().char_width);
     EXPECT_EQ(harness::int_resource(main_widgets().sbh, XmNsliderSize), harness::width_of(main_widgets().right_text));
     EXPECT_EQ(harness::int_resource(main_widgets().sbh, XmNpageIncrement), harness::width_of(main_widgets().right_text));
     harness::type_key(main_widgets().left_text, XK_Right);
-    EXPECT_EQ(view.h_offset, char_width);
+    EXPECT_EQ(main_view().position().h_offset, main_view().font().char_width);
     harness::type_key(main_widgets().left_text, XK_Next, {XK_Control_L});
-    EXPECT_EQ(view.h_offset, char_width + harness::width_of(main_widgets().right_text));
+    EXPECT_EQ(main_view().position().h_offset, main_view().font().char_width + harness::width_of(main_widgets().right_text));
 
     // A new comparison with other lines brings its own range and starts at 0.
     std::vector<std::string> shorter = varied_lines(20);
     harness::load_pair(joined(shorter), joined(shorter));
-    EXPECT_EQ(view.h_offset, 0);
+    EXPECT_EQ(main_view().position().h_offset, 0);
     EXPECT_EQ(harness::int_resource(main_widgets().sbh, XmNvalue), 0);
     const char* now_longest = current_diff->longline;
     int shorter_pixels =
         XTextWidth(test_font(), now_longest, static_cast<int>(std::strlen(now_longest)));
     EXPECT_LT(shorter_pixels, longest_pixels);
     EXPECT_GT(shorter_pixels, harness::width_of(main_widgets().right_text));
-    EXPECT_EQ(longest_width, shorter_pixels);
+    EXPECT_EQ(main_view().longest_width(), shorter_pixels);
     EXPECT_EQ(harness::int_resource(main_widgets().sbh, XmNmaximum), shorter_pixels);
 }
 
@@ -142,7 +144,7 @@ TEST(Proportional, TextLandsWhereAWholeLineDrawingPutsIt) {
         EXPECT_EQ(view_test::first_difference(harness::grab(main_widgets().left_text),
                                               reference_picture(lines)),
                   "")
-            << step.what << " at " << view.top_row << "/" << view.h_offset;
+            << step.what << " at " << main_view().position().top_row << "/" << main_view().position().h_offset;
     }
 }
 
@@ -153,8 +155,8 @@ TEST(Proportional, EachKindDrawsItsTextInItsOwnForeground) {
                          "equal\nnew text\nmiddle\nlater\nonly right\nlast\n");
     ASSERT_EQ(current_diff->nrows, 7);
     current_diff->first->next->selected = RIGHT;
-    redraw_pane(main_widgets().left_text);
-    redraw_pane(main_widgets().right_text);
+    main_view().redraw_pane(main_widgets().left_text);
+    main_view().redraw_pane(main_widgets().right_text);
     harness::settle();
     struct Row {
         int row;
@@ -174,9 +176,9 @@ TEST(Proportional, EachKindDrawsItsTextInItsOwnForeground) {
         for (const Row& r : rows) {
             const char* ink = pane == main_widgets().left_text ? r.left_ink : r.right_ink;
             unsigned long background =
-                picture.at(picture.width - 2, r.row * line_height + line_height / 2);
+                picture.at(picture.width - 2, r.row * main_view().line_height() + main_view().line_height() / 2);
             int inked = 0;
-            for (int y = r.row * line_height; y < (r.row + 1) * line_height; ++y)
+            for (int y = r.row * main_view().line_height(); y < (r.row + 1) * main_view().line_height(); ++y)
                 for (int x = 0; x < picture.width; ++x) {
                     unsigned long pixel = picture.at(x, y);
                     if (pixel == background) continue;
@@ -199,13 +201,13 @@ TEST(Proportional, FarOutOnAVeryLongLineTheRowStillLooksRight) {
     while (long_line.size() < 60000) long_line += pattern;
     harness::load_pair("top\n" + long_line + "\nbottom\n", "top\n" + long_line + "\nend\n");
     const int period = XTextWidth(test_font(), pattern.c_str(), static_cast<int>(pattern.size()));
-    ASSERT_GT(longest_width, 40000 * 4);   // far past the 16-bit coordinates of the protocol
+    ASSERT_GT(main_view().longest_width(), 40000 * 4);   // far past the 16-bit coordinates of the protocol
     auto row = [] {
         Picture p = harness::grab(main_widgets().left_text);
         Picture band;
         band.width = p.width;
-        band.height = line_height;
-        for (int y = line_height; y < 2 * line_height; ++y)
+        band.height = main_view().line_height();
+        for (int y = main_view().line_height(); y < 2 * main_view().line_height(); ++y)
             for (int x = 0; x < p.width; ++x) band.pixels.push_back(p.at(x, y));
         return band;
     };
@@ -214,18 +216,18 @@ TEST(Proportional, FarOutOnAVeryLongLineTheRowStillLooksRight) {
     auto expected_row = [&pattern](int shift) {
         Display* display = XtDisplay(toplevel);
         int width = harness::width_of(main_widgets().left_text);
-        Pixmap pixmap = XCreatePixmap(display, XtWindow(main_widgets().left_text), width, line_height,
+        Pixmap pixmap = XCreatePixmap(display, XtWindow(main_widgets().left_text), width, main_view().line_height(),
                                       DefaultDepthOfScreen(XtScreen(toplevel)));
         GC gc = XCreateGC(display, pixmap, 0, nullptr);
         XSetFont(display, gc, test_font()->fid);
         XSetForeground(display, gc, harness::colour("grey"));
-        XFillRectangle(display, pixmap, gc, 0, 0, width, line_height);
+        XFillRectangle(display, pixmap, gc, 0, 0, width, main_view().line_height());
         XSetForeground(display, gc, harness::colour("blue"));
         std::string stretch;
         while (static_cast<int>(stretch.size()) < 400) stretch += pattern;
-        XDrawString(display, pixmap, gc, -shift, line_height - descent, stretch.c_str(),
+        XDrawString(display, pixmap, gc, -shift, main_view().line_height() - main_view().font().descent, stretch.c_str(),
                     static_cast<int>(stretch.size()));
-        Picture band = harness::grab_drawable(pixmap, width, line_height);
+        Picture band = harness::grab_drawable(pixmap, width, main_view().line_height());
         XFreeGC(display, gc);
         XFreePixmap(display, pixmap);
         return band;
@@ -238,7 +240,7 @@ TEST(Proportional, FarOutOnAVeryLongLineTheRowStillLooksRight) {
             shifts.push_back(XTextWidth(test_font(), pattern.c_str(), k) - inside);
     for (int shift : shifts) {
         Picture expected = expected_row(shift);
-        for (int repeats : {0, 100, 2000, longest_width / period - 60}) {
+        for (int repeats : {0, 100, 2000, main_view().longest_width() / period - 60}) {
             move_bar(main_widgets().sbh, repeats * period + shift);
             harness::settle();
             EXPECT_EQ(view_test::first_difference(row(), expected), "")

@@ -3,6 +3,8 @@
 #include "view_support.h"
 
 #include "menus.h"
+#include "startup.h"
+#include "view.h"
 
 #include <gtest/gtest.h>
 
@@ -37,15 +39,15 @@ int shown_line(Widget field) {
 
 // Every pane invariant of the view record, against the scroll bars.
 void expect_view_consistent() {
-    ASSERT_NE(view.first_block, nullptr);
-    EXPECT_EQ(view.first_block->firstrow + view.block_offset, view.top_row);
-    EXPECT_GE(view.block_offset, 0);
-    EXPECT_LT(view.block_offset, view.first_block->nrows);
-    EXPECT_EQ(view.top_row, harness::int_resource(main_widgets().sb, XmNvalue));
-    EXPECT_EQ(view.h_offset, harness::int_resource(main_widgets().sbh, XmNvalue));
+    ASSERT_NE(main_view().position().first_block, nullptr);
+    EXPECT_EQ(main_view().position().first_block->firstrow + main_view().position().block_offset, main_view().position().top_row);
+    EXPECT_GE(main_view().position().block_offset, 0);
+    EXPECT_LT(main_view().position().block_offset, main_view().position().first_block->nrows);
+    EXPECT_EQ(main_view().position().top_row, harness::int_resource(main_widgets().sb, XmNvalue));
+    EXPECT_EQ(main_view().position().h_offset, harness::int_resource(main_widgets().sbh, XmNvalue));
     // The line-number fields show the view's top lines.
-    EXPECT_EQ(shown_line(main_widgets().linenuml), view.top_line[LEFT] + 1);
-    EXPECT_EQ(shown_line(main_widgets().linenumr), view.top_line[RIGHT] + 1);
+    EXPECT_EQ(shown_line(main_widgets().linenuml), main_view().position().top_line[LEFT] + 1);
+    EXPECT_EQ(shown_line(main_widgets().linenumr), main_view().position().top_line[RIGHT] + 1);
 }
 
 void expect_panes_match_full_redraw(const std::string& context) {
@@ -95,8 +97,8 @@ void put_view_in_the_middle() {
     move_bar(main_widgets().sb, 200);
     move_bar(main_widgets().sbh, 40);
     harness::settle();
-    ASSERT_EQ(view.top_row, 200);
-    ASSERT_EQ(view.h_offset, 40);
+    ASSERT_EQ(main_view().position().top_row, 200);
+    ASSERT_EQ(main_view().position().h_offset, 40);
 }
 
 // Runs one case by `act` and checks the bar it moves, the other bar, and the view.
@@ -195,8 +197,8 @@ TEST(Scroll, WrongCallsWarnAndLeaveTheViewAlone) {
         harness::settle();
         ASSERT_EQ(warnings.size(), 1u) << c.message;
         EXPECT_EQ(warnings[0], c.message);
-        EXPECT_EQ(view.top_row, 200);
-        EXPECT_EQ(view.h_offset, 40);
+        EXPECT_EQ(main_view().position().top_row, 200);
+        EXPECT_EQ(main_view().position().h_offset, 40);
     }
 }
 
@@ -210,36 +212,36 @@ TEST(Scroll, RowStepsCrossBlockBoundaries) {
     ASSERT_EQ(change->left.kind, DIFF);
     move_bar(main_widgets().sb, 2);
     harness::settle();
-    ASSERT_EQ(view.first_block, same);
+    ASSERT_EQ(main_view().position().first_block, same);
 
     view_test::scroll(main_widgets().left_text, "Down", XK_Down);
-    EXPECT_EQ(view.first_block, change);
-    EXPECT_EQ(view.block_offset, 0);
+    EXPECT_EQ(main_view().position().first_block, change);
+    EXPECT_EQ(main_view().position().block_offset, 0);
     view_test::scroll(main_widgets().left_text, "Down", XK_Down);
-    EXPECT_EQ(view.first_block, change);
-    EXPECT_EQ(view.block_offset, 1);
+    EXPECT_EQ(main_view().position().first_block, change);
+    EXPECT_EQ(main_view().position().block_offset, 1);
     // The top row is now left-side filler: the left number is the next line.
-    EXPECT_EQ(view.top_line[LEFT], 4);
-    EXPECT_EQ(view.top_line[RIGHT], 4);
+    EXPECT_EQ(main_view().position().top_line[LEFT], 4);
+    EXPECT_EQ(main_view().position().top_line[RIGHT], 4);
     harness::settle();
     EXPECT_STREQ(XmTextFieldGetString(main_widgets().linenuml), "  5");
     view_test::scroll(main_widgets().left_text, "Down", XK_Down);
-    EXPECT_EQ(view.first_block, change->next);
+    EXPECT_EQ(main_view().position().first_block, change->next);
     view_test::scroll(main_widgets().left_text, "Up", XK_Up);
-    EXPECT_EQ(view.first_block, change);
-    EXPECT_EQ(view.block_offset, 1);
+    EXPECT_EQ(main_view().position().first_block, change);
+    EXPECT_EQ(main_view().position().block_offset, 1);
     view_test::scroll(main_widgets().left_text, "Up", XK_Up);
     view_test::scroll(main_widgets().left_text, "Up", XK_Up);
-    EXPECT_EQ(view.first_block, same);
-    EXPECT_EQ(view.block_offset, 2);
+    EXPECT_EQ(main_view().position().first_block, same);
+    EXPECT_EQ(main_view().position().block_offset, 2);
     expect_view_consistent();
 
     // The last page: one more row down changes nothing.
     view_test::scroll(main_widgets().left_text, "EndData", XK_End, ControlMask);
-    int last = view.top_row;
+    int last = main_view().position().top_row;
     EXPECT_EQ(last, current_diff->nrows - harness::int_resource(main_widgets().sb, XmNsliderSize));
     view_test::scroll(main_widgets().left_text, "Down", XK_Down);
-    EXPECT_EQ(view.top_row, last);
+    EXPECT_EQ(main_view().position().top_row, last);
     expect_view_consistent();
 }
 
@@ -257,7 +259,7 @@ TEST(Scroll, TheLineNumberFieldsShowEachFilesTopLine) {
         SCOPED_TRACE(c.row);
         move_bar(main_widgets().sb, c.row);
         harness::settle();
-        ASSERT_EQ(view.top_row, c.row);
+        ASSERT_EQ(main_view().position().top_row, c.row);
         EXPECT_EQ(shown_line(main_widgets().linenuml), c.left);
         EXPECT_EQ(shown_line(main_widgets().linenumr), c.right);
     }
@@ -386,7 +388,7 @@ TEST(Scroll, LongLinesScrollSidewaysWithoutLosingTheirPlace) {
     for (int i = 0; i < 20000; ++i) long_line += pattern;
     harness::load_pair("x\n" + long_line + "\ny\n", "x\n" + long_line + "\nz\n");
     EXPECT_EQ(harness::int_resource(main_widgets().sbh, XmNmaximum), 200000);
-    int row_height = line_height;
+    int row_height = main_view().line_height();
     auto band = [row_height](Widget pane) {
         Picture p = harness::grab(pane);
         Picture b;
@@ -406,7 +408,7 @@ TEST(Scroll, LongLinesScrollSidewaysWithoutLosingTheirPlace) {
         expect_panes_match_full_redraw("offset " + std::to_string(offset));
     }
     view_test::scroll(main_widgets().left_text, "EndLine", XK_End);
-    EXPECT_EQ(view.h_offset, 200000 - harness::int_resource(main_widgets().sbh, XmNsliderSize));
+    EXPECT_EQ(main_view().position().h_offset, 200000 - harness::int_resource(main_widgets().sbh, XmNsliderSize));
     expect_panes_match_full_redraw("end of line");
 }
 
@@ -417,8 +419,8 @@ TEST(Scroll, ResizingFitsTheSlidersToThePane) {
         harness::settle();
     };
     auto expect_sliders_fit = [] {
-        int rows = harness::height_of(main_widgets().right_text) / line_height;
-        int columns = harness::width_of(main_widgets().right_text) / char_width;
+        int rows = harness::height_of(main_widgets().right_text) / main_view().line_height();
+        int columns = harness::width_of(main_widgets().right_text) / main_view().font().char_width;
         EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNsliderSize), std::min(rows, current_diff->nrows));
         EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNpageIncrement), std::min(rows, current_diff->nrows));
         EXPECT_EQ(harness::int_resource(main_widgets().sbh, XmNsliderSize), std::min(columns, current_diff->maxcols));
@@ -434,11 +436,11 @@ TEST(Scroll, ResizingFitsTheSlidersToThePane) {
     // At the last page, a taller window keeps the last page full.
     view_test::scroll(main_widgets().left_text, "EndData", XK_End, ControlMask);
     view_test::scroll(main_widgets().left_text, "EndLine", XK_End);
-    int rows_before = harness::height_of(main_widgets().right_text) / line_height;
+    int rows_before = harness::height_of(main_widgets().right_text) / main_view().line_height();
     resize(900, 600);
-    int rows_after = harness::height_of(main_widgets().right_text) / line_height;
+    int rows_after = harness::height_of(main_widgets().right_text) / main_view().line_height();
     ASSERT_GT(rows_after, rows_before);
-    EXPECT_EQ(view.top_row, current_diff->nrows - rows_after);
+    EXPECT_EQ(main_view().position().top_row, current_diff->nrows - rows_after);
     expect_sliders_fit();
     expect_panes_match_full_redraw("after growing at the end");
 
@@ -447,11 +449,11 @@ TEST(Scroll, ResizingFitsTheSlidersToThePane) {
     harness::load_pair(harness::numbered_lines("l", 20), harness::numbered_lines("l", 22));
     move_bar(main_widgets().sb, 1);
     harness::settle();
-    ASSERT_EQ(view.top_row, 1);
+    ASSERT_EQ(main_view().position().top_row, 1);
     resize(900, 800);
     EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNsliderSize), current_diff->nrows);
     EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNmaximum), current_diff->nrows);
-    EXPECT_EQ(view.top_row, 0);
+    EXPECT_EQ(main_view().position().top_row, 0);
     expect_view_consistent();
 }
 
@@ -463,8 +465,8 @@ TEST(Scroll, AnEmptyComparisonScrollsAndDrawsWithoutHarm) {
         view_test::scroll(main_widgets().left_text, c.parameter, c.key, c.ctrl ? ControlMask : 0);
     harness::type_key(main_widgets().right_text, XK_Next);
     harness::settle();
-    EXPECT_EQ(view.top_row, 0);
-    EXPECT_EQ(view.first_block, nullptr);
+    EXPECT_EQ(main_view().position().top_row, 0);
+    EXPECT_EQ(main_view().position().first_block, nullptr);
     Pixel background = 0;
     XtVaGetValues(main_widgets().left_text, XmNbackground, &background, nullptr);
     Picture picture = view_test::full_redraw(main_widgets().left_text);
@@ -501,7 +503,7 @@ TEST(Scroll, WideningOrHidingTheStripAtTheRightEndLeavesAFullRedraw) {
         harness::settle();
         view_test::scroll(main_widgets().left_text, "EndLine", XK_End);
         harness::settle();
-        ASSERT_GT(view.h_offset, 0);
+        ASSERT_GT(main_view().position().h_offset, 0);
         c.act();
         harness::settle();
         expect_view_consistent();

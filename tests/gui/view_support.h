@@ -4,6 +4,7 @@
 #include "harness.h"
 #include "session.h"
 #include "view.h"
+#include "startup.h"
 
 #include <X11/keysym.h>
 
@@ -52,7 +53,7 @@ inline void move_bar(Widget bar, int value) {
 
 // The pane's picture after it is painted again from scratch.
 inline harness::Picture full_redraw(Widget pane) {
-    redraw_pane(pane);
+    main_view().redraw_pane(pane);
     harness::settle();
     return harness::grab(pane);
 }

@@ -6,6 +6,8 @@
 #include "utf8_support.h"
 
 #include "utf8.h"
+#include "startup.h"
+#include "view.h"
 
 #include <gtest/gtest.h>
 
@@ -61,12 +63,12 @@ Picture reference_picture() {
     XFillRectangle(display, pixmap, gc, 0, 0, width, height);
     XSetForeground(display, gc, harness::colour("grey"));
     XFillRectangle(display, pixmap, gc, 0, 0, width,
-                   std::min<int>(height, static_cast<int>(lines.size()) * line_height));
+                   std::min<int>(height, static_cast<int>(lines.size()) * main_view().line_height()));
     XSetForeground(display, gc, harness::colour("black"));
     for (size_t r = 0; r < lines.size(); ++r) {
         std::vector<XChar2b> codes = two_byte(lines[r]);
-        XDrawString16(display, pixmap, gc, -view.h_offset,
-                      static_cast<int>(r + 1) * line_height - descent, codes.data(),
+        XDrawString16(display, pixmap, gc, -main_view().position().h_offset,
+                      static_cast<int>(r + 1) * main_view().line_height() - main_view().font().descent, codes.data(),
                       static_cast<int>(codes.size()));
     }
     Picture picture = harness::grab_drawable(pixmap, width, height);
@@ -81,7 +83,7 @@ TEST(Utf8Proportional, CharactersStandWhereTheServerPutsThemAndScrollByPixels) {
     for (const std::string& line : lines) text += line + "\n";
     harness::load_pair(text, text);
     ASSERT_NE(unicode_font(), nullptr);
-    EXPECT_FALSE(fixed_width);
+    EXPECT_FALSE(main_view().font().fixed_width);
     Dimension width = 0;
     XtVaGetValues(toplevel, XmNwidth, &width, nullptr);
     XtVaSetValues(toplevel, XmNwidth, 360, nullptr);
@@ -94,7 +96,7 @@ TEST(Utf8Proportional, CharactersStandWhereTheServerPutsThemAndScrollByPixels) {
     for (int offset : {0, 37, 150, 3, 90}) {
         view_test::move_bar(main_widgets().sbh, offset);
         harness::settle();
-        ASSERT_EQ(view.h_offset, offset);
+        ASSERT_EQ(main_view().position().h_offset, offset);
         EXPECT_EQ(view_test::first_difference(harness::grab(main_widgets().left_text),
                                               reference_picture()),
                   "")

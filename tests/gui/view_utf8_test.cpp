@@ -2,7 +2,9 @@
 // character in its columns, scrolling by columns.
 #include "utf8_support.h"
 
-#include "pane_text.h"
+#include "pane_font.h"
+#include "startup.h"
+#include "view.h"
 
 #include <gtest/gtest.h>
 
@@ -22,17 +24,17 @@ Picture reference_row(const char* text, const char* background) {
     Display* display = XtDisplay(toplevel);
     Widget pane = main_widgets().left_text;
     const int width = harness::width_of(pane);
-    Pixmap pixmap = XCreatePixmap(display, XtWindow(pane), width, line_height,
+    Pixmap pixmap = XCreatePixmap(display, XtWindow(pane), width, main_view().line_height(),
                                   DefaultDepthOfScreen(XtScreen(pane)));
     XFontStruct* font = XLoadQueryFont(display, "7x13bold");
     GC gc = XCreateGC(display, pixmap, 0, nullptr);
     XSetFont(display, gc, font->fid);
     XSetForeground(display, gc, harness::colour(background));
-    XFillRectangle(display, pixmap, gc, 0, 0, width, line_height);
+    XFillRectangle(display, pixmap, gc, 0, 0, width, main_view().line_height());
     XSetForeground(display, gc, harness::colour("black"));
-    XDrawString(display, pixmap, gc, 0, line_height - font->descent, text,
+    XDrawString(display, pixmap, gc, 0, main_view().line_height() - font->descent, text,
                 static_cast<int>(std::strlen(text)));
-    Picture picture = harness::grab_drawable(pixmap, width, line_height);
+    Picture picture = harness::grab_drawable(pixmap, width, main_view().line_height());
     XFreeGC(display, gc);
     XFreeFont(display, font);
     XFreePixmap(display, pixmap);
@@ -43,9 +45,9 @@ TEST(Utf8View, AsciiRowsLookAsWithoutUtf8) {
     start();
     utf8_test::load_aligned_pair();
     // 7x13bold's cells: the ISO 10646 variant has the same.
-    EXPECT_EQ(line_height, 13);
-    EXPECT_EQ(char_width, 7);
-    EXPECT_TRUE(fixed_width);
+    EXPECT_EQ(main_view().line_height(), 13);
+    EXPECT_EQ(main_view().font().char_width, 7);
+    EXPECT_TRUE(main_view().font().fixed_width);
     for (Widget pane : {main_widgets().left_text, main_widgets().right_text})
         EXPECT_EQ(view_test::first_difference(utf8_test::row_part(pane, 0, 0),
                                               reference_row(utf8_test::ascii_row, "grey")),
@@ -65,8 +67,8 @@ TEST(Utf8View, EveryCharacterTakesItsColumnsAndBothPanesStayAligned) {
     // End shows the widest row's last column at the pane's right edge.
     view_test::scroll(main_widgets().left_text, "EndLine", XK_End);
     harness::settle();
-    const int columns = harness::width_of(main_widgets().left_text) / char_width;
-    EXPECT_EQ(view.h_offset, std::max(0, utf8_test::widest_columns - columns));
+    const int columns = harness::width_of(main_widgets().left_text) / main_view().font().char_width;
+    EXPECT_EQ(main_view().position().h_offset, std::max(0, utf8_test::widest_columns - columns));
 }
 
 TEST(Utf8View, ScrollingDrawsWhatAFullRedrawDraws) {

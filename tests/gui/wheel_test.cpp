@@ -4,6 +4,8 @@
 // the panes look as a full redraw at the same place would.
 #include "overview_support.h"
 #include "view_support.h"
+#include "startup.h"
+#include "view.h"
 
 #include <gtest/gtest.h>
 
@@ -75,15 +77,15 @@ TEST(Wheel, StepsOverEitherPaneScrollBothPanes) {
     ASSERT_GT(page_rows(), 3);
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
-        const int top = view.top_row;
-        const int offset = view.h_offset;
+        const int top = main_view().position().top_row;
+        const int offset = main_view().position().h_offset;
         turn(*s.pane, s.button, s.modifiers);
         const int rows = s.rows == page ? page_rows() : s.rows == -page ? -page_rows() : s.rows;
-        EXPECT_EQ(view.top_row, top + rows);
-        EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNvalue), view.top_row);
-        EXPECT_EQ(overview_test::shown_line(main_widgets().linenuml), view.top_line[LEFT] + 1);
-        EXPECT_EQ(view.h_offset, offset + s.columns);
-        EXPECT_EQ(harness::int_resource(main_widgets().sbh, XmNvalue), view.h_offset);
+        EXPECT_EQ(main_view().position().top_row, top + rows);
+        EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNvalue), main_view().position().top_row);
+        EXPECT_EQ(overview_test::shown_line(main_widgets().linenuml), main_view().position().top_line[LEFT] + 1);
+        EXPECT_EQ(main_view().position().h_offset, offset + s.columns);
+        EXPECT_EQ(harness::int_resource(main_widgets().sbh, XmNvalue), main_view().position().h_offset);
         expect_panes_as_full_redraw();
     }
 }
@@ -93,18 +95,18 @@ TEST(Wheel, StopsAtEitherEnd) {
     load_mixed();
     overview_test::put_top_row(1);
     turn(main_widgets().left_text, 4);
-    EXPECT_EQ(view.top_row, 0);
+    EXPECT_EQ(main_view().position().top_row, 0);
     turn(main_widgets().left_text, 4, {XK_Control_L});
-    EXPECT_EQ(view.top_row, 0);
+    EXPECT_EQ(main_view().position().top_row, 0);
     turn(main_widgets().left_text, 4, {XK_Shift_L});
-    EXPECT_EQ(view.h_offset, 0);
+    EXPECT_EQ(main_view().position().h_offset, 0);
 
     const int last = overview_test::last_top_row();
     overview_test::put_top_row(last - 2);
     turn(main_widgets().right_text, 5);
-    EXPECT_EQ(view.top_row, last);
+    EXPECT_EQ(main_view().position().top_row, last);
     turn(main_widgets().right_text, 5, {XK_Control_L});
-    EXPECT_EQ(view.top_row, last);
+    EXPECT_EQ(main_view().position().top_row, last);
     expect_panes_as_full_redraw();
 }
 
@@ -112,15 +114,15 @@ TEST(Wheel, SidewaysWithAProportionalFontMovesThreeCharacterWidths) {
     view_test::ensure_started(
         {"-xrm", "*font: -adobe-helvetica-medium-r-normal--12-*-75-75-*-*-iso8859-1"});
     load_mixed();
-    ASSERT_FALSE(fixed_width);
-    ASSERT_GT(char_width, 1);
+    ASSERT_FALSE(main_view().font().fixed_width);
+    ASSERT_GT(main_view().font().char_width, 1);
     turn(main_widgets().left_text, 5, {XK_Shift_L});
-    EXPECT_EQ(view.h_offset, 3 * char_width);
+    EXPECT_EQ(main_view().position().h_offset, 3 * main_view().font().char_width);
     turn(main_widgets().right_text, 5, {XK_Shift_L});
-    EXPECT_EQ(view.h_offset, 6 * char_width);
+    EXPECT_EQ(main_view().position().h_offset, 6 * main_view().font().char_width);
     turn(main_widgets().right_text, 4, {XK_Shift_L});
-    EXPECT_EQ(view.h_offset, 3 * char_width);
-    EXPECT_EQ(harness::int_resource(main_widgets().sbh, XmNvalue), view.h_offset);
+    EXPECT_EQ(main_view().position().h_offset, 3 * main_view().font().char_width);
+    EXPECT_EQ(harness::int_resource(main_widgets().sbh, XmNvalue), main_view().position().h_offset);
     expect_panes_as_full_redraw();
 }
 
@@ -153,10 +155,10 @@ TEST(Wheel, OverTheStripTheMapMovesRowsAndEachBarTheLinesOfItsFile) {
     for (const StripStep& s : steps) {
         SCOPED_TRACE(s.what);
         turn(*s.part, s.button, s.modifiers);
-        EXPECT_EQ(view.top_row, s.top);
+        EXPECT_EQ(main_view().position().top_row, s.top);
         EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNvalue), s.top);
-        EXPECT_EQ(view.top_line[LEFT], s.left_line);
-        EXPECT_EQ(view.top_line[RIGHT], s.right_line);
+        EXPECT_EQ(main_view().position().top_line[LEFT], s.left_line);
+        EXPECT_EQ(main_view().position().top_line[RIGHT], s.right_line);
         EXPECT_EQ(harness::int_resource(main_widgets().sbl, XmNvalue), s.left_line);
         EXPECT_EQ(harness::int_resource(main_widgets().sbr, XmNvalue), s.right_line);
         expect_panes_as_full_redraw();

@@ -28,40 +28,7 @@ std::vector<std::function<void()>> listeners;
 // a load must never start inside another one.
 bool building = false;
 
-std::unique_ptr<DiffInfo> build_comparison() {
-    // A side without a file cannot be compared; the menus keep single-side
-    // reloads away while no pair is loaded, so this is only a safeguard.
-    if (!left_path || !right_path) return placeholder_diff_info();
-    building = true;
-    std::unique_ptr<DiffInfo> fresh;
-    {
-        AnsweringDuringBuild answering;
-        fresh = build_diff_info(app_resources.diff_command, app_resources.diff_args, left_path->c_str(), right_path->c_str(),
-                                refresh_display, [&answering] { answering.answer(); },
-                                BuildOptions{app_resources.utf8 != False, ConnectionNumber(XtDisplay(toplevel))});
-    }
-    building = false;
-    return fresh;
-}
-
-void replace_comparison(Reloaded which) {
-    busy_cursor_on(toplevel);
-    // The new comparison is complete before the old one goes.
-    current_diff = build_comparison();
-
-    // Anything but "same" or "different" leaves nothing to show or save.
-    if (current_diff->status != 0 && current_diff->status != 1)
-        enter_no_files_state();
-    else if (which == Reloaded::both)
-        no_files = false;
-
-    comparison_changed();
-    busy_cursor_off(toplevel);
-    report_diff_errors(current_diff.get());
-}
-
-}  // namespace
-
+// Forgets the files: nothing is shown or can be saved until a pair is opened.
 void enter_no_files_state(KeepPaths keep) {
     no_files = true;
     if (keep == KeepPaths::no) {
@@ -72,12 +39,76 @@ void enter_no_files_state(KeepPaths keep) {
     right_name = "(no file)";
 }
 
+// When a load runs. Before the main window exists the program only watches
+// the X connection while diff runs, and nothing shows the comparison yet;
+// after, the user may leave meanwhile, and what shows it follows.
+enum class Moment { start_up, window_shows };
+
+// The one build of every comparison: the session's paths, the diff command,
+// its arguments and the text encoding from the resources, and the X
+// connection's descriptor, whose input is answered at once while diff runs.
+std::unique_ptr<DiffInfo> build_comparison(Moment moment) {
+    // A side without a file cannot be compared; the menus keep single-side
+    // reloads away while no pair is loaded, so this is only a safeguard.
+    if (!left_path || !right_path) return placeholder_diff_info();
+    Display* display = XtDisplay(toplevel);
+    auto build = [display](auto& answering) {
+        return build_diff_info(app_resources.diff_command, app_resources.diff_args, left_path->c_str(),
+                               right_path->c_str(), refresh_display, [&answering] { answering.answer(); },
+                               BuildOptions{app_resources.utf8 != False, ConnectionNumber(display)});
+    };
+    building = true;
+    std::unique_ptr<DiffInfo> fresh;
+    if (moment == Moment::start_up) {
+        // No window shows yet, but the server may go away while diff runs.
+        WatchingConnection watching(display);
+        fresh = build(watching);
+    } else {
+        AnsweringDuringBuild answering;
+        fresh = build(answering);
+    }
+    building = false;
+    return fresh;
+}
+
+// The road of every load, the first one at start-up included.
+void replace_comparison(Reloaded which, Moment moment) {
+    const bool window_shows = moment == Moment::window_shows;
+    if (window_shows) busy_cursor_on(toplevel);
+    // The new comparison is complete before the old one goes.
+    current_diff = build_comparison(moment);
+
+    // Anything but "same" or "different" leaves nothing to show or save.
+    if (current_diff->status != 0 && current_diff->status != 1)
+        enter_no_files_state(KeepPaths::no);
+    else if (which == Reloaded::both)
+        no_files = false;
+
+    if (window_shows) {
+        comparison_changed();
+        busy_cursor_off(toplevel);
+    }
+    // At start-up the dialog waits for the main window.
+    report_diff_errors(current_diff.get());
+}
+
+}  // namespace
+
 void on_comparison_changed(std::function<void()> listener) {
     listeners.push_back(std::move(listener));
 }
 
 void comparison_changed() {
     for (const std::function<void()>& listener : listeners) listener();
+}
+
+void start_without_files(KeepPaths keep) {
+    current_diff = placeholder_diff_info();
+    enter_no_files_state(keep);
+}
+
+void load_first_pair() {
+    replace_comparison(Reloaded::both, Moment::start_up);
 }
 
 void load_both_files(const char* new_left_path, const char* new_left_name,
@@ -87,21 +118,21 @@ void load_both_files(const char* new_left_path, const char* new_left_name,
     left_name = new_left_name;
     right_path = new_right_path;
     right_name = new_right_name;
-    replace_comparison(Reloaded::both);
+    replace_comparison(Reloaded::both, Moment::window_shows);
 }
 
 void load_left_file(const char* path, const char* name) {
     if (building) return;
     left_path = path;
     left_name = name;
-    replace_comparison(Reloaded::left);
+    replace_comparison(Reloaded::left, Moment::window_shows);
 }
 
 void load_right_file(const char* path, const char* name) {
     if (building) return;
     right_path = path;
     right_name = name;
-    replace_comparison(Reloaded::right);
+    replace_comparison(Reloaded::right, Moment::window_shows);
 }
 
 void report_diff_errors(const DiffInfo* info) {

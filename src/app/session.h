@@ -26,11 +26,18 @@ inline const char* dialog_path_or_null(const std::optional<std::string>& p) {
     return p && p != temp_file_name ? p->c_str() : nullptr;
 }
 
-// Forgets the files: nothing is shown or can be saved until a pair is opened.
-// At start-up a refused argument keeps the paths already taken, so that the
-// open dialogs start where the command line pointed.
+// Start-up without a pair to compare: nothing is shown or can be saved
+// until a pair is opened. A refused argument keeps the paths already taken,
+// so that the open dialogs start where the command line pointed.
 enum class KeepPaths { no, yes };
-void enter_no_files_state(KeepPaths keep = KeepPaths::no);
+void start_without_files(KeepPaths keep);
+
+// Start-up's load of the pair the command line named, before the main
+// window exists: the same road as every later load, except that while diff
+// runs only the X connection is watched, and nothing is told of the new
+// comparison (what shows it is not built yet). Its "Diff Error(s)" dialog
+// waits for the main window.
+void load_first_pair();
 
 // `listener` runs every time the comparison on display has been replaced,
 // in the order of registration. The view, the overview strip and the menus
@@ -39,6 +46,8 @@ void on_comparison_changed(std::function<void()> listener);
 // Tells every listener that the comparison on display was replaced.
 void comparison_changed();
 
+// The loads while the main window shows: the busy cursor is on and the
+// user may only leave while diff runs, and the listeners are told.
 void load_both_files(const char* left_path, const char* left_name,
                      const char* right_path, const char* right_name);
 void load_left_file(const char* path, const char* name);

@@ -270,8 +270,7 @@ bool take_file_argument(const FileArgument& argument, std::optional<std::string>
 void handle_arguments(int argc, char** argv) {
     const std::vector<FileArgument> files = file_arguments(argc, argv);
     if (files.empty()) {
-        current_diff = placeholder_diff_info();
-        enter_no_files_state();
+        start_without_files(KeepPaths::no);
         return;
     }
     if (files.size() != 2) {
@@ -287,23 +286,12 @@ void handle_arguments(int argc, char** argv) {
     }
     if (!take_file_argument(files[0], left_path, left_name) ||
         !take_file_argument(files[1], right_path, right_name)) {
-        current_diff = placeholder_diff_info();
-        enter_no_files_state(KeepPaths::yes);
+        start_without_files(KeepPaths::yes);
         return;
     }
-    {
-        // No window shows yet, but the server may go away while diff runs.
-        Display* display = XtDisplay(toplevel);
-        WatchingConnection watching(display);
-        current_diff = build_diff_info(app_resources.diff_command, app_resources.diff_args,
-                                       left_path->c_str(), right_path->c_str(), refresh_display,
-                                       [&watching] { watching.answer(); },
-                                       BuildOptions{app_resources.utf8 != False, ConnectionNumber(display)});
-    }
-    report_diff_errors(current_diff.get());
+    load_first_pair();
+    // -quit: the same files end the program before any window shows.
     if (current_diff->status == 0 && app_resources.quit_if_same) std::exit(exit_status());
-    // Anything but "same" or "different" leaves nothing to show or save.
-    if (current_diff->status != 0 && current_diff->status != 1) enter_no_files_state();
 }
 
 // Lets an installation under any prefix find its defaults file: the folder

@@ -26,7 +26,7 @@ Side choice_after_click(Side present, Side clicked) {
 }
 
 void set_every_choice(Side side) {
-    for (Block* b = current_diff ? current_diff->first : nullptr; b; b = b->next)
+    for (Block* b = session().diff ? session().diff->first : nullptr; b; b = b->next)
         if (is_difference(b)) b->selected = side;
     redraw_pane(main_widgets().left_text);
     redraw_pane(main_widgets().right_text);
@@ -83,7 +83,7 @@ void clear_choices() {
 }
 
 bool all_chosen() {
-    for (const Block* b = current_diff ? current_diff->first : nullptr; b; b = b->next)
+    for (const Block* b = session().diff ? session().diff->first : nullptr; b; b = b->next)
         if (is_difference(b) && b->selected == NEITHER) return false;
     return true;
 }

@@ -148,8 +148,8 @@ void show_match(const FindMatch& found, const RowText& row) {
 FindOutcome find_in_view(const FindRequest& request, FindDirection direction) {
     latest_request = request;
     FindOutcome outcome;
-    if (!current_diff) return outcome;
-    outcome.match = find_text(*current_diff, request.needle, search_start(direction),
+    if (!session().diff) return outcome;
+    outcome.match = find_text(*session().diff, request.needle, search_start(direction),
                               FindOptions{direction == FindDirection::previous, request.ignore_case});
     std::optional<RowText> row;
     if (outcome.match) row = row_text(outcome.match->row, outcome.match->side);

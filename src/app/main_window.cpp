@@ -129,7 +129,7 @@ void build_overview_strip(XtTranslations side_bar_translations,
     XtOverrideTranslations(widgets.form3, strip_translations);
 
     widgets.sbl = XtVaCreateManagedWidget(
-        "sbl", xmScrollBarWidgetClass, widgets.form3, XmNmaximum, bar_maximum(current_diff->llines),
+        "sbl", xmScrollBarWidgetClass, widgets.form3, XmNmaximum, bar_maximum(session().diff->llines),
         XmNpageIncrement, 1, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
         XmATTACH_WIDGET, XmNbottomAttachment, XmATTACH_NONE, XmNtopAttachment, XmATTACH_FORM,
         XmNshowArrows, False, XmNsliderSize, 1, XmNshadowThickness, 0, nullptr);
@@ -139,7 +139,7 @@ void build_overview_strip(XtTranslations side_bar_translations,
                                     XmATTACH_WIDGET, XmNbottomAttachment, XmATTACH_FORM,
                                     XmNtopAttachment, XmATTACH_FORM, nullptr);
     widgets.sbr = XtVaCreateManagedWidget(
-        "sbr", xmScrollBarWidgetClass, widgets.form3, XmNmaximum, bar_maximum(current_diff->rlines),
+        "sbr", xmScrollBarWidgetClass, widgets.form3, XmNmaximum, bar_maximum(session().diff->rlines),
         XmNpageIncrement, 1, XmNleftAttachment, XmATTACH_NONE, XmNrightAttachment,
         XmATTACH_FORM, XmNbottomAttachment, XmATTACH_NONE, XmNtopAttachment, XmATTACH_FORM,
         XmNshowArrows, False, XmNsliderSize, 1, XmNshadowThickness, 0, nullptr);
@@ -227,7 +227,7 @@ void build_comparison_frame() {
         XmATTACH_FORM, XmNbottomAttachment, start.horz_scrollbar ? XmATTACH_WIDGET : XmATTACH_FORM,
         nullptr);
     widgets.sbh = XtVaCreateWidget(
-        "sbh", xmScrollBarWidgetClass, widgets.form4, XmNmaximum, bar_maximum(current_diff->maxcols),
+        "sbh", xmScrollBarWidgetClass, widgets.form4, XmNmaximum, bar_maximum(session().diff->maxcols),
         XmNsliderSize, 1, XmNorientation, XmHORIZONTAL, XmNleftAttachment, XmATTACH_FORM,
         XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, XmNtopAttachment,
         XmATTACH_NONE, XmNheight, 20, nullptr);
@@ -236,7 +236,7 @@ void build_comparison_frame() {
     if (start.drag_scroll) XtAddCallback(widgets.sbh, XmNdragCallback, horizontal_scrolled, nullptr);
 
     widgets.sb = XtVaCreateManagedWidget(
-        "sb", xmScrollBarWidgetClass, widgets.form2, XmNmaximum, bar_maximum(current_diff->nrows),
+        "sb", xmScrollBarWidgetClass, widgets.form2, XmNmaximum, bar_maximum(session().diff->nrows),
         XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 50, XmNleftOffset,
         static_cast<XtArgVal>(-10), XmNrightAttachment, XmATTACH_NONE, XmNbottomAttachment,
         XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM, XmNwidth, 20, nullptr);
@@ -247,12 +247,12 @@ void build_comparison_frame() {
         XtAddCallback(widgets.sb, reason, vertical_scrolled, nullptr);
     if (start.drag_scroll) XtAddCallback(widgets.sb, XmNdragCallback, vertical_scrolled, nullptr);
 
-    linenum_width = digit_count(std::max(current_diff->llines, current_diff->rlines));
+    linenum_width = digit_count(std::max(session().diff->llines, session().diff->rlines));
     // The left header hangs from the form's left edge to the bar, the right
     // one from the bar to the form's right edge.
-    make_header({"form21", "frame3", "fnamel", "frame31", "linenuml"}, left_name, XmATTACH_FORM,
+    make_header({"form21", "frame3", "fnamel", "frame31", "linenuml"}, session().name[LEFT], XmATTACH_FORM,
                 XmATTACH_WIDGET, widgets.form21, widgets.frame3, widgets.fnamel, widgets.frame31, widgets.linenuml);
-    make_header({"form22", "frame4", "fnamer", "frame41", "linenumr"}, right_name, XmATTACH_WIDGET,
+    make_header({"form22", "frame4", "fnamer", "frame41", "linenumr"}, session().name[RIGHT], XmATTACH_WIDGET,
                 XmATTACH_FORM, widgets.form22, widgets.frame4, widgets.fnamer, widgets.frame41, widgets.linenumr);
     show_top_lines(1, 1);
 

@@ -73,7 +73,7 @@ void show_output_file_title() {
 }
 
 int exit_status() {
-    const int status = current_diff ? current_diff->status : 2;
+    const int status = session().diff ? session().diff->status : 2;
     if (!merging_into_output_file()) return status;
     if (output_saved) return 0;
     return status == 2 ? 2 : 1;

@@ -33,7 +33,7 @@ Side side_of_bar(Widget bar) {
 // (a top row in filler after a file's last line lies past that range).
 void show_top_line_on(Widget bar) {
     const Side side = side_of_bar(bar);
-    const int lines = current_diff ? (side == LEFT ? current_diff->llines : current_diff->rlines)
+    const int lines = session().diff ? (side == LEFT ? session().diff->llines : session().diff->rlines)
                                    : 0;
     const int value = std::max(0, std::min(view.top_line[side], std::max(1, lines) - 1));
     XtVaSetValues(bar, XmNvalue, value, nullptr);

@@ -70,8 +70,8 @@ void set_height(Widget widget, int height) {
 
 void set_side_bar_heights(const Strip& strip) {
     const int strip_height = geometry_of(strip.map).height;
-    const int llines = current_diff ? current_diff->llines : 0;
-    const int rlines = current_diff ? current_diff->rlines : 0;
+    const int llines = session().diff ? session().diff->llines : 0;
+    const int rlines = session().diff ? session().diff->rlines : 0;
     const int longest = std::max(llines, rlines);
     set_height(strip.left_bar, bar_height(strip_height, llines, longest));
     set_height(strip.right_bar, bar_height(strip_height, rlines, longest));
@@ -174,8 +174,8 @@ void draw_blocks(Display* display, const StripPixmaps& p) {
     const Geometry& left = p.size[left_picture];
     const Geometry& right = p.size[right_picture];
     const int map_right = p.size[map_picture].width - 1;
-    const long long left_lines = std::max(1, current_diff ? current_diff->llines : 0);
-    const long long right_lines = std::max(1, current_diff ? current_diff->rlines : 0);
+    const long long left_lines = std::max(1, session().diff ? session().diff->llines : 0);
+    const long long right_lines = std::max(1, session().diff ? session().diff->rlines : 0);
     long long left_first = 0, right_first = 0;
     // On a long comparison many differences share the same pixel rows; a
     // line identical to the one just drawn would add nothing to the picture.
@@ -186,7 +186,7 @@ void draw_blocks(Display* display, const StripPixmaps& p) {
         last_left = left_y;
         last_right = right_y;
     };
-    for (const Block* b = current_diff ? current_diff->first : nullptr; b; b = b->next) {
+    for (const Block* b = session().diff ? session().diff->first : nullptr; b; b = b->next) {
         const Segment l = segment(left.height, left_first, b->left.nlines, left_lines);
         const Segment r = segment(right.height, right_first, b->right.nlines, right_lines);
         if (l.size > 0)
@@ -265,7 +265,7 @@ StripRows strip_rows(const Block* block, Side side) {
     if (!block || !strip_of(main_widgets().form3, strip)) return {0, 0};
     const Widget bar = side == LEFT ? strip.left_bar : strip.right_bar;
     const long long lines =
-        std::max(1, current_diff ? (side == LEFT ? current_diff->llines : current_diff->rlines) : 0);
+        std::max(1, session().diff ? (side == LEFT ? session().diff->llines : session().diff->rlines) : 0);
     const Chunk& chunk = chunk_of(block, side);
     long long first = chunk.firstline;
     const Segment s = segment(geometry_of(bar).height, first, chunk.nlines, lines);

@@ -69,7 +69,7 @@ void save_ok(Widget box, XtPointer, XtPointer call_data) {
 
     busy_cursor_on(shell);
     StreamSave stream;
-    int result = begin_save(name->c_str(), current_diff ? current_diff->first : nullptr, stream);
+    int result = begin_save(name->c_str(), session().diff ? session().diff->first : nullptr, stream);
     if (result == 0 && stream.is_open()) {
         // A pipe or a device takes the text as its reader reads it. The
         // window goes on meanwhile; Cancel drops the save.

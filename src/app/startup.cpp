@@ -239,13 +239,13 @@ std::vector<FileArgument> file_arguments(int argc, char** argv) {
     return files;
 }
 
-// Takes one file argument: "-" becomes a private copy of standard input.
-// False when the file fails its checks (the check has shown why).
-bool take_file_argument(const FileArgument& argument, std::optional<std::string>& path,
-                        std::string& name) {
+// Takes one file argument for `side`: "-" becomes a private copy of
+// standard input. False when the file fails its checks (the check has shown
+// why).
+bool take_file_argument(const FileArgument& argument, Side side) {
     if (!argument.after_end_of_options && std::strcmp(argument.word, "-") == 0) {
         // Standard input can be read only once: both "-" arguments share one copy.
-        if (!temp_file_name) {
+        if (!session().stdin_copy_path) {
             // A copy without a name stays open for the whole run: its
             // descriptor is what keeps it.
             StdinCopy copy;
@@ -255,15 +255,13 @@ bool take_file_argument(const FileArgument& argument, std::optional<std::string>
                              copy_name.c_str());
                 std::exit(2);
             }
-            temp_file_name = copy.path;
+            take_stdin_copy_path(copy.path);
         }
-        path = *temp_file_name;
-        name = app_resources.filename ? app_resources.filename : "";
+        take_file(side, *session().stdin_copy_path, app_resources.filename ? app_resources.filename : "");
         return true;
     }
     if (!check_input_file(toplevel, argument.word)) return false;
-    path = argument.word;
-    name = argument.word;
+    take_file(side, argument.word, argument.word);
     return true;
 }
 
@@ -284,14 +282,13 @@ void handle_arguments(int argc, char** argv) {
                      progname.c_str());
         std::exit(2);
     }
-    if (!take_file_argument(files[0], left_path, left_name) ||
-        !take_file_argument(files[1], right_path, right_name)) {
+    if (!take_file_argument(files[0], LEFT) || !take_file_argument(files[1], RIGHT)) {
         start_without_files(KeepPaths::yes);
         return;
     }
     load_first_pair();
     // -quit: the same files end the program before any window shows.
-    if (current_diff->status == 0 && app_resources.quit_if_same) std::exit(exit_status());
+    if (session().diff->status == 0 && app_resources.quit_if_same) std::exit(exit_status());
 }
 
 // Lets an installation under any prefix find its defaults file: the folder

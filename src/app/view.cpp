@@ -53,7 +53,7 @@ void fit_horizontal_bar(int width) {
 // value inside its range.
 void fit_vertical_bar(int rows) {
     Widget bar = main_widgets().sb;
-    int total = current_diff->nrows;
+    int total = session().diff->nrows;
     if (total <= rows) {
         int all = std::max(1, total);
         XtVaSetValues(bar, XmNmaximum, all, XmNvalue, 0, XmNsliderSize, all, XmNpageIncrement, all, nullptr);
@@ -70,7 +70,7 @@ void fit_vertical_bar(int rows) {
 
 void pane_resized(Widget pane, XtPointer, XtPointer) {
     if (!copy_gc) measure_font(pane);
-    if (!current_diff) return;
+    if (!session().diff) return;
     int width, height;
     pane_size(pane, width, height);
 
@@ -115,12 +115,12 @@ void fit_file_label(Widget label) {
 
 void view_show_comparison() {
     view = View{};
-    view.first_block = current_diff ? current_diff->first : nullptr;
+    view.first_block = session().diff ? session().diff->first : nullptr;
     prev_view = view;
     // Before the main window is built there is only the position to set.
     if (!main_widgets().left_text) return;
     const DiffInfo empty;
-    const DiffInfo& diff = current_diff ? *current_diff : empty;
+    const DiffInfo& diff = session().diff ? *session().diff : empty;
 
     XtVaSetValues(main_widgets().sbl, XmNmaximum, std::max(1, diff.llines), XmNpageIncrement, 1, XmNvalue, 0,
                   nullptr);
@@ -132,7 +132,7 @@ void view_show_comparison() {
     // Made here rather than by the toolkit's converter: each converted value
     // would stay registered with the label until it is destroyed, so every
     // reload would leave a little more behind.
-    for (auto [label, name] : {std::pair{main_widgets().fnamel, &left_name}, std::pair{main_widgets().fnamer, &right_name}}) {
+    for (auto [label, name] : {std::pair{main_widgets().fnamel, &session().name[LEFT]}, std::pair{main_widgets().fnamer, &session().name[RIGHT]}}) {
         XmString text = XmStringCreateLocalized(const_cast<char*>(name->c_str()));
         XtVaSetValues(label, XmNlabelString, text, nullptr);
         XmStringFree(text);

@@ -170,7 +170,7 @@ const XCharStruct& font_glyph(unsigned char c) {
 }
 
 void measure_longest_width() {
-    const char* longest = current_diff && current_diff->longline ? current_diff->longline : "";
+    const char* longest = session().diff && session().diff->longline ? session().diff->longline : "";
     const size_t length = std::strlen(longest);
     longest_width = text_by_characters()
                         ? static_cast<int>(std::min<long long>(characters_width(longest, length), INT_MAX))

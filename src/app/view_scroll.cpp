@@ -36,9 +36,9 @@ Block* search_backward(Block* from, int row) {
 }  // namespace
 
 Block* block_at_row(int row) {
-    if (!current_diff || !current_diff->first || row < 0 || row >= current_diff->nrows)
+    if (!session().diff || !session().diff->first || row < 0 || row >= session().diff->nrows)
         return nullptr;
-    Block* from = view.first_block ? view.first_block : current_diff->first;
+    Block* from = view.first_block ? view.first_block : session().diff->first;
     return row >= from->firstrow ? search_forward(from, row) : search_backward(from, row);
 }
 
@@ -169,13 +169,13 @@ void move_view(int reason, int value) {
         view.first_block = search_backward(b, value);
         break;
     case XmCR_TO_TOP:
-        view.first_block = current_diff->first;
+        view.first_block = session().diff->first;
         view.top_row = 0;
         view.block_offset = 0;
         return;
     case XmCR_TO_BOTTOM:
         view.top_row = value;
-        view.first_block = search_backward(current_diff->last, value);
+        view.first_block = search_backward(session().diff->last, value);
         break;
     default:
         PARLOX_ASSERT(!"unexpected move reason");
@@ -190,7 +190,7 @@ void sync_side_positions() {
         return;
     }
     const Chunk* chunks[2] = {&b->left, &b->right};
-    const int counts[2] = {current_diff->llines, current_diff->rlines};
+    const int counts[2] = {session().diff->llines, session().diff->rlines};
     const Widget bars[2] = {main_widgets().sbl, main_widgets().sbr};
     for (int side : {LEFT, RIGHT}) {
         const Chunk& c = *chunks[side];

@@ -6,9 +6,8 @@
 #include "main_window.h"
 #include "resources.h"
 #include "session.h"
-#include "error_dialog.h"
 #include "open_dialogs.h"
-#include "save_dialog.h"
+#include "save_policy.h"
 #include "about.h"
 #include "inline_marks.h"
 #include "legend.h"
@@ -142,14 +141,7 @@ void file_menu_cb(Widget widget, XtPointer item, XtPointer) {
         open_right_dialog(toplevel, dialog_path_or_null(session().path[RIGHT]));
         break;
     case FileItem::save:
-        if (all_chosen() && merging_into_output_file()) {
-            save_into_output_file(toplevel, session().diff ? session().diff->first : nullptr);
-        } else if (all_chosen()) {
-            busy_cursor_on(toplevel);
-            save_dialog(toplevel, dialog_path_or_null(session().path[LEFT]));
-        } else {
-            error_dialog(toplevel, "Save Error", "Save", "there are unselected text blocks");
-        }
+        save_chosen_text(toplevel);
         break;
     case FileItem::exit:
         quit_cb(widget, nullptr, nullptr);

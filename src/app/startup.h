@@ -7,6 +7,3 @@
 // the first comparison, the main window, realised and ready for the main
 // loop. May end the process (usage, standard input copy, -quit).
 void start_up(int argc, char** argv);
-
-// True when a toolkit warning is one of those dropped outside debug mode.
-bool warning_is_filtered(const char* message);

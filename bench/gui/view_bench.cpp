@@ -77,15 +77,15 @@ BenchPair* lent_from = nullptr;
 }
 
 void lend_to_view(BenchPair& pair) {
-    if (lent_from) lent_from->owned.swap(current_diff);
-    pair.owned.swap(current_diff);
+    if (lent_from) swap_comparison(lent_from->owned);
+    swap_comparison(pair.owned);
     lent_from = &pair;
     comparison_changed();
     process_pending();
 }
 
 void return_to_placeholder() {
-    if (lent_from) lent_from->owned.swap(current_diff);
+    if (lent_from) swap_comparison(lent_from->owned);
     lent_from = nullptr;
     comparison_changed();
 }

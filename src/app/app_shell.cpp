@@ -2,7 +2,6 @@
 
 XtAppContext app_context;
 Widget toplevel;
-Pixmap icon_pixmap;
 
 void refresh_display() {
     if (toplevel && XtIsRealized(toplevel)) XmUpdateDisplay(toplevel);

@@ -6,7 +6,6 @@
 
 extern XtAppContext app_context;
 extern Widget toplevel;                 // parent of every window
-extern Pixmap icon_pixmap;
 
 // A string literal handed to Motif, which takes String (char*).
 inline String xt_text(const char* text) { return const_cast<String>(text); }

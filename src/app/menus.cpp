@@ -5,9 +5,8 @@
 #include "app_shell.h"
 #include "resources.h"
 #include "session.h"
-#include "error_dialog.h"
 #include "open_dialogs.h"
-#include "save_dialog.h"
+#include "save_policy.h"
 #include "about.h"
 #include "legend.h"
 #include "find_dialog.h"
@@ -85,8 +84,8 @@ MenuBarWidgets build_menu_bar(Widget mainw, const OptionActions& actions) {
         XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
         XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaSEPARATOR, XmVaPUSHBUTTON, nullptr, 0,
         nullptr, nullptr, nullptr);
-    menus_show_no_files = no_files;
-    if (no_files) {
+    menus_show_no_files = session().no_files;
+    if (session().no_files) {
         set_open_sensitive(false);
         set_save_sensitive(false);
     }
@@ -126,27 +125,20 @@ void file_menu_cb(Widget widget, XtPointer item, XtPointer) {
     case FileItem::open_both:
         set_open_all_sensitive(false);
         busy_cursor_on(toplevel);
-        open_both_dialog(toplevel, dialog_path_or_null(left_path), dialog_path_or_null(right_path));
+        open_both_dialog(toplevel, dialog_path_or_null(session().path[LEFT]), dialog_path_or_null(session().path[RIGHT]));
         break;
     case FileItem::open_left:
         set_open_all_sensitive(false);
         busy_cursor_on(toplevel);
-        open_left_dialog(toplevel, dialog_path_or_null(left_path));
+        open_left_dialog(toplevel, dialog_path_or_null(session().path[LEFT]));
         break;
     case FileItem::open_right:
         set_open_all_sensitive(false);
         busy_cursor_on(toplevel);
-        open_right_dialog(toplevel, dialog_path_or_null(right_path));
+        open_right_dialog(toplevel, dialog_path_or_null(session().path[RIGHT]));
         break;
     case FileItem::save:
-        if (all_chosen() && merging_into_output_file()) {
-            save_into_output_file(toplevel, current_diff ? current_diff->first : nullptr);
-        } else if (all_chosen()) {
-            busy_cursor_on(toplevel);
-            save_dialog(toplevel, dialog_path_or_null(left_path));
-        } else {
-            error_dialog(toplevel, "Save Error", "Save", "there are unselected text blocks");
-        }
+        save_chosen_text(toplevel);
         break;
     case FileItem::exit:
         quit_cb(widget, nullptr, nullptr);
@@ -207,19 +199,19 @@ void help_menu_cb(Widget, XtPointer item, XtPointer) {
 void menus_follow_comparison() {
     // A pair that failed leaves nothing to reload or save; the first pair
     // that loads gives both back.
-    if (no_files) {
+    if (session().no_files) {
         set_open_sensitive(false);
         set_save_sensitive(false);
     } else if (menus_show_no_files) {
         set_open_sensitive(true);
         set_save_sensitive(true);
     }
-    menus_show_no_files = no_files;
+    menus_show_no_files = session().no_files;
 }
 
 void set_open_sensitive(bool sensitive) {
     // Single-side reloads need a loaded pair.
-    if (sensitive && no_files) return;
+    if (sensitive && session().no_files) return;
     set_file_item_sensitive(FileItem::open_left, sensitive);
     set_file_item_sensitive(FileItem::open_right, sensitive);
 }

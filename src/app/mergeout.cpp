@@ -3,17 +3,15 @@
 
 #include "app_shell.h"
 #include "background_save.h"
+#include "merged_save.h"
 #include "resources.h"
 #include "session.h"
 #include "error_dialog.h"
 #include "merge.h"
 #include "x_util.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -41,26 +39,19 @@ void save_into_output_file(Widget parent, const Block* first) {
         error_dialog(parent, "Parlox Save Error", name, "the merged text is still going into it");
         return;
     }
-    // A file that exists but may not be written is refused, as the save
-    // dialog refuses it, rather than replaced behind its owner's back.
-    int error = access(name, W_OK) == 0 || errno == ENOENT ? 0 : errno;
-    if (error == 0) {
-        busy_cursor_on(parent);
-        StreamSave stream;
-        error = begin_save(name, first, stream);
-        if (error == 0 && stream.is_open()) {
-            // A pipe or a device takes the text as its reader reads it, while
-            // the window goes on; leaving before it took all of it is leaving
-            // unsaved.
-            save_in_background(std::move(stream), [parent, name](int result) {
-                busy_cursor_off(parent);
-                report(parent, name, result);
-            });
-            return;
-        }
-        busy_cursor_off(parent);
+    // Refused as the save dialog refuses it.
+    const SaveTarget target = check_save_target(name);
+    if (target.refusal != 0) {
+        report(parent, name, target.refusal);
+        return;
     }
-    report(parent, name, error);
+    busy_cursor_on(parent);
+    // Into a pipe or a device the text goes while the window goes on;
+    // leaving before it took all of it is leaving unsaved.
+    save_merged(name, first, [parent, name](int result) {
+        busy_cursor_off(parent);
+        report(parent, name, result);
+    });
 }
 
 void show_output_file_title() {
@@ -73,7 +64,7 @@ void show_output_file_title() {
 }
 
 int exit_status() {
-    const int status = current_diff ? current_diff->status : 2;
+    const int status = session().diff ? session().diff->status : 2;
     if (!merging_into_output_file()) return status;
     if (output_saved) return 0;
     return status == 2 ? 2 : 1;

@@ -3,6 +3,7 @@
 #include "save_dialog.h"
 
 #include "background_save.h"
+#include "merged_save.h"
 #include "error_dialog.h"
 #include "file_dialog.h"
 #include "merge.h"
@@ -10,11 +11,9 @@
 #include "session.h"
 #include "x_util.h"
 
-#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -49,8 +48,8 @@ void save_ok(Widget box, XtPointer, XtPointer call_data) {
     std::optional<std::string> name = text_of(cbs ? cbs->value : nullptr);
     if (!name) return;
 
-    int access_error = access(name->c_str(), W_OK) == 0 ? 0 : errno;
-    if (access_error == 0) {
+    const SaveTarget target = check_save_target(name->c_str());
+    if (target.exists) {
         std::string question = "Overwrite \"" + *name + "\"?";
         // The question runs its own event loop inside this callback; the save
         // dialog must outlive it, so a window-manager close of the dialog is
@@ -62,25 +61,21 @@ void save_ok(Widget box, XtPointer, XtPointer call_data) {
             XtPopdown(shell);
             return;
         }
-    } else if (access_error != ENOENT) {
-        error_dialog(box, "Parlox Save Error", name->c_str(), std::strerror(access_error));
+    } else if (target.refusal != 0) {
+        error_dialog(box, "Parlox Save Error", name->c_str(), std::strerror(target.refusal));
         return;
     }
 
     busy_cursor_on(shell);
-    StreamSave stream;
-    int result = begin_save(name->c_str(), current_diff ? current_diff->first : nullptr, stream);
-    if (result == 0 && stream.is_open()) {
-        // A pipe or a device takes the text as its reader reads it. The
-        // window goes on meanwhile; Cancel drops the save.
-        writing_into(shell, box, true);
-        save_in_background(std::move(stream), [shell, box, name = *name](int error) {
-            writing_into(shell, box, false);
+    // A pipe or a device takes the text as its reader reads it. The window
+    // goes on meanwhile; Cancel drops the save.
+    const bool in_background = save_merged(
+        name->c_str(), session().diff ? session().diff->first : nullptr, [shell, box, name = *name](int error) {
+            // An ordinary file was written at once: OK never waited for it.
+            if (shell_writing == shell) writing_into(shell, box, false);
             show_result(shell, box, name, error);
         });
-        return;
-    }
-    show_result(shell, box, *name, result);
+    if (in_background) writing_into(shell, box, true);
 }
 
 // While the text goes into a pipe or device, OK waits for the end of it.

@@ -12,13 +12,9 @@
 #include <utility>
 #include <vector>
 
-std::unique_ptr<DiffInfo> current_diff;
-bool no_files;
-std::optional<std::string> left_path, right_path;
-std::string left_name, right_name;
-std::optional<std::string> temp_file_name;
-
 namespace {
+
+Session the_session;
 
 enum class Reloaded { both, left, right };
 
@@ -28,48 +24,83 @@ std::vector<std::function<void()>> listeners;
 // a load must never start inside another one.
 bool building = false;
 
-std::unique_ptr<DiffInfo> build_comparison() {
+// Forgets the files: nothing is shown or can be saved until a pair is opened.
+void enter_no_files_state(KeepPaths keep) {
+    the_session.no_files = true;
+    if (keep == KeepPaths::no) {
+        the_session.path[LEFT].reset();
+        the_session.path[RIGHT].reset();
+    }
+    the_session.name[LEFT] = "(no file)";
+    the_session.name[RIGHT] = "(no file)";
+}
+
+// When a load runs. Before the main window exists the program only watches
+// the X connection while diff runs, and nothing shows the comparison yet;
+// after, the user may leave meanwhile, and what shows it follows.
+enum class Moment { start_up, window_shows };
+
+// The one build of every comparison: the session's paths, the diff command,
+// its arguments and the text encoding from the resources, and the X
+// connection's descriptor, whose input is answered at once while diff runs.
+std::unique_ptr<DiffInfo> build_comparison(Moment moment) {
     // A side without a file cannot be compared; the menus keep single-side
     // reloads away while no pair is loaded, so this is only a safeguard.
-    if (!left_path || !right_path) return placeholder_diff_info();
+    if (!the_session.path[LEFT] || !the_session.path[RIGHT]) return placeholder_diff_info();
+    Display* display = XtDisplay(toplevel);
+    const std::string& left = *the_session.path[LEFT];
+    const std::string& right = *the_session.path[RIGHT];
+    auto build = [&](auto& answering) {
+        return build_diff_info(app_resources.diff_command, app_resources.diff_args, left.c_str(), right.c_str(),
+                               refresh_display, [&answering] { answering.answer(); },
+                               BuildOptions{app_resources.utf8 != False, ConnectionNumber(display)});
+    };
     building = true;
     std::unique_ptr<DiffInfo> fresh;
-    {
+    if (moment == Moment::start_up) {
+        // No window shows yet, but the server may go away while diff runs.
+        WatchingConnection watching(display);
+        fresh = build(watching);
+    } else {
         AnsweringDuringBuild answering;
-        fresh = build_diff_info(app_resources.diff_command, app_resources.diff_args, left_path->c_str(), right_path->c_str(),
-                                refresh_display, [&answering] { answering.answer(); },
-                                BuildOptions{app_resources.utf8 != False, ConnectionNumber(XtDisplay(toplevel))});
+        fresh = build(answering);
     }
     building = false;
     return fresh;
 }
 
-void replace_comparison(Reloaded which) {
-    busy_cursor_on(toplevel);
+// The road of every load, the first one at start-up included.
+void replace_comparison(Reloaded which, Moment moment) {
+    const bool window_shows = moment == Moment::window_shows;
+    if (window_shows) busy_cursor_on(toplevel);
     // The new comparison is complete before the old one goes.
-    current_diff = build_comparison();
+    the_session.diff = build_comparison(moment);
 
     // Anything but "same" or "different" leaves nothing to show or save.
-    if (current_diff->status != 0 && current_diff->status != 1)
-        enter_no_files_state();
+    if (the_session.diff->status != 0 && the_session.diff->status != 1)
+        enter_no_files_state(KeepPaths::no);
     else if (which == Reloaded::both)
-        no_files = false;
+        the_session.no_files = false;
 
-    comparison_changed();
-    busy_cursor_off(toplevel);
-    report_diff_errors(current_diff.get());
+    if (window_shows) {
+        comparison_changed();
+        busy_cursor_off(toplevel);
+    }
+    // At start-up the dialog waits for the main window.
+    report_diff_errors(the_session.diff.get());
 }
 
 }  // namespace
 
-void enter_no_files_state(KeepPaths keep) {
-    no_files = true;
-    if (keep == KeepPaths::no) {
-        left_path.reset();
-        right_path.reset();
-    }
-    left_name = "(no file)";
-    right_name = "(no file)";
+const Session& session() { return the_session; }
+
+void take_file(Side side, std::string path, std::string name) {
+    the_session.path[side] = std::move(path);
+    the_session.name[side] = std::move(name);
+}
+
+void take_stdin_copy_path(std::string path) {
+    the_session.stdin_copy_path = std::move(path);
 }
 
 void on_comparison_changed(std::function<void()> listener) {
@@ -80,28 +111,41 @@ void comparison_changed() {
     for (const std::function<void()>& listener : listeners) listener();
 }
 
+void start_without_files(KeepPaths keep) {
+    the_session.diff = placeholder_diff_info();
+    enter_no_files_state(keep);
+}
+
+void swap_comparison(std::unique_ptr<DiffInfo>& other) {
+    the_session.diff.swap(other);
+}
+
+void load_first_pair() {
+    replace_comparison(Reloaded::both, Moment::start_up);
+}
+
 void load_both_files(const char* new_left_path, const char* new_left_name,
                      const char* new_right_path, const char* new_right_name) {
     if (building) return;
-    left_path = new_left_path;
-    left_name = new_left_name;
-    right_path = new_right_path;
-    right_name = new_right_name;
-    replace_comparison(Reloaded::both);
+    the_session.path[LEFT] = new_left_path;
+    the_session.name[LEFT] = new_left_name;
+    the_session.path[RIGHT] = new_right_path;
+    the_session.name[RIGHT] = new_right_name;
+    replace_comparison(Reloaded::both, Moment::window_shows);
 }
 
 void load_left_file(const char* path, const char* name) {
     if (building) return;
-    left_path = path;
-    left_name = name;
-    replace_comparison(Reloaded::left);
+    the_session.path[LEFT] = path;
+    the_session.name[LEFT] = name;
+    replace_comparison(Reloaded::left, Moment::window_shows);
 }
 
 void load_right_file(const char* path, const char* name) {
     if (building) return;
-    right_path = path;
-    right_name = name;
-    replace_comparison(Reloaded::right);
+    the_session.path[RIGHT] = path;
+    the_session.name[RIGHT] = name;
+    replace_comparison(Reloaded::right, Moment::window_shows);
 }
 
 void report_diff_errors(const DiffInfo* info) {

@@ -8,9 +8,6 @@
 // loop. May end the process (usage, standard input copy, -quit).
 void start_up(int argc, char** argv);
 
-// True when a toolkit warning is one of those dropped outside debug mode.
-bool warning_is_filtered(const char* message);
-
 class ComparisonView;
 // The view of the main window, which start-up makes and wires; the tests
 // and benchmarks look at it, no module of the program reaches for it.

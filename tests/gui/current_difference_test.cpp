@@ -31,12 +31,12 @@ void start() {
 void load_fixture() {
     load_stretches({same(3), change(2, 1), same(20), left_only(3), same(30), change(1, 3),
                     same(40), right_only(2), same(3), change(1, 1), same(6)});
-    ASSERT_EQ(current_diff->nrows, 113);
+    ASSERT_EQ(session().diff->nrows, 113);
     ASSERT_EQ(last_top_row(), 74) << "the default window shows 39 rows";
 }
 
 Block* difference_at(int row) {
-    for (Block* b = current_diff->first; b; b = b->next)
+    for (Block* b = session().diff->first; b; b = b->next)
         if (b->firstrow == row && b->left.kind != SAME) return b;
     return nullptr;
 }
@@ -69,7 +69,7 @@ void expect_frame_of(const Block* b) {
 int bar_middle(const Block* b, Side side) {
     const Widget bar = side == LEFT ? main_widgets().sbl : main_widgets().sbr;
     const long long height = harness::height_of(bar);
-    const long long lines = side == LEFT ? current_diff->llines : current_diff->rlines;
+    const long long lines = side == LEFT ? session().diff->llines : session().diff->rlines;
     const Chunk& chunk = side == LEFT ? b->left : b->right;
     const long long top = height * chunk.firstline / lines;
     const long long end = height * (chunk.firstline + chunk.nlines) / lines;
@@ -266,7 +266,7 @@ TEST(CurrentDifference, TheHereItemsChooseItFromTheKeyboard) {
             EXPECT_EQ(row_colour(pane, 58), expected) << "pane of side " << side;
             EXPECT_EQ(bar_colour(c, side), expected) << "strip of side " << side;
         }
-        for (Block* b = current_diff->first; b; b = b->next) {
+        for (Block* b = session().diff->first; b; b = b->next) {
             if (b == c) continue;
             EXPECT_EQ(b->selected, NEITHER) << "row " << b->firstrow;
         }
@@ -321,7 +321,7 @@ TEST(CurrentDifference, TheHereItemsNeverChooseADifferenceOffScreen) {
             item.act();
             harness::settle();
             EXPECT_EQ(b->selected, RIGHT) << "no choice made out of sight";
-            for (const Block* other = current_diff->first; other; other = other->next) {
+            for (const Block* other = session().diff->first; other; other = other->next) {
                 if (other == b) continue;
                 EXPECT_EQ(other->selected, NEITHER) << "row " << other->firstrow;
             }

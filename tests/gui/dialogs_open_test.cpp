@@ -103,7 +103,7 @@ struct Files {
 
 TEST(OpenBoth, WithNoFilesCancelAndWindowCloseRestoreOnlyTheOpenBothItem) {
     start_once();
-    ASSERT_TRUE(no_files);
+    ASSERT_TRUE(session().no_files);
     ASSERT_NE(main_widgets().file_menu, nullptr);
     Files f;
     ASSERT_EQ(open_items(), "+--");
@@ -150,7 +150,7 @@ TEST(OpenBoth, WithNoFilesCancelAndWindowCloseRestoreOnlyTheOpenBothItem) {
     ASSERT_NE(shell, nullptr);
     choose(box_in(shell, "files2"), f.b);
     EXPECT_EQ(two_box_shell(), shell) << "the left choice of the cancelled dialog is gone";
-    EXPECT_TRUE(no_files);
+    EXPECT_TRUE(session().no_files);
 
     // The window manager's close does the same as Cancel.
     dialogs::wm_close(shell);
@@ -164,7 +164,7 @@ TEST(OpenBoth, WithNoFilesCancelAndWindowCloseRestoreOnlyTheOpenBothItem) {
     choose(box_in(shell, "files1"), f.a);
     EXPECT_EQ(two_box_shell(), shell) << "the right choice of the closed dialog is gone";
     cancel(box_in(shell, "files1"));
-    EXPECT_TRUE(no_files);
+    EXPECT_TRUE(session().no_files);
     EXPECT_EQ(open_items(), "+--");
 }
 
@@ -178,7 +178,7 @@ TEST(OpenBoth, LoadsOnlyWhenBothSidesAreChosenAndKeepsValidChoices) {
 
     choose(files1, f.a);
     EXPECT_EQ(two_box_shell(), shell);
-    EXPECT_TRUE(no_files) << "one side alone loads nothing";
+    EXPECT_TRUE(session().no_files) << "one side alone loads nothing";
     // Choosing the left side again keeps only the second choice.
     choose(files1, f.c);
     EXPECT_EQ(two_box_shell(), shell);
@@ -192,16 +192,16 @@ TEST(OpenBoth, LoadsOnlyWhenBothSidesAreChosenAndKeepsValidChoices) {
     // A refused left choice keeps the earlier valid left choice.
     choose(files1, f.missing);
     EXPECT_EQ(refusal_over(files1), f.missing + ": No such file or directory");
-    EXPECT_TRUE(no_files);
+    EXPECT_TRUE(session().no_files);
 
     choose(files2, f.b);
     EXPECT_EQ(two_box_shell(), nullptr);
-    EXPECT_FALSE(no_files);
-    ASSERT_TRUE(left_path && right_path);
-    EXPECT_EQ(*left_path, f.c);
-    EXPECT_EQ(*right_path, f.b);
-    EXPECT_EQ(left_name, f.c);
-    EXPECT_EQ(right_name, f.b);
+    EXPECT_FALSE(session().no_files);
+    ASSERT_TRUE(session().path[LEFT] && session().path[RIGHT]);
+    EXPECT_EQ(*session().path[LEFT], f.c);
+    EXPECT_EQ(*session().path[RIGHT], f.b);
+    EXPECT_EQ(session().name[LEFT], f.c);
+    EXPECT_EQ(session().name[RIGHT], f.b);
     EXPECT_EQ(open_items(), "+++");
 }
 
@@ -240,9 +240,9 @@ TEST(OpenBoth, BoxesStartInTheDirectoriesOfTheCurrentFiles) {
 TEST(OpenOne, ReplacesOneSideAndStaysUpAfterARefusal) {
     start_once();
     Files f;
-    if (no_files) load_both_files(f.a.c_str(), f.a.c_str(), f.b.c_str(), f.b.c_str());
-    ASSERT_FALSE(no_files);
-    const std::string right_before = *right_path;
+    if (session().no_files) load_both_files(f.a.c_str(), f.a.c_str(), f.b.c_str(), f.b.c_str());
+    ASSERT_FALSE(session().no_files);
+    const std::string right_before = *session().path[RIGHT];
     ASSERT_EQ(open_items(), "+++");
 
     choose_menu_item(OPEN_LEFT);
@@ -256,7 +256,7 @@ TEST(OpenOne, ReplacesOneSideAndStaysUpAfterARefusal) {
     unsigned char style = 0xff;
     XtVaGetValues(box, XmNdialogStyle, &style, nullptr);
     EXPECT_EQ(style, XmDIALOG_MODELESS);
-    EXPECT_EQ(directory_of_box(box), left_path->substr(0, left_path->rfind('/')));
+    EXPECT_EQ(directory_of_box(box), session().path[LEFT]->substr(0, session().path[LEFT]->rfind('/')));
 
     choose(box, f.missing);
     EXPECT_EQ(refusal_over(box), f.missing + ": No such file or directory");
@@ -266,9 +266,9 @@ TEST(OpenOne, ReplacesOneSideAndStaysUpAfterARefusal) {
     choose(box, f.c);
     EXPECT_EQ(dialogs::shown_named("openfile"), nullptr);
     EXPECT_TRUE(dialogs::all_named("openfile").empty()) << "the dialog is not kept";
-    EXPECT_EQ(*left_path, f.c);
-    EXPECT_EQ(left_name, f.c);
-    EXPECT_EQ(*right_path, right_before);
+    EXPECT_EQ(*session().path[LEFT], f.c);
+    EXPECT_EQ(session().name[LEFT], f.c);
+    EXPECT_EQ(*session().path[RIGHT], right_before);
     EXPECT_EQ(open_items(), "+++");
 
     choose_menu_item(OPEN_RIGHT);
@@ -279,17 +279,17 @@ TEST(OpenOne, ReplacesOneSideAndStaysUpAfterARefusal) {
               "Right Selection");
     choose(box, f.a);
     EXPECT_EQ(dialogs::shown_named("openfile"), nullptr);
-    EXPECT_EQ(*left_path, f.c);
-    EXPECT_EQ(*right_path, f.a);
-    EXPECT_EQ(right_name, f.a);
+    EXPECT_EQ(*session().path[LEFT], f.c);
+    EXPECT_EQ(*session().path[RIGHT], f.a);
+    EXPECT_EQ(session().name[RIGHT], f.a);
 }
 
 TEST(OpenOne, CancelAndWindowCloseChangeNothing) {
     start_once();
     Files f;
-    if (no_files) load_both_files(f.a.c_str(), f.a.c_str(), f.b.c_str(), f.b.c_str());
-    ASSERT_FALSE(no_files);
-    const std::string left_before = *left_path, right_before = *right_path;
+    if (session().no_files) load_both_files(f.a.c_str(), f.a.c_str(), f.b.c_str(), f.b.c_str());
+    ASSERT_FALSE(session().no_files);
+    const std::string left_before = *session().path[LEFT], right_before = *session().path[RIGHT];
     struct Case {
         const char* what;
         FileEntry item;
@@ -313,7 +313,7 @@ TEST(OpenOne, CancelAndWindowCloseChangeNothing) {
         }
         EXPECT_TRUE(dialogs::all_named("openfile").empty()) << c.what;
         EXPECT_EQ(open_items(), "+++") << c.what;
-        EXPECT_EQ(*left_path, left_before) << c.what;
-        EXPECT_EQ(*right_path, right_before) << c.what;
+        EXPECT_EQ(*session().path[LEFT], left_before) << c.what;
+        EXPECT_EQ(*session().path[RIGHT], right_before) << c.what;
     }
 }

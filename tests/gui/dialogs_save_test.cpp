@@ -34,8 +34,8 @@ void start_once() {
     std::string left = harness::write_file("left.txt", left_text);
     std::string right = harness::write_file("right.txt", right_text);
     harness::start_parlox({left, right});
-    ASSERT_FALSE(no_files);
-    for (Block* b = current_diff->first; b; b = b->next)
+    ASSERT_FALSE(session().no_files);
+    for (Block* b = session().diff->first; b; b = b->next)
         if (b->left.kind != SAME) b->selected = LEFT;
 }
 
@@ -74,7 +74,7 @@ std::unique_ptr<DialogWatch> answer_question(const char* title, Reply reply, Ask
 // Opens the save dialog as the File menu does and returns its box.
 Widget open_save_dialog() {
     busy_cursor_on(toplevel);
-    save_dialog(toplevel, path_or_null(left_path));
+    save_dialog(toplevel, path_or_null(session().path[LEFT]));
     harness::settle();
     return dialogs::shown_named("savefile");
 }
@@ -198,7 +198,7 @@ TEST(Save, DialogStartsInTheLeftFilesDirectoryAndCancelWritesNothing) {
     EXPECT_FALSE(XtIsSensitive(help));
     std::string dir = dialogs::joined(dialogs::resource_lines(box, XmNdirectory));
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    EXPECT_EQ(dir, left_path->substr(0, left_path->rfind('/')));
+    EXPECT_EQ(dir, session().path[LEFT]->substr(0, session().path[LEFT]->rfind('/')));
 
     std::string target = public_path("cancelled.txt");
     XmTextSetString(XmFileSelectionBoxGetChild(box, XmDIALOG_TEXT),
@@ -434,7 +434,7 @@ TEST(BackgroundSave, FinishesOrFailsFromTheEventLoop) {
             fifo.fill();
         }
         StreamSave stream;
-        ASSERT_EQ(begin_save(takes ? "/dev/null" : fifo.path.c_str(), current_diff->first, stream), 0);
+        ASSERT_EQ(begin_save(takes ? "/dev/null" : fifo.path.c_str(), session().diff->first, stream), 0);
         ASSERT_TRUE(stream.is_open());
         int result = -1;
         auto start = std::chrono::steady_clock::now();

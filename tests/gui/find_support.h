@@ -44,7 +44,7 @@ inline Widget pane_of(Side side) {
 
 // The row's text as the pane draws it.
 inline const char* row_text(int row, Side side, int& length) {
-    for (Block* b = current_diff->first; b; b = b->next) {
+    for (Block* b = session().diff->first; b; b = b->next) {
         if (row >= b->firstrow + b->nrows) continue;
         const Chunk& mine = side == LEFT ? b->left : b->right;
         const Chunk& text = text_chunk(mine, side == LEFT ? b->right : b->left);

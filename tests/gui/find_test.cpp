@@ -136,7 +136,7 @@ protected:
     }
     void SetUp() override {
         harness::load_pair(fixture(false), fixture(true));
-        ASSERT_EQ(current_diff->nrows, 121);
+        ASSERT_EQ(session().diff->nrows, 121);
         ASSERT_FALSE(marked_match());
     }
     // Opens the dialog from the View menu's item, and puts it right of the
@@ -254,7 +254,7 @@ TEST_F(Find, ButtonsFindForwardsBackwardsWithAndWithoutCaseAndSaySo) {
         EXPECT_EQ(main_view().position().top_row, std::min(c.row - context, last_top_row()))
             << "linesOfContext rows above the match, as far as the view goes";
         EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNvalue), main_view().position().top_row);
-        for (const Block* b = current_diff->first; b; b = b->next)
+        for (const Block* b = session().diff->first; b; b = b->next)
             if (b->firstrow <= c.row && c.row < b->firstrow + b->nrows && b->left.kind != SAME)
                 expected_current = b;
         if (expected_current) {

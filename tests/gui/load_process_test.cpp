@@ -40,8 +40,8 @@ void start_once() {
 void load_good_pair() {
     app_resources.diff_command = const_cast<String>(original_diff);
     harness::load_pair("a\nb\n", "a\nc\n");
-    ASSERT_FALSE(no_files);
-    ASSERT_EQ(current_diff->status, 1);
+    ASSERT_FALSE(session().no_files);
+    ASSERT_EQ(session().diff->status, 1);
     ASSERT_TRUE(sensitive(main_widgets().file_menu, "button_3"));
 }
 
@@ -65,14 +65,14 @@ TEST(ReloadTrouble, AnyEndOfDiffButSameOrDifferentLoadsNothing) {
         std::string right = harness::write_file("right.txt", "a\nc\n");
         load_both_files(left.c_str(), left.c_str(), right.c_str(), right.c_str());
         harness::settle();
-        EXPECT_EQ(current_diff->status, 2);
-        EXPECT_TRUE(no_files);
-        EXPECT_EQ(left_name, "(no file)");
-        EXPECT_EQ(current_diff->nrows, 1) << "the placeholder";
+        EXPECT_EQ(session().diff->status, 2);
+        EXPECT_TRUE(session().no_files);
+        EXPECT_EQ(session().name[LEFT], "(no file)");
+        EXPECT_EQ(session().diff->nrows, 1) << "the placeholder";
         EXPECT_FALSE(sensitive(main_widgets().file_menu, "button_3")) << "nothing to save";
         EXPECT_FALSE(sensitive(main_widgets().file_menu, "button_1"));
-        ASSERT_FALSE(current_diff->errors.empty());
-        EXPECT_EQ(current_diff->errors.back(), c.last_report_line);
+        ASSERT_FALSE(session().diff->errors.empty());
+        EXPECT_EQ(session().diff->errors.back(), c.last_report_line);
         Widget report = harness::find_dialog("Diff Errors");
         EXPECT_NE(report, nullptr);
         if (report) dialogs::click(XmMessageBoxGetChild(dialogs::dialog_box(report), XmDIALOG_OK_BUTTON));
@@ -105,7 +105,7 @@ TEST(ReloadTrouble, ComplaintsAreShownWholeWithTheirControlCharactersVisible) {
         std::string right = harness::write_file("right.txt", "a\nc\n");
         load_both_files(left.c_str(), left.c_str(), right.c_str(), right.c_str());
         harness::settle();
-        EXPECT_EQ(current_diff->status, 2);
+        EXPECT_EQ(session().diff->status, 2);
         Widget report = harness::find_dialog("Diff Errors");
         ASSERT_NE(report, nullptr);
         Widget box = dialogs::dialog_box(report);
@@ -145,7 +145,7 @@ void second_look(XtPointer data, XtIntervalId*) {
 void first_look(XtPointer data, XtIntervalId*) {
     auto* during = static_cast<DuringBuild*>(data);
     during->looked = true;
-    during->replaced = current_diff.get();
+    during->replaced = session().diff.get();
     during->menus_held = !sensitive(main_widgets().menubar, "button_1") && !sensitive(main_widgets().menubar, "button_2") &&
                          !sensitive(main_widgets().menubar, "button_3") && !sensitive(main_widgets().menubar, "button_4") &&
                          !sensitive(main_widgets().file_menu, "button_0") &&
@@ -154,8 +154,8 @@ void first_look(XtPointer data, XtIntervalId*) {
     // A load started now would replace the comparison under the running one.
     load_both_files(during->other_left.c_str(), during->other_left.c_str(),
                     during->other_right.c_str(), during->other_right.c_str());
-    during->load_refused = current_diff.get() == during->replaced && left_path &&
-                           *left_path != during->other_left;
+    during->load_refused = session().diff.get() == during->replaced && session().path[LEFT] &&
+                           *session().path[LEFT] != during->other_left;
     // A click on the change in the left pane, as a user's.
     Display* display = XtDisplay(toplevel);
     Window child;
@@ -196,17 +196,17 @@ TEST(ReloadTrouble, WhileTheDiffRunsOnlyLeavingAnswers) {
     EXPECT_TRUE(during.clicked);
     EXPECT_TRUE(during.choice_dropped) << "input to the panes is dropped";
     // Afterwards: the comparison asked for, and the menus as a loaded pair has them.
-    EXPECT_EQ(*left_path, left);
-    EXPECT_EQ(current_diff->status, 1);
-    EXPECT_EQ(current_diff->nrows, 3);
+    EXPECT_EQ(*session().path[LEFT], left);
+    EXPECT_EQ(session().diff->status, 1);
+    EXPECT_EQ(session().diff->nrows, 3);
     for (const char* cascade : {"button_1", "button_2", "button_3", "button_4"})
         EXPECT_TRUE(sensitive(main_widgets().menubar, cascade)) << cascade;
     for (const char* item : {"button_0", "button_1", "button_2", "button_3", "button_4"})
         EXPECT_TRUE(sensitive(main_widgets().file_menu, item)) << item;
     // The same click, now that no diff runs, chooses the change.
     harness::click(main_widgets().left_text, 20, main_view().line_height() + main_view().line_height() / 2);
-    ASSERT_NE(current_diff->first->next, nullptr);
-    EXPECT_EQ(current_diff->first->next->selected, LEFT);
+    ASSERT_NE(session().diff->first->next, nullptr);
+    EXPECT_EQ(session().diff->first->next->selected, LEFT);
     app_resources.diff_command = const_cast<String>(original_diff);
 }
 

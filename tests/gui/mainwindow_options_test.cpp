@@ -87,5 +87,5 @@ TEST(Options, SwitchingOnBringsBackStripBarAndDragging) {
         EXPECT_EQ(XtHasCallbacks(bar, XmNdragCallback), XtCallbackHasSome) << XtName(bar);
     // The panes still fit their sliders after the layout changed.
     EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNsliderSize),
-              std::min(current_diff->nrows, harness::height_of(main_widgets().right_text) / main_view().line_height()));
+              std::min(session().diff->nrows, harness::height_of(main_widgets().right_text) / main_view().line_height()));
 }

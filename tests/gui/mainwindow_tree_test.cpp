@@ -300,7 +300,7 @@ TEST(MainWindow, FileItemsFollowTheLoadedState) {
             s += XtIsSensitive(item(main_widgets().file_menu, name)) ? '1' : '0';
         return s;
     };
-    ASSERT_TRUE(no_files);
+    ASSERT_TRUE(session().no_files);
     EXPECT_EQ(states(), "10001");
     set_open_sensitive(true);
     EXPECT_EQ(states(), "10001");
@@ -310,7 +310,7 @@ TEST(MainWindow, FileItemsFollowTheLoadedState) {
     EXPECT_EQ(states(), "10001");
 
     harness::load_pair("a\n", "b\n");
-    ASSERT_FALSE(no_files);
+    ASSERT_FALSE(session().no_files);
     EXPECT_EQ(states(), "11111");
     set_open_all_sensitive(false);
     EXPECT_EQ(states(), "00011");
@@ -357,7 +357,7 @@ TEST(MainWindow, OptionsRearrangeTheWindow) {
         EXPECT_GE(geometry(pane).bottom(), pane_bottom_with_bar + 20);
     }
     EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNsliderSize),
-              std::min(current_diff->nrows, harness::height_of(main_widgets().right_text) / main_view().line_height()));
+              std::min(session().diff->nrows, harness::height_of(main_widgets().right_text) / main_view().line_height()));
     options_menu_cb(nullptr, reinterpret_cast<XtPointer>(1), nullptr);
     harness::settle();
     EXPECT_TRUE(XtIsManaged(main_widgets().sbh));
@@ -475,7 +475,7 @@ TEST(MainWindow, MenuItemsReachTheirOperations) {
     harness::settle();
 
     menu(select_menu_cb, 0);
-    for (Block* b = current_diff->first; b; b = b->next) {
+    for (Block* b = session().diff->first; b; b = b->next) {
         if (b->left.kind != SAME) {
             EXPECT_EQ(b->selected, LEFT);
         }
@@ -483,9 +483,9 @@ TEST(MainWindow, MenuItemsReachTheirOperations) {
     menu(view_menu_cb, 2);   // no unchosen difference left: nothing moves
     EXPECT_EQ(main_view().position().top_row, 20 - app_resources.lines_of_context);
     menu(select_menu_cb, 2);
-    for (Block* b = current_diff->first; b; b = b->next) EXPECT_EQ(b->selected, NEITHER);
+    for (Block* b = session().diff->first; b; b = b->next) EXPECT_EQ(b->selected, NEITHER);
     menu(select_menu_cb, 1);
-    for (Block* b = current_diff->first; b; b = b->next) {
+    for (Block* b = session().diff->first; b; b = b->next) {
         if (b->left.kind != SAME) {
             EXPECT_EQ(b->selected, RIGHT);
         }

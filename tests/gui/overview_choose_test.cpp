@@ -84,10 +84,10 @@ void expect_block_shown(int n) {
         EXPECT_EQ(row_colour(main_widgets().right_text, row), right) << "right pane, row " << row;
     }
     if (b->left.nlines > 0) {
-        EXPECT_EQ(segment_colour(main_widgets().sbl, b->left, current_diff->llines), left) << "left bar";
+        EXPECT_EQ(segment_colour(main_widgets().sbl, b->left, session().diff->llines), left) << "left bar";
     }
     if (b->right.nlines > 0) {
-        EXPECT_EQ(segment_colour(main_widgets().sbr, b->right, current_diff->rlines), right) << "right bar";
+        EXPECT_EQ(segment_colour(main_widgets().sbr, b->right, session().diff->rlines), right) << "right bar";
     }
 }
 

@@ -95,13 +95,13 @@ TEST_F(Navigation, JumpsLeaveTheContextRowsAboveTheDifference) {
         {"previous with a large context", 1000, 100, Jump::previous, {}, 0},
     };
     load_jump_fixture();
-    ASSERT_EQ(current_diff->nrows, 200);
+    ASSERT_EQ(session().diff->nrows, 200);
     ASSERT_LT(last_top_row(), 192) << "the window must be too short for the last rows";
     for (const JumpCase& c : cases) {
         SCOPED_TRACE(c.what);
         clear_choices();
         for (int row : c.chosen_rows)
-            for (Block* b = current_diff->first; b; b = b->next)
+            for (Block* b = session().diff->first; b; b = b->next)
                 if (b->firstrow == row && b->left.kind != SAME) b->selected = LEFT;
         put_top_row(resolve(c.from));
         ASSERT_EQ(main_view().position().top_row, resolve(c.from));
@@ -189,7 +189,7 @@ TEST_F(Navigation, SideBarsScrollToTheRowOfTheirLine) {
          171, 162, 165},
     };
     load_side_fixture();
-    ASSERT_EQ(current_diff->nrows, 210);
+    ASSERT_EQ(session().diff->nrows, 210);
     ASSERT_EQ(last_top_row(), 171) << "the default window shows 39 rows";
     for (const SideCase& c : cases) {
         SCOPED_TRACE(c.what);

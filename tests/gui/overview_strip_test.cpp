@@ -34,7 +34,7 @@ protected:
         ASSERT_EQ(harness::height_of(main_widgets().dam), strip_height);
     }
     void TearDown() override {
-        if (current_diff->llines != 100 || current_diff->rlines != 50) {
+        if (session().diff->llines != 100 || session().diff->rlines != 50) {
             load_stretches({same(5), change(95, 45)});
         }
         clear_choices();
@@ -293,7 +293,7 @@ TEST_F(Strip, EmptyFilesKeepEveryPartOfTheStripAtLeastOnePixel) {
         load_both_files(l.c_str(), l.c_str(), r.c_str(), r.c_str());
         harness::settle();
         if (c.left.empty() && c.right.empty()) {
-            ASSERT_EQ(current_diff->first, nullptr) << "a comparison without Blocks";
+            ASSERT_EQ(session().diff->first, nullptr) << "a comparison without Blocks";
         }
         EXPECT_EQ(harness::height_of(main_widgets().sbl), c.left_height);
         EXPECT_EQ(harness::height_of(main_widgets().sbr), c.right_height);
@@ -317,7 +317,7 @@ TEST_F(Strip, EmptyFilesKeepEveryPartOfTheStripAtLeastOnePixel) {
         EXPECT_EQ(all_chosen(), true) << "every difference (if any) has a side";
         clear_choices();
         bool any_difference = false;
-        for (Block* b = current_diff->first; b; b = b->next)
+        for (Block* b = session().diff->first; b; b = b->next)
             if (b->left.kind != SAME) any_difference = true;
         EXPECT_EQ(all_chosen(), !any_difference);
         harness::settle();

@@ -111,14 +111,14 @@ inline int shown_line(Widget field) {
 
 // The n-th Block of the comparison on display (0-based).
 inline Block* block(int n) {
-    Block* b = current_diff->first;
+    Block* b = session().diff->first;
     while (b && n-- > 0) b = b->next;
     return b;
 }
 
 inline std::vector<Side> choices() {
     std::vector<Side> all;
-    for (Block* b = current_diff->first; b; b = b->next) all.push_back(b->selected);
+    for (Block* b = session().diff->first; b; b = b->next) all.push_back(b->selected);
     return all;
 }
 

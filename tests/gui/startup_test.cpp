@@ -17,11 +17,11 @@ void start_once() {
 
 TEST(Startup, NoFilesShowsThePlaceholderWithSingleSideItemsOff) {
     start_once();
-    EXPECT_TRUE(no_files);
-    EXPECT_EQ(left_name, "(no file)");
-    EXPECT_EQ(right_name, "(no file)");
-    ASSERT_NE(current_diff, nullptr);
-    EXPECT_EQ(current_diff->status, 2);
+    EXPECT_TRUE(session().no_files);
+    EXPECT_EQ(session().name[LEFT], "(no file)");
+    EXPECT_EQ(session().name[RIGHT], "(no file)");
+    ASSERT_NE(session().diff, nullptr);
+    EXPECT_EQ(session().diff->status, 2);
     EXPECT_TRUE(XtIsRealized(toplevel));
     const bool expected[] = {true, false, false, false, true};
     for (int item = 0; item < 5; ++item) {

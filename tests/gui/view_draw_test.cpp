@@ -38,7 +38,7 @@ const RowLook rows[] = {
 void show_fixture() {
     view_test::ensure_started();
     harness::load_pair(left_text, right_text);
-    ASSERT_EQ(current_diff->nrows, 10);
+    ASSERT_EQ(session().diff->nrows, 10);
 }
 
 // Counts the pixels of a row band that are neither its background.
@@ -68,7 +68,7 @@ void expect_row(const Picture& picture, int row, const char* colour, bool text,
 }
 
 Block* block_holding_row(int row) {
-    for (Block* b = current_diff->first; b; b = b->next)
+    for (Block* b = session().diff->first; b; b = b->next)
         if (row >= b->firstrow && row < b->firstrow + b->nrows) return b;
     return nullptr;
 }
@@ -93,7 +93,7 @@ TEST(Draw, EveryKindInItsColoursInBothPanes) {
 
 TEST(Draw, TheRightPaneDrawsEqualLinesFromTheLeftChunk) {
     show_fixture();
-    Block* same = current_diff->first;
+    Block* same = session().diff->first;
     ASSERT_EQ(same->right.kind, SAME);
     ASSERT_FALSE(same->right.has_text());
     Picture left = harness::grab(main_widgets().left_text);

@@ -221,7 +221,7 @@ TEST(InlineMarks, OnceASideIsChosenOnlyThatSideKeepsItsMarks) {
     const int row_middle = main_view().line_height() + main_view().line_height() / 2;
 
     harness::click(main_widgets().left_text, 100, row_middle);
-    ASSERT_EQ(current_diff->first->next->selected, LEFT);
+    ASSERT_EQ(session().diff->first->next->selected, LEFT);
     EXPECT_EQ(check_pane(main_widgets().left_text, LEFT, c.marks), "");
     EXPECT_EQ(harness::pixel_at(main_widgets().left_text, 100, row_middle - main_view().line_height() / 2 + 1),
               select_bg)
@@ -231,12 +231,12 @@ TEST(InlineMarks, OnceASideIsChosenOnlyThatSideKeepsItsMarks) {
               colours.diff_bg);
 
     harness::click(main_widgets().right_text, 100, row_middle);
-    ASSERT_EQ(current_diff->first->next->selected, RIGHT);
+    ASSERT_EQ(session().diff->first->next->selected, RIGHT);
     EXPECT_EQ(check_pane(main_widgets().left_text, LEFT, {}), "");
     EXPECT_EQ(check_pane(main_widgets().right_text, RIGHT, c.marks), "");
 
     harness::click(main_widgets().right_text, 100, row_middle);
-    ASSERT_EQ(current_diff->first->next->selected, NEITHER);
+    ASSERT_EQ(session().diff->first->next->selected, NEITHER);
     EXPECT_EQ(check_both(c.marks), "") << "the choice cleared";
 }
 

@@ -91,7 +91,7 @@ TEST(Proportional, HorizontalScrollingIsInPixels) {
     start();
     std::vector<std::string> lines = varied_lines(120);
     harness::load_pair(joined(lines), joined(lines));
-    const char* longest = current_diff->longline;
+    const char* longest = session().diff->longline;
     int longest_pixels = XTextWidth(test_font(), longest, static_cast<int>(std::strlen(longest)));
     EXPECT_EQ(main_view().longest_width(), longest_pixels);
     EXPECT_EQ(harness::int_resource(main_widgets().sbh, XmNmaximum), longest_pixels);
@@ -108,7 +108,7 @@ TEST(Proportional, HorizontalScrollingIsInPixels) {
     harness::load_pair(joined(shorter), joined(shorter));
     EXPECT_EQ(main_view().position().h_offset, 0);
     EXPECT_EQ(harness::int_resource(main_widgets().sbh, XmNvalue), 0);
-    const char* now_longest = current_diff->longline;
+    const char* now_longest = session().diff->longline;
     int shorter_pixels =
         XTextWidth(test_font(), now_longest, static_cast<int>(std::strlen(now_longest)));
     EXPECT_LT(shorter_pixels, longest_pixels);
@@ -153,8 +153,8 @@ TEST(Proportional, EachKindDrawsItsTextInItsOwnForeground) {
     // Rows: 0 same, 1 changed, 2 same, 3 left only, 4 same, 5 right only, 6 same.
     harness::load_pair("equal\nold text\nmiddle\nonly left\nlater\nlast\n",
                          "equal\nnew text\nmiddle\nlater\nonly right\nlast\n");
-    ASSERT_EQ(current_diff->nrows, 7);
-    current_diff->first->next->selected = RIGHT;
+    ASSERT_EQ(session().diff->nrows, 7);
+    session().diff->first->next->selected = RIGHT;
     main_view().redraw_pane(main_widgets().left_text);
     main_view().redraw_pane(main_widgets().right_text);
     harness::settle();
@@ -191,7 +191,7 @@ TEST(Proportional, EachKindDrawsItsTextInItsOwnForeground) {
             }
         }
     }
-    current_diff->first->next->selected = NEITHER;
+    session().diff->first->next->selected = NEITHER;
 }
 
 TEST(Proportional, FarOutOnAVeryLongLineTheRowStillLooksRight) {

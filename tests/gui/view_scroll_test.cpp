@@ -207,7 +207,7 @@ TEST(Scroll, RowStepsCrossBlockBoundaries) {
     // Rows: SAME 0-2, DIFF 3-4 (1 left line, 2 right), SAME 5-7, then many more.
     std::string tail = harness::numbered_lines("tail", 200);
     harness::load_pair("a\nb\nc\nold\nd\ne\nf\n" + tail, "a\nb\nc\nnew\nnewer\nd\ne\nf\n" + tail);
-    Block* same = current_diff->first;
+    Block* same = session().diff->first;
     Block* change = same->next;
     ASSERT_EQ(change->left.kind, DIFF);
     move_bar(main_widgets().sb, 2);
@@ -239,7 +239,7 @@ TEST(Scroll, RowStepsCrossBlockBoundaries) {
     // The last page: one more row down changes nothing.
     view_test::scroll(main_widgets().left_text, "EndData", XK_End, ControlMask);
     int last = main_view().position().top_row;
-    EXPECT_EQ(last, current_diff->nrows - harness::int_resource(main_widgets().sb, XmNsliderSize));
+    EXPECT_EQ(last, session().diff->nrows - harness::int_resource(main_widgets().sb, XmNsliderSize));
     view_test::scroll(main_widgets().left_text, "Down", XK_Down);
     EXPECT_EQ(main_view().position().top_row, last);
     expect_view_consistent();
@@ -421,11 +421,11 @@ TEST(Scroll, ResizingFitsTheSlidersToThePane) {
     auto expect_sliders_fit = [] {
         int rows = harness::height_of(main_widgets().right_text) / main_view().line_height();
         int columns = harness::width_of(main_widgets().right_text) / main_view().font().char_width;
-        EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNsliderSize), std::min(rows, current_diff->nrows));
-        EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNpageIncrement), std::min(rows, current_diff->nrows));
-        EXPECT_EQ(harness::int_resource(main_widgets().sbh, XmNsliderSize), std::min(columns, current_diff->maxcols));
+        EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNsliderSize), std::min(rows, session().diff->nrows));
+        EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNpageIncrement), std::min(rows, session().diff->nrows));
+        EXPECT_EQ(harness::int_resource(main_widgets().sbh, XmNsliderSize), std::min(columns, session().diff->maxcols));
         EXPECT_EQ(harness::int_resource(main_widgets().sbh, XmNpageIncrement),
-                  std::min(columns, current_diff->maxcols));
+                  std::min(columns, session().diff->maxcols));
         expect_view_consistent();
     };
     resize(700, 500);
@@ -440,7 +440,7 @@ TEST(Scroll, ResizingFitsTheSlidersToThePane) {
     resize(900, 600);
     int rows_after = harness::height_of(main_widgets().right_text) / main_view().line_height();
     ASSERT_GT(rows_after, rows_before);
-    EXPECT_EQ(main_view().position().top_row, current_diff->nrows - rows_after);
+    EXPECT_EQ(main_view().position().top_row, session().diff->nrows - rows_after);
     expect_sliders_fit();
     expect_panes_match_full_redraw("after growing at the end");
 
@@ -451,8 +451,8 @@ TEST(Scroll, ResizingFitsTheSlidersToThePane) {
     harness::settle();
     ASSERT_EQ(main_view().position().top_row, 1);
     resize(900, 800);
-    EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNsliderSize), current_diff->nrows);
-    EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNmaximum), current_diff->nrows);
+    EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNsliderSize), session().diff->nrows);
+    EXPECT_EQ(harness::int_resource(main_widgets().sb, XmNmaximum), session().diff->nrows);
     EXPECT_EQ(main_view().position().top_row, 0);
     expect_view_consistent();
 }
@@ -460,7 +460,7 @@ TEST(Scroll, ResizingFitsTheSlidersToThePane) {
 TEST(Scroll, AnEmptyComparisonScrollsAndDrawsWithoutHarm) {
     view_test::ensure_started();
     harness::load_pair("", "", "empty1", "empty2");
-    ASSERT_EQ(current_diff->first, nullptr);
+    ASSERT_EQ(session().diff->first, nullptr);
     for (const ScrollCase& c : scroll_cases)
         view_test::scroll(main_widgets().left_text, c.parameter, c.key, c.ctrl ? ControlMask : 0);
     harness::type_key(main_widgets().right_text, XK_Next);

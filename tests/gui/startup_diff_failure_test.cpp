@@ -1,0 +1,33 @@
+// Start-up whose first comparison fails: the window opens with no files.
+#include "harness.h"
+
+#include <string>
+
+namespace {
+
+TEST(StartupDiffFailure, LeavesNoFilesAndShowsTheComplaintOverTheWindow) {
+    harness::start_display();
+    const std::string left = harness::write_file("failing-left", "a\n");
+    const std::string right = harness::write_file("failing-right", "b\n");
+    harness::start_parlox({"-xrm", "*diffCommand: /nonexistent/diff", left, right});
+    harness::settle();
+
+    ASSERT_NE(session().diff, nullptr);
+    EXPECT_EQ(session().diff->status, 2);
+    EXPECT_TRUE(session().no_files);
+    EXPECT_FALSE(session().path[LEFT]) << "a failed pair is forgotten";
+    EXPECT_FALSE(session().path[RIGHT]);
+    EXPECT_EQ(session().name[LEFT], "(no file)");
+    EXPECT_EQ(session().name[RIGHT], "(no file)");
+    // Open both and Exit only: nothing to reload one side of or to save.
+    const bool expected[] = {true, false, false, false, true};
+    for (int item = 0; item < 5; ++item) {
+        const std::string name = "button_" + std::to_string(item);
+        Widget button = XtNameToWidget(main_widgets().file_menu, name.c_str());
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_EQ(XtIsSensitive(button), expected[item]) << name;
+    }
+    EXPECT_NE(harness::find_dialog("Diff Errors"), nullptr);
+}
+
+}  // namespace

@@ -353,9 +353,8 @@ void ComparisonView::redraw_block_rows(const Block* block) {
 long long ComparisonView::text_x(const char* text, int length, int offset) const {
     if (text_by_characters()) return characters_x(font_, scrolled_pixels(), text, length, offset);
     offset = std::clamp(offset, 0, length);
-    if (font_.fixed_width)
-        return (static_cast<long long>(offset) - position_.h_offset) * font_.char_width;
-    long long x = -static_cast<long long>(position_.h_offset);
+    if (font_.fixed_width) return static_cast<long long>(offset) * font_.char_width - scrolled_pixels();
+    long long x = -scrolled_pixels();
     for (int k = 0; k < offset; ++k)
         x += font_glyph(*font_.core, static_cast<unsigned char>(text[k])).width;
     return x;

@@ -11,12 +11,16 @@ jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+# The GUI and end-to-end tests spend much of their time waiting on their Xvfb
+# and the program, so twice as many run at once as there are cores.
+ctest --test-dir build --output-on-failure -j$((2 * jobs))
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPARLOX_SANITIZE=ON -DPARLOX_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs" --target engine_tests
-ctest --test-dir build-asan --output-on-failure -L '^engine$'
+ctest --test-dir build-asan --output-on-failure -j"$jobs" -L '^engine$'
 
+# Without precompiled headers, so that every file of the program is seen to
+# include what it uses.
 CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARLOX_TESTS=OFF \
-  -DPARLOX_BENCH=OFF -DCMAKE_CXX_FLAGS=-Werror >/dev/null
+  -DPARLOX_BENCH=OFF -DPARLOX_PCH=OFF -DCMAKE_CXX_FLAGS=-Werror >/dev/null
 cmake --build build-clang -j"$jobs" --target parlox

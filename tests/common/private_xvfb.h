@@ -1,4 +1,4 @@
-// A private Xvfb for one test program, on a free display number.
+// A private Xvfb for one test process, on a free display number.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-// In-process GUI test support: a private Xvfb per test program, the real
+// In-process GUI test support: a private Xvfb per test process, the real
 // application started on it, real input through XTest, pixels read back.
 #pragma once
 

@@ -1,4 +1,4 @@
-// Helpers shared by the overview strip, navigation and choosing test programs.
+// Helpers shared by the overview strip, navigation and choosing test files.
 #pragma once
 
 #include "harness.h"

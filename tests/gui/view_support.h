@@ -1,4 +1,4 @@
-// Helpers shared by the view and main-window test programs.
+// Helpers shared by the view and main-window test files.
 #pragma once
 
 #include "harness.h"

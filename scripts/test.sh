@@ -11,9 +11,7 @@ jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
-# The GUI and end-to-end tests spend much of their time waiting on their Xvfb
-# and the program, so twice as many run at once as there are cores.
-ctest --test-dir build --output-on-failure -j$((2 * jobs))
+ctest --test-dir build --output-on-failure -j"$jobs"
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPARLOX_SANITIZE=ON -DPARLOX_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs" --target engine_tests

@@ -3,6 +3,7 @@
 
 #include "fatal.h"
 #include "app_shell.h"
+#include "patchlevel.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -81,14 +82,76 @@ std::vector<FileArgument> file_arguments(int argc, char** argv) {
     return files;
 }
 
+namespace {
+
+// The usage line, as wrong arguments print it on standard error.
+const char* const usage_text =
+    "Usage: %s [-toolkitoption ...] [-quit] [-file name] [-args diffargs] "
+    "[-debug] [-empty] [-out file] [-u8] [-fa name] [-fs size] [--] "
+    "[file1 file2]\n"
+    "Parlox's options count only spelt out in full, the toolkit's also by a "
+    "unique abbreviation.\n"
+    "A file - is standard input; after -- every word is a file name, - too.\n";
+
+// What -help adds: every option with what it does.
+const char* const options_text =
+    "Shows two text files side by side, as diff compares them, and merges them.\n"
+    "  -quit            exit at once, status 0, when the files are the same\n"
+    "  -file name       the name shown for standard input (a file -)\n"
+    "  -args diffargs   extra arguments for diff, split at blanks and tabs\n"
+    "  -debug           X and toolkit errors end the program with a report\n"
+    "  -empty           accept an empty file or /dev/null as an empty side\n"
+    "  -out file        save the merged file there (exit 0 saved, 1 not, 2 trouble)\n"
+    "  -u8              the files are UTF-8 text, shown as characters\n"
+    "  -fa name         draw the panes in this scalable face (a fontconfig name)\n"
+    "  -fs size         the face's size in points\n"
+    "  -help, -h, --help      print this text and exit\n"
+    "  -version, --version    print the version and exit\n"
+    "  -toolkitoption   any X Toolkit option: -display, -geometry, -fn, -bg, -fg,\n"
+    "                   -title, -name, -iconic, -xrm resource ...\n";
+
+// The options whose next word is their value, not an option: the program's
+// own and the X Toolkit's standard ones.
+bool takes_value(const char* word) {
+    for (const XrmOptionDescRec& option : own_options)
+        if (option.argKind == XrmoptionSepArg && std::strcmp(word, option.option) == 0) return true;
+    static const char* const toolkit[] = {
+        "-bd", "-bordercolor", "-bg", "-background", "-bw", "-borderwidth", "-display",
+        "-fg", "-foreground", "-fn", "-font", "-geometry", "-name", "-selectionTimeout",
+        "-title", "-xnllanguage", "-xrm", "-xtsessionID"};
+    for (const char* name : toolkit)
+        if (std::strcmp(word, name) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
 void exit_with_usage() {
-    std::fprintf(stderr,
-                 "Usage: %s [-toolkitoption ...] [-quit] [-file name] [-args diffargs] "
-                 "[-debug] [-empty] [-out file] [-u8] [-fa name] [-fs size] [--] "
-                 "[file1 file2]\n"
-                 "Parlox's options count only spelt out in full, the toolkit's also by a "
-                 "unique abbreviation.\n"
-                 "A file - is standard input; after -- every word is a file name, - too.\n",
-                 progname.c_str());
+    std::fprintf(stderr, usage_text, progname.c_str());
     std::exit(2);
+}
+
+InformationRequest information_request(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const char* word = argv[i];
+        if (std::strcmp(word, end_of_options) == 0) break;
+        if (std::strcmp(word, "-help") == 0 || std::strcmp(word, "--help") == 0 ||
+            std::strcmp(word, "-h") == 0)
+            return InformationRequest::help;
+        if (std::strcmp(word, "-version") == 0 || std::strcmp(word, "--version") == 0)
+            return InformationRequest::version;
+        if (takes_value(word)) ++i;
+    }
+    return InformationRequest::none;
+}
+
+void exit_with_information(InformationRequest request) {
+    if (request == InformationRequest::version) {
+        std::printf("parlox %s PL%s\n", PARLOX_VERSION, PARLOX_PATCHLEVEL);
+    } else {
+        std::printf(usage_text, progname.c_str());
+        std::fputs(options_text, stdout);
+    }
+    // Output that could not be written (a closed pipe, a full disk) is trouble.
+    std::exit(std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2);
 }

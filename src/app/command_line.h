@@ -26,3 +26,12 @@ std::vector<FileArgument> file_arguments(int argc, char** argv);
 
 // Prints the usage text to standard error and ends the program, status 2.
 [[noreturn]] void exit_with_usage();
+
+// What the command line asks for instead of a comparison: the usage (-help,
+// --help, -h) or the version (-version, --version), given anywhere before
+// "--" but as no option's value. Read before the toolkit opens the display,
+// so that it works without one.
+enum class InformationRequest { none, help, version };
+InformationRequest information_request(int argc, char** argv);
+// Prints what was asked for on standard output and ends the program, status 0.
+[[noreturn]] void exit_with_information(InformationRequest request);

@@ -126,6 +126,10 @@ ComparisonView& main_view() {
 
 void start_up(int argc, char** argv) {
     prepare_process(argv[0]);
+    // Help and version need no display.
+    if (const InformationRequest request = information_request(argc, argv);
+        request != InformationRequest::none)
+        exit_with_information(request);
     open_toolkit(argc, argv);
 
     make_icon();

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -47,6 +48,80 @@ TEST(Startup, WrongArgumentCountsPrintUsageWithBaseName) {
         EXPECT_EQ(program.errors(), "Usage: " + c.name + usage_tail);
     }
     EXPECT_FALSE(e2e::window_shown("Parlox"));
+}
+
+// Runs the program with no display and no standard input; what it wrote on
+// standard output and its exit status.
+struct ProgramRun {
+    std::string output;
+    int status;
+};
+ProgramRun run_without_display(const std::vector<std::string>& args) {
+    std::string command = "env -u DISPLAY '" PARLOX_BINARY "'";
+    for (const std::string& arg : args) command += " '" + arg + "'";
+    command += " </dev/null 2>/dev/null";
+    ProgramRun run{"", -1};
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+        const int status = pclose(pipe);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return run;
+}
+
+TEST(Startup, HelpAndVersionPrintOnStandardOutputWithoutADisplay) {
+    const std::string usage = "Usage: parlox" + std::string(usage_tail);
+    struct Case {
+        std::vector<std::string> args;
+        bool version;
+    } cases[] = {
+        {{"-help"}, false},           {{"--help"}, false},
+        {{"-h"}, false},              {{"a", "-h", "b"}, false},
+        {{"-out", "x", "--help"}, false},
+        {{"-version"}, true},         {{"--version"}, true},
+        {{"-u8", "--version", "a"}, true},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = run_without_display(c.args);
+        SCOPED_TRACE(c.args.back());
+        EXPECT_EQ(run.status, 0);
+        if (c.version) {
+            EXPECT_EQ(run.output, "parlox 1.0 PL0\n");
+            continue;
+        }
+        ASSERT_EQ(run.output.compare(0, usage.size(), usage), 0) << run.output;
+        // Each option named in the list after the usage line.
+        const std::string options = run.output.substr(usage.size());
+        for (const std::string option : {"-quit", "-file", "-args", "-debug", "-empty", "-out", "-u8",
+                                         "-fa", "-fs", "-help", "--help", "-h", "-version",
+                                         "--version", "-toolkitoption", "-geometry", "-xrm"})
+            EXPECT_TRUE(options.find(" " + option + " ") != std::string::npos ||
+                        options.find(" " + option + ",") != std::string::npos)
+                << option << " is not explained";
+    }
+}
+
+TEST(Startup, HelpWordsAsFileNamesOrOptionValuesAreNoRequest) {
+    // After "--" and as an option's value the words are what they are there:
+    // a file name (one file only: the usage on standard error, status 2, or
+    // no display to open), an output file's name.
+    std::string same = e2e::write_file("help-same", "one\n");
+    struct Case {
+        std::vector<std::string> args;
+    } cases[] = {
+        {{"--", "-h"}},
+        {{"--", "--version"}},
+        {{"-out", "-h", same, same}},
+        {{"-title", "--help", same, same}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        const ProgramRun run = run_without_display(c.args);
+        EXPECT_EQ(run.output, "");
+        EXPECT_NE(run.status, 0);
+    }
 }
 
 TEST(Startup, QuitIfSameEndsAtOnceWithoutWindow) {

@@ -35,7 +35,7 @@ const KindResources kind_resources[NUM_VIEW_COLOURS] = {
     {"selectForeground", "SelectForeground", "selectBackground", "SelectBackground", "black",
      "light slate blue"},
     {"changeForeground", "ChangeForeground", "changeBackground", "ChangeBackground", "black",
-     "yellow3"},
+     "orange red"},
 };
 
 const char* const default_font = "7x13bold";

@@ -18,7 +18,7 @@ TEST(InlineMarksProportional, MarksFollowTheWidthsOfTheFont) {
     ASSERT_FALSE(main_view().font().fixed_width);
     const std::string left = "the brown fox jumps", right = "the green fox jumps";
     harness::load_pair("same\n" + left + "\n", "same\n" + right + "\n");
-    const unsigned long change_bg = harness::colour("yellow3");
+    const unsigned long change_bg = harness::colour("orange red");
     for (int offset : {0, 10}) {
         main_view().scroll_to_column(offset);
         harness::settle();

@@ -56,7 +56,7 @@ struct Mark {
 };
 
 struct Colours {
-    unsigned long change_bg = harness::colour("yellow3");
+    unsigned long change_bg = harness::colour("orange red");
     unsigned long change_fg = harness::colour("black");
     unsigned long diff_bg = harness::colour("yellow");
     unsigned long diff_fg = harness::colour("blue");

@@ -6,6 +6,7 @@
 #include "fatal.h"
 #include "overview.h"
 #include "view.h"
+#include "choice_history.h"
 
 #include <optional>
 
@@ -13,6 +14,8 @@ namespace {
 
 // The view chosen in, handed at installation.
 ComparisonView* installed = nullptr;
+// Every choice made on the comparison on display, for Undo and Redo.
+ChoiceHistory history;
 
 const char* const click_table = "<Btn1Down>: Select()";
 
@@ -33,9 +36,21 @@ Block* first_block() {
 }
 
 void set_every_choice(Side side) {
-    for (Block* b = first_block(); b; b = b->next)
-        if (is_difference(*b)) b->selected = side;
+    history.choose_every(first_block(), side);
     installed->redraw_panes();
+    redraw_overview();
+}
+
+// Shows what an undo or redo changed: the rows of one difference, or every
+// pane when it changed more.
+void show_changes(const std::vector<ChoiceChange>& changes) {
+    if (changes.empty()) return;
+    if (changes.size() == 1) {
+        set_current_difference(changes.front().block);
+        installed->redraw_block_rows(changes.front().block);
+    } else {
+        installed->redraw_panes();
+    }
     redraw_overview();
 }
 
@@ -60,7 +75,7 @@ void Select(Widget pane, XEvent* event, String*, Cardinal*) {
 }
 
 void set_choice(Block* difference, Side side) {
-    difference->selected = side;
+    history.choose(difference, side);
     installed->redraw_block_rows(difference);
     redraw_overview();
 }
@@ -91,6 +106,18 @@ bool all_chosen() {
     for (const Block* b = first_block(); b; b = b->next)
         if (is_difference(*b) && b->selected == NEITHER) return false;
     return true;
+}
+
+void undo_choice() {
+    show_changes(history.undo());
+}
+
+void redo_choice() {
+    show_changes(history.redo());
+}
+
+void forget_choices() {
+    history.clear();
 }
 
 void install_choosing(ComparisonView& view) {

@@ -21,3 +21,10 @@ void choose_here(Side side);
 void choose_all(Side side);
 void clear_choices();
 bool all_chosen();
+// Select's Undo Choice and Redo Choice: take back, or do again, the latest
+// action that chose (a click, a Here item, an Everywhere item, clearing),
+// as far back as the comparison was loaded.
+void undo_choice();
+void redo_choice();
+// The comparison on display is being replaced: its choices go with it.
+void forget_choices();

@@ -99,7 +99,10 @@ MenuBarWidgets build_menu_bar(Widget mainw, const OptionActions& actions) {
         nullptr, 0, nullptr, nullptr,
         // The current difference's three items.
         XmVaSEPARATOR, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaPUSHBUTTON, nullptr, 0,
-        nullptr, nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, nullptr);
+        nullptr, nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
+        // Undo and Redo.
+        XmVaSEPARATOR, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaPUSHBUTTON, nullptr, 0,
+        nullptr, nullptr, nullptr);
     widgets.options_menu = XmVaCreateSimplePulldownMenu(
         widgets.bar, xt_text("options_menu"), 3, options_menu_cb, XmVaCHECKBUTTON, nullptr, 0, nullptr,
         nullptr, XmVaCHECKBUTTON, nullptr, 0, nullptr, nullptr, XmVaCHECKBUTTON, nullptr, 0,
@@ -163,6 +166,8 @@ void select_menu_cb(Widget, XtPointer item, XtPointer) {
     case SelectItem::left_here: choose_here(LEFT); break;
     case SelectItem::right_here: choose_here(RIGHT); break;
     case SelectItem::clear_here: choose_here(NEITHER); break;
+    case SelectItem::undo: undo_choice(); break;
+    case SelectItem::redo: redo_choice(); break;
     }
 }
 

@@ -92,12 +92,13 @@ void show_main_window() {
     install_find_in_view(view);
     install_current_difference(view, w.dam);
     when_open_dialog_closes([] { set_open_all_sensitive(true); });
-    // What is kept of the old comparison goes first: the current difference,
-    // the found match and the marks within lines. The panes must never draw
+    // What is kept of the old comparison goes first: the choices made, the
+    // current difference, the found match and the marks within lines. The panes must never draw
     // them on the new one, whose Blocks are new.
     const auto show_in_view = [&view] {
         view.show_comparison(session().diff.get(), {session().name[LEFT], session().name[RIGHT]});
     };
+    on_comparison_changed(forget_choices);
     on_comparison_changed(forget_current_difference);
     on_comparison_changed(forget_found_match);
     on_comparison_changed(inline_marks_follow_comparison);

@@ -2,11 +2,16 @@
 // band and of the strip, equal lines and the space below the rows, a scrolled
 // view, and the Select menu's operations with all_chosen.
 #include "overview_support.h"
+#include "current_difference.h"
+#include "menus.h"
 #include "startup.h"
 #include "view.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -260,3 +265,70 @@ TEST_F(Choose, AComparisonWithoutDifferencesIsAllChosenFromTheStart) {
 }
 
 }  // namespace
+
+// The choices of the differences of the fixture, as a string: L, R or -.
+std::string fixture_choices() {
+    std::string text;
+    for (int n : {change_block, left_insert, right_insert, partial_change}) {
+        const Side side = block(n)->selected;
+        text += side == LEFT ? 'L' : side == RIGHT ? 'R' : '-';
+    }
+    return text;
+}
+
+TEST_F(Choose, UndoAndRedoTakeBackEveryKindOfChoiceFromTheKeysAndTheMenu) {
+    Widget pane = main_widgets().left_text;
+    const auto undo_key = [pane] { harness::type_key(pane, XK_z, {XK_Control_L}); };
+    const auto redo_key = [pane] { harness::type_key(pane, XK_z, {XK_Control_L, XK_Shift_L}); };
+    const auto undo_item = [] { select_menu_cb(nullptr, reinterpret_cast<XtPointer>(static_cast<intptr_t>(SelectItem::undo)), nullptr); };
+    const auto redo_item = [] { select_menu_cb(nullptr, reinterpret_cast<XtPointer>(static_cast<intptr_t>(SelectItem::redo)), nullptr); };
+    // A click, the Here item from the keyboard, an Everywhere item, clearing.
+    harness::click(pane, 5, row_middle(block(change_block)->firstrow));
+    harness::settle();
+    set_current_difference(block(left_insert));
+    harness::type_key(pane, XK_r, {XK_Control_L});
+    harness::settle();
+    ASSERT_EQ(fixture_choices(), "LR--");
+    choose_all(RIGHT);
+    clear_choices();
+    harness::settle();
+    ASSERT_EQ(fixture_choices(), "----");
+
+    const struct Step {
+        std::function<void()> act;
+        const char* after;
+    } steps[] = {
+        {undo_key, "RRRR"}, {undo_key, "LR--"}, {undo_item, "L---"}, {undo_key, "----"},
+        {undo_key, "----"},  // nothing left to take back
+        {redo_key, "L---"}, {redo_item, "LR--"}, {redo_key, "RRRR"}, {redo_key, "----"},
+        {redo_key, "----"},  // nothing left to do again
+        {undo_key, "RRRR"},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE("step " + std::to_string(i));
+        steps[i].act();
+        harness::settle();
+        EXPECT_EQ(fixture_choices(), steps[i].after);
+        expect_block_shown(change_block);
+        expect_block_shown(left_insert);
+    }
+    expect_panes_as_full_redraw();
+
+    // A new choice forgets what was taken back; a new comparison forgets all.
+    undo_key();
+    harness::settle();
+    ASSERT_EQ(fixture_choices(), "LR--");
+    harness::click(pane, 5, row_middle(block(change_block)->firstrow));
+    harness::settle();
+    ASSERT_EQ(fixture_choices(), "-R--");
+    redo_key();
+    harness::settle();
+    EXPECT_EQ(fixture_choices(), "-R--");
+    harness::load_pair("a\nb\n", "a\nc\n");
+    harness::settle();
+    undo_key();
+    harness::settle();
+    EXPECT_EQ(session().diff->first->next->selected, NEITHER);
+    EXPECT_EQ(harness::label_of(XtNameToWidget(main_widgets().select_menu, "button_6")), "Undo Choice");
+    EXPECT_EQ(harness::label_of(XtNameToWidget(main_widgets().select_menu, "button_7")), "Redo Choice");
+}

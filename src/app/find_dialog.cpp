@@ -204,9 +204,11 @@ void build_dialog(Widget parent) {
     set_status("");
     Widget next = make_button("find_next", dialog.status, nullptr, find_next_cb);
     Widget previous = make_button("find_previous", dialog.status, next, find_previous_cb);
-    make_button("close", dialog.status, previous, close_cb);
-    // Return in the field presses the default button: Find Next.
-    XtVaSetValues(dialog.form, XmNdefaultButton, next, XmNinitialFocus, dialog.text, nullptr);
+    Widget close = make_button("close", dialog.status, previous, close_cb);
+    // Return in the field presses the default button, Find Next; Escape
+    // anywhere in the dialog presses Close.
+    XtVaSetValues(dialog.form, XmNdefaultButton, next, XmNcancelButton, close, XmNinitialFocus,
+                  dialog.text, nullptr);
 
     XtTranslations keys = XtParseTranslationTable(find_keys);
     WidgetList children = nullptr;

@@ -26,6 +26,8 @@ Widget add_ok_row(Widget pane, int cells, XtCallbackProc activate) {
         XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, cells / 2 + 1, XmNshowAsDefault, 1,
         XmNdefaultButtonShadowThickness, 1, nullptr);
     XtAddCallback(ok, XmNactivateCallback, activate, nullptr);
+    // Escape in the window presses it, as it closes the window.
+    XtVaSetValues(XtParent(pane), XmNcancelButton, ok, nullptr);
     Dimension height = 0;
     XtVaGetValues(ok, XtNheight, &height, nullptr);
     XtVaSetValues(row, XmNpaneMaximum, height, XmNpaneMinimum, height, nullptr);

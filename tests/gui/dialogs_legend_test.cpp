@@ -141,3 +141,16 @@ TEST(Legend, AfterTheWindowManagersCloseANewWindowReadsTheColoursAgain) {
     expect_label_colours(label(rebuilt, 3), "black", "SeaGreen", "INSERT after rebuilding");
     expect_label_colours(label(rebuilt, 1), "black", "yellow", "DIFF after rebuilding");
 }
+
+TEST(Legend, EscapeInTheWindowClosesIt) {
+    start_once();
+    show_legend(toplevel);
+    harness::settle();
+    Widget shell = legend_shell_shown();
+    ASSERT_NE(shell, nullptr);
+    Widget ok = XtNameToWidget(shell, "*form2a.OK");
+    XSetInputFocus(XtDisplay(ok), XtWindow(shell), RevertToParent, CurrentTime);
+    harness::type_key(ok, XK_Escape);
+    harness::settle();
+    EXPECT_EQ(legend_shell_shown(), nullptr);
+}

@@ -260,3 +260,22 @@ TEST(ManualPage, LaterRequestsShowTheSameWindowWithoutRunningTheCommand) {
     EXPECT_TRUE(dialogs::viewable(shell));
     EXPECT_EQ(dialogs::read_file(counter), "");
 }
+
+TEST(ManualPage, F1OverThePanesShowsItAndEscapeInItClosesIt) {
+    start_once();
+    std::string page;
+    for (int i = 1; i <= 40; ++i) page += "page line " + std::to_string(i) + "\n";
+    std::string page_file = harness::write_file("f1_page.txt", page);
+    set_command("cat '" + page_file + "'");
+    ASSERT_EQ(dialogs::shown_named("manualpage"), nullptr);
+    harness::type_key(main_widgets().left_text, XK_F1);
+    harness::settle();
+    Widget box = dialogs::shown_named("manualpage");
+    ASSERT_NE(box, nullptr) << "F1 showed the manual page";
+    EXPECT_TRUE(dialogs::all_named("manualerr").empty());
+    Widget text = XtNameToWidget(XtParent(box), "*help_text");
+    XSetInputFocus(XtDisplay(text), XtWindow(XtParent(box)), RevertToParent, CurrentTime);
+    harness::type_key(text, XK_Escape);
+    harness::settle();
+    EXPECT_EQ(dialogs::shown_named("manualpage"), nullptr) << "Escape closed it";
+}

@@ -564,3 +564,18 @@ TEST_F(Find, TheDialogMovesOffTheMatchItReports) {
 }
 
 }  // namespace
+
+TEST_F(Find, EscapeAnywhereInTheDialogClosesItAndKeepsItsText) {
+    for (const char* part : {"find_text", "ignore_case", "find_next"}) {
+        SCOPED_TRACE(part);
+        open_dialog();
+        type_needle("needle");
+        type_into_dialog(dialog_part(part), XK_Escape);
+        harness::settle();
+        EXPECT_EQ(find_shell(), nullptr) << "Escape took the dialog away";
+    }
+    open_dialog();
+    char* kept = XmTextFieldGetString(dialog_part("find_text"));
+    EXPECT_STREQ(kept, "needle");
+    XtFree(kept);
+}

@@ -5,6 +5,7 @@
 #include "navigation.h"
 #include "fatal.h"
 #include "overview.h"
+#include "session.h"
 #include "view.h"
 #include "choice_history.h"
 
@@ -36,7 +37,7 @@ Block* first_block() {
 }
 
 void set_every_choice(Side side) {
-    history.choose_every(first_block(), side);
+    if (history.choose_every(first_block(), side)) note_choices_changed();
     installed->redraw_panes();
     redraw_overview();
 }
@@ -45,6 +46,7 @@ void set_every_choice(Side side) {
 // pane when it changed more.
 void show_changes(const std::vector<ChoiceChange>& changes) {
     if (changes.empty()) return;
+    note_choices_changed();
     if (changes.size() == 1) {
         set_current_difference(changes.front().block);
         installed->redraw_block_rows(changes.front().block);
@@ -75,7 +77,7 @@ void Select(Widget pane, XEvent* event, String*, Cardinal*) {
 }
 
 void set_choice(Block* difference, Side side) {
-    history.choose(difference, side);
+    if (history.choose(difference, side)) note_choices_changed();
     installed->redraw_block_rows(difference);
     redraw_overview();
 }

@@ -3,6 +3,7 @@
 
 #include "background_save.h"
 #include "merge.h"
+#include "session.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -15,6 +16,10 @@ SaveTarget check_save_target(const char* name) {
 }
 
 bool save_merged(const char* name, const Block* first, std::function<void(int error)> done) {
+    done = [then = std::move(done)](int error) {
+        if (error == 0) note_merge_saved();
+        then(error);
+    };
     StreamSave stream;
     const int error = begin_save(name, first, stream);
     if (error == 0 && stream.is_open()) {

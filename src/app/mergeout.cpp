@@ -8,6 +8,7 @@
 #include "session.h"
 #include "error_dialog.h"
 #include "merge.h"
+#include "question.h"
 #include "x_util.h"
 
 #include <cstdlib>
@@ -70,6 +71,27 @@ int exit_status() {
     return status == 2 ? 2 : 1;
 }
 
+namespace {
+
+// Leaving loses the choices made since the merged text was last saved: with
+// -out, where the caller waits for the merge, or with confirmExit, the user
+// is asked first. Not while a comparison loads, which drops them anyway.
+bool may_leave() {
+    static bool asking = false;
+    const Session& now = session();
+    if (asking || now.loading || !now.choices_unsaved) return !asking;
+    if (!merging_into_output_file() && !app_resources.confirm_exit) return true;
+    asking = true;
+    const bool leave = ask_question(toplevel, "Parlox Exit Question",
+                                    "Choices were made since the merged file was last saved.\n"
+                                    "Leave without saving them?");
+    asking = false;
+    return leave;
+}
+
+}  // namespace
+
 void quit_cb(Widget, XtPointer, XtPointer) {
+    if (!may_leave()) return;
     std::exit(exit_status());
 }

@@ -35,6 +35,7 @@ XtResource resource_table[] = {
     PARLOX_RESOURCE("currentFrame", "CurrentFrame", XtRBoolean, current_frame, "false"),
     PARLOX_RESOURCE("currentForeground", "CurrentForeground", XtRPixel, current_foreground,
                     "black"),
+    PARLOX_RESOURCE("confirmExit", "ConfirmExit", XtRBoolean, confirm_exit, "false"),
 };
 
 #undef PARLOX_RESOURCE

@@ -22,6 +22,7 @@ struct AppResources {
     Boolean inline_highlight;   // the Options menu's changes within lines
     Boolean current_frame;      // the current difference framed and marked
     Pixel current_foreground;   // in this colour
+    Boolean confirm_exit;       // leaving with unsaved choices asks first
 };
 extern AppResources app_resources;
 

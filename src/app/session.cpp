@@ -20,9 +20,6 @@ enum class Reloaded { both, left, right };
 
 std::vector<std::function<void()>> listeners;
 
-// True while a comparison is built: the user can only leave meanwhile, but
-// a load must never start inside another one.
-bool building = false;
 
 // Forgets the files: nothing is shown or can be saved until a pair is opened.
 void enter_no_files_state(KeepPaths keep) {
@@ -55,7 +52,7 @@ std::unique_ptr<DiffInfo> build_comparison(Moment moment) {
                                refresh_display, [&answering] { answering.answer(); },
                                BuildOptions{app_resources.utf8 != False, ConnectionNumber(display)});
     };
-    building = true;
+    the_session.loading = true;
     std::unique_ptr<DiffInfo> fresh;
     if (moment == Moment::start_up) {
         // No window shows yet, but the server may go away while diff runs.
@@ -65,7 +62,7 @@ std::unique_ptr<DiffInfo> build_comparison(Moment moment) {
         AnsweringDuringBuild answering;
         fresh = build(answering);
     }
-    building = false;
+    the_session.loading = false;
     return fresh;
 }
 
@@ -75,6 +72,7 @@ void replace_comparison(Reloaded which, Moment moment) {
     if (window_shows) busy_cursor_on(toplevel);
     // The new comparison is complete before the old one goes.
     the_session.diff = build_comparison(moment);
+    the_session.choices_unsaved = false;
 
     // Anything but "same" or "different" leaves nothing to show or save.
     if (the_session.diff->status != 0 && the_session.diff->status != 1)
@@ -93,6 +91,10 @@ void replace_comparison(Reloaded which, Moment moment) {
 }  // namespace
 
 const Session& session() { return the_session; }
+
+void note_choices_changed() { the_session.choices_unsaved = true; }
+
+void note_merge_saved() { the_session.choices_unsaved = false; }
 
 void take_file(Side side, std::string path, std::string name) {
     the_session.path[side] = std::move(path);
@@ -126,7 +128,8 @@ void load_first_pair() {
 
 void load_both_files(const char* new_left_path, const char* new_left_name,
                      const char* new_right_path, const char* new_right_name) {
-    if (building) return;
+    // A load never starts inside another one.
+    if (the_session.loading) return;
     the_session.path[LEFT] = new_left_path;
     the_session.name[LEFT] = new_left_name;
     the_session.path[RIGHT] = new_right_path;
@@ -135,14 +138,16 @@ void load_both_files(const char* new_left_path, const char* new_left_name,
 }
 
 void load_left_file(const char* path, const char* name) {
-    if (building) return;
+    // A load never starts inside another one.
+    if (the_session.loading) return;
     the_session.path[LEFT] = path;
     the_session.name[LEFT] = name;
     replace_comparison(Reloaded::left, Moment::window_shows);
 }
 
 void load_right_file(const char* path, const char* name) {
-    if (building) return;
+    // A load never starts inside another one.
+    if (the_session.loading) return;
     the_session.path[RIGHT] = path;
     the_session.name[RIGHT] = name;
     replace_comparison(Reloaded::right, Moment::window_shows);

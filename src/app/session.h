@@ -18,6 +18,11 @@ struct Session {
     // The path by which diff and the reader open the copy of standard input:
     // "/dev/fd/N" where the copy has no name, else its name.
     std::optional<std::string> stdin_copy_path;
+    // True once a choice was made, undone or redone since the comparison
+    // was loaded or its merged text last saved.
+    bool choices_unsaved = false;
+    // True while a comparison is built (the user can only leave meanwhile).
+    bool loading = false;
 };
 
 // The session, to read; it changes only through the functions below.
@@ -66,5 +71,10 @@ void load_both_files(const char* left_path, const char* left_name,
                      const char* right_path, const char* right_name);
 void load_left_file(const char* path, const char* name);
 void load_right_file(const char* path, const char* name);
+// A choice was made, undone or redone; the merged text of the comparison on
+// display was saved.
+void note_choices_changed();
+void note_merge_saved();
+
 // Shows the comparison's error report in a "Diff Error(s)" dialog, if any.
 void report_diff_errors(const DiffInfo* info);

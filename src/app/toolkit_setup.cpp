@@ -89,6 +89,9 @@ void open_toolkit(int& argc, char** argv) {
     Atom protocols = XmInternAtom(XtDisplay(toplevel), xt_text("WM_PROTOCOLS"), False);
     Atom delete_window = XmInternAtom(XtDisplay(toplevel), xt_text("WM_DELETE_WINDOW"), False);
     XmAddProtocolCallback(toplevel, protocols, delete_window, quit_cb, nullptr);
+    // The window manager's close leaves through quit_cb, which may also
+    // decide to stay: the shell is never destroyed under the program.
+    XtVaSetValues(toplevel, XmNdeleteResponse, XmDO_NOTHING, nullptr);
 }
 
 void make_icon() {

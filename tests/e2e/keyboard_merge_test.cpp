@@ -86,4 +86,66 @@ TEST(KeyboardMerge, CtrlUThenCtrlLOrCtrlRForEachDifferenceAndCtrlSSaves) {
     EXPECT_EQ(program.errors(), "");
 }
 
+// Leaving with choices that were never saved asks first with -out (and
+// with confirmExit); Cancel stays, OK leaves without saving. A saved merge,
+// or no choice at all, leaves at once, as does a plain run by default.
+TEST(KeyboardMerge, LeavingWithUnsavedChoicesAsksFirstWhereTheMergeIsAwaited) {
+    e2e::prepare();
+    const std::string left = e2e::write_file("ask-left.txt", "same\nleft\nsame\n");
+    const std::string right = e2e::write_file("ask-right.txt", "same\nright\nsame\n");
+    const std::string target = e2e::temp_dir() + "/ask-merged.txt";
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+        bool choose, save, asks;
+        int status;   // after OK where it asks
+    } cases[] = {
+        {"-out, a choice unsaved", {"-out", target}, true, false, true, 1},
+        {"-out, the choice saved", {"-out", target}, true, true, false, 0},
+        {"-out, no choice", {"-out", target}, false, false, false, 1},
+        {"confirmExit, a choice unsaved", {"-xrm", "*confirmExit: true"}, true, false, true, 1},
+        {"a plain run, a choice unsaved", {}, true, false, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink(target.c_str());
+        std::vector<std::string> args = {"-geometry", "700x500"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {left, right});
+        Program program(args);
+        const bool out = c.options.size() == 2 && c.options[0] == "-out";
+        Window main = e2e::wait_for_window(out ? "Parlox: merging into " + target : "Parlox");
+        ASSERT_NE(main, 0u);
+        std::vector<e2e::Child> panes = e2e::drawn_panes(main);
+        ASSERT_EQ(panes.size(), 2u);
+        e2e::focus(main);
+        e2e::xdotool({"mousemove", "--window", std::to_string(panes[0].window), "40", "40"});
+        if (c.choose) e2e::xdotool({"key", "ctrl+n", "ctrl+l"});
+        if (c.save) {
+            e2e::xdotool({"key", "ctrl+s"});
+            e2e::wait_until([&] { return access(target.c_str(), F_OK) == 0; }, "the merge is saved");
+        }
+        e2e::xdotool({"key", "ctrl+q"});
+        if (!c.asks) {
+            EXPECT_EQ(program.wait(), c.save ? 0 : c.status);
+            continue;
+        }
+        Window question = e2e::wait_for_window("Parlox Exit Question");
+        ASSERT_NE(question, 0u);
+        e2e::focus(question);
+        e2e::xdotool({"key", "Escape"});
+        ASSERT_TRUE(e2e::wait_until([] { return !e2e::window_shown("Parlox Exit Question"); },
+                                    "Cancel takes the question away"));
+        EXPECT_TRUE(program.running()) << "Cancel stays";
+        // The window manager's close asks the same question; OK leaves.
+        e2e::close_window(main);
+        question = e2e::wait_for_window("Parlox Exit Question");
+        ASSERT_NE(question, 0u);
+        e2e::focus(question);
+        e2e::xdotool({"key", "Return"});
+        EXPECT_EQ(program.wait(), c.status);
+        EXPECT_NE(access(target.c_str(), F_OK), 0) << "nothing was saved";
+    }
+}
+
 }  // namespace

@@ -12,7 +12,6 @@
 #include <vector>
 
 using support::read_file;
-using support::ScopedEnv;
 using support::split_lines;
 using support::TempDir;
 using support::write_file;
@@ -20,8 +19,6 @@ using support::write_file;
 namespace {
 
 using ThreeWayPtr = std::unique_ptr<ThreeWayInfo>;
-
-const std::string fake_diff = std::string(TEST_HELPERS_DIR) + "/fake_diff";
 
 char kind_letter(StretchKind k) {
     switch (k) {
@@ -244,15 +241,19 @@ TEST(ThreeWayErrors, TroubleAndUnreadableFilesFail) {
         ASSERT_EQ(info->errors.size(), 1u);
         EXPECT_EQ(info->errors[0], trio.dir.file("none") + ": No such file or directory");
     }
-    {
-        // Diff's trouble in the second run: its report, no comparison.
-        ScopedEnv out("FAKE_DIFF_OUTPUT", "/dev/null");
-        ScopedEnv st("FAKE_DIFF_STATUS", "2");
-        ThreeWayPtr info = trio.build("", fake_diff.c_str());
+    for (const char* failing : {"local", "remote"}) {
+        // Diff's trouble in either run: its report, no comparison.
+        SCOPED_TRACE(failing);
+        const std::string command = trio.dir.file("diff-failing");
+        write_file(command, std::string("#!/bin/sh\ncase \"$2\" in */") + failing + ") exit 2;; esac\nexec diff \"$@\"\n",
+                   0755);
+        ThreeWayPtr info = trio.build("", command.c_str());
         EXPECT_EQ(info->status, 2);
         EXPECT_TRUE(info->stretches.empty());
         ASSERT_FALSE(info->errors.empty());
         EXPECT_EQ(info->errors.back(), "diff exited with status 2");
+        EXPECT_NE(info->errors[2].find(trio.names[failing[0] == 'l' ? LOCAL_FILE : REMOTE_FILE]), std::string::npos)
+            << info->errors[2];
     }
     {
         // Options that overlook white space or case are refused.

@@ -68,28 +68,35 @@ class LineCursor {
 public:
     LineCursor(const DiffInfo& pair, Side side) : block_(pair.first), side_(side) {}
 
-    void take(Chunk& into) {
-        while (block_ && index_ >= chunk_of(*block_, side_).nlines) {
-            block_ = block_->next;
-            index_ = 0;
-            raw_ = 0;
+    // Appends the next `n` lines to `into`.
+    void take(Chunk& into, int32_t n) {
+        while (n > 0) {
+            while (block_ && index_ >= chunk_of(*block_, side_).nlines) {
+                block_ = block_->next;
+                index_ = 0;
+            }
+            PARLOX_ASSERT(block_ != nullptr);
+            const Chunk& c = shown_chunk(*block_, side_);
+            const int32_t count = std::min(n, chunk_of(*block_, side_).nlines - index_);
+            const size_t from = static_cast<size_t>(index_), to = from + static_cast<size_t>(count);
+            into.dtext.insert(into.dtext.end(), c.dtext.begin() + static_cast<std::ptrdiff_t>(from),
+                              c.dtext.begin() + static_cast<std::ptrdiff_t>(to));
+            into.tlen.insert(into.tlen.end(), c.tlen.begin() + static_cast<std::ptrdiff_t>(from),
+                             c.tlen.begin() + static_cast<std::ptrdiff_t>(to));
+            auto raw = std::lower_bound(c.raw.begin(), c.raw.end(), index_,
+                                        [](const RawLine& r, int32_t line) { return r.line < line; });
+            for (; raw != c.raw.end() && raw->line < index_ + count; ++raw)
+                into.raw.push_back({into.nlines + raw->line - index_, raw->bytes});
+            into.nlines += count;
+            index_ += count;
+            n -= count;
         }
-        PARLOX_ASSERT(block_ != nullptr);
-        const Chunk& c = shown_chunk(*block_, side_);
-        const size_t i = static_cast<size_t>(index_);
-        into.dtext.push_back(c.dtext[i]);
-        into.tlen.push_back(c.tlen[i]);
-        while (raw_ < c.raw.size() && c.raw[raw_].line < index_) ++raw_;
-        if (raw_ < c.raw.size() && c.raw[raw_].line == index_) into.raw.push_back({into.nlines, c.raw[raw_].bytes});
-        ++into.nlines;
-        ++index_;
     }
 
 private:
     const Block* block_;
     Side side_;
     int32_t index_ = 0;
-    size_t raw_ = 0;
 };
 
 // Whether a file's last byte is a line feed (true for an empty file). The
@@ -174,7 +181,7 @@ private:
             c.firstline = next_[f];
             c.dtext.reserve(static_cast<size_t>(counts[f]));
             c.tlen.reserve(static_cast<size_t>(counts[f]));
-            for (int32_t i = 0; i < counts[f]; ++i) cursors_[f].take(c);
+            cursors_[f].take(c, counts[f]);
             next_[f] += counts[f];
         }
         info_.nrows += s.nrows;

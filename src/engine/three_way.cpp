@@ -5,12 +5,13 @@
 // order, hunks of the two sides that share a base line, or that insert at
 // the same place, form one changed group; every other hunk is a group of
 // its own side. The base lines between groups are unchanged in all three
-// files, byte for byte (a SAME Block of a comparison without line folding
-// pairs only identical lines, the last line's line feed included). The
-// cost is linear: every Block and every line is visited once.
+// files, byte for byte: the two-way comparisons are built with exact_lines,
+// so a SAME Block pairs only identical lines, and a last line that differs
+// from its partner only by its line feed (which diff may overlook under -b,
+// -w or -Z) is made a change here. The cost is linear: every Block and
+// every line is visited once.
 #include "three_way.h"
 
-#include "diff_args.h"
 #include "fatal.h"
 #include "line_input.h"
 
@@ -50,13 +51,21 @@ bool is_twin_block(const Block& b) {
 }
 
 // The changes of a two-way comparison whose left file is the base;
-// neighbouring Blocks that differ make one hunk.
-std::vector<Hunk> hunks_of(const DiffInfo& pair) {
+// neighbouring Blocks that differ make one hunk. `newline`: whether the
+// base and the other file end with a line feed. Under options that
+// overlook white space at the ends of lines diff may pair last lines that
+// differ only in that; such a pair is a change too.
+std::vector<Hunk> hunks_of(const DiffInfo& pair, std::array<bool, 2> newline) {
     std::vector<Hunk> hunks;
     int32_t base = 0, other = 0;
     for (const Block* b = pair.first; b; b = b->next) {
-        if (!is_twin_block(*b)) add_hunk(hunks, base, b->left.nlines, other, b->right.nlines);
-        base += b->left.nlines;
+        const int32_t n = b->left.nlines;
+        if (!is_twin_block(*b)) {
+            add_hunk(hunks, base, n, other, b->right.nlines);
+        } else if (n > 0 && newline[0] != newline[1] && base + n == pair.llines && other + n == pair.rlines) {
+            add_hunk(hunks, base + n - 1, 1, other + n - 1, 1);
+        }
+        base += n;
         other += b->right.nlines;
     }
     return hunks;
@@ -258,9 +267,6 @@ std::unique_ptr<ThreeWayInfo> build_three_way(const char* command, const char* a
                                               const char* base, const char* remote,
                                               const RefreshFn& refresh, const RefreshFn& waiting,
                                               const BuildOptions& options) {
-    if (diff_args_line_folding(args ? args : "").any())
-        return failed_three_way({"A three-way comparison cannot use diff options that overlook white space or case:",
-                                 std::string("    \"") + (args ? args : "") + "\""});
     auto info = std::make_unique<ThreeWayInfo>();
     const std::array<const char*, NUM_MERGE_FILES> names{local ? local : "", base ? base : "", remote ? remote : ""};
     for (size_t f = 0; f < NUM_MERGE_FILES; ++f) {
@@ -269,11 +275,15 @@ std::unique_ptr<ThreeWayInfo> build_three_way(const char* command, const char* a
         info->final_newline[f] = newline;
     }
 
+    // Lines that diff calls equal but that differ still count as changed,
+    // so that each file keeps its own bytes.
+    BuildOptions exact = options;
+    exact.exact_lines = true;
     std::unique_ptr<DiffInfo> with_local = build_diff_info(command, args, names[BASE_FILE], names[LOCAL_FILE],
-                                                           refresh, waiting, options);
+                                                           refresh, waiting, exact);
     if (with_local->status == 2) return failed_three_way(std::move(with_local->errors));
     std::unique_ptr<DiffInfo> with_remote = build_diff_info(command, args, names[BASE_FILE], names[REMOTE_FILE],
-                                                            refresh, waiting, options);
+                                                            refresh, waiting, exact);
     if (with_remote->status == 2) return failed_three_way(std::move(with_remote->errors));
     if (with_remote->llines != with_local->llines)
         return failed_three_way({std::string(names[BASE_FILE]) + ": the file changed while it was compared"});
@@ -282,14 +292,19 @@ std::unique_ptr<ThreeWayInfo> build_three_way(const char* command, const char* a
 
     info->lines = {with_local->rlines, with_local->llines, with_remote->rlines};
     StretchWriter writer(*info, *with_local, *with_remote);
-    align_hunks(writer, hunks_of(*with_local), hunks_of(*with_remote), with_local->llines);
+    const bool base_newline = info->final_newline[BASE_FILE];
+    align_hunks(writer, hunks_of(*with_local, {base_newline, info->final_newline[LOCAL_FILE]}),
+                hunks_of(*with_remote, {base_newline, info->final_newline[REMOTE_FILE]}), with_local->llines);
     PARLOX_ASSERT(writer.next_line(LOCAL_FILE) == info->lines[LOCAL_FILE] &&
                   writer.next_line(REMOTE_FILE) == info->lines[REMOTE_FILE]);
 
     const DiffInfo& wider = with_remote->maxcols > with_local->maxcols ? *with_remote : *with_local;
     info->maxcols = wider.maxcols;
     info->longline = wider.longline;
-    info->status = with_local->status == 0 && with_remote->status == 0 ? 0 : 1;
+    // Diff's own status may say "same" for lines that differ only where its
+    // options look away; the stretches tell.
+    info->status = std::all_of(info->stretches.begin(), info->stretches.end(),
+                               [](const Stretch& s) { return s.kind == StretchKind::same; }) ? 0 : 1;
     // The chunks point into both comparisons' texts, which the result keeps.
     info->text.push_back(std::move(with_local->text));
     info->text.push_back(std::move(with_remote->text));

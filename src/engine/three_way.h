@@ -50,7 +50,7 @@ struct Stretch {
 };
 
 struct ThreeWayInfo {
-    int32_t status = 2;                 // 0 all the same, 1 something differs, 2 trouble
+    int32_t status = 2;                 // 0 all the same byte for byte, 1 something differs, 2 trouble
     std::vector<std::string> errors;    // the error report; empty when there was none
     int32_t nrows = 0;
     int32_t maxcols = 0;
@@ -66,10 +66,10 @@ struct ThreeWayInfo {
 // twice, base against local and base against remote, as build_diff_info
 // runs it, with the same callbacks and options. Never returns null. On
 // trouble (diff's, or a file that cannot be read) the result has status 2,
-// no stretches and the error report of the failing run. Options by which
-// diff calls lines equal that differ in white space or case are refused
-// with status 2: the two-way comparison keeps only one file's bytes of such
-// lines, and a merge must keep each file's own. Every one-sided and every
+// no stretches and the error report of the failing run. Lines that diff
+// calls equal under options that overlook white space or case (-b, -w, -i,
+// -E, -Z, --strip-trailing-cr) but that differ byte for byte count as
+// changed, so that each file keeps its own bytes. Every one-sided and every
 // identical change is chosen for its side; conflicts start unchosen.
 std::unique_ptr<ThreeWayInfo> build_three_way(const char* command, const char* args, const char* local,
                                               const char* base, const char* remote,

@@ -144,6 +144,16 @@ TEST(ThreeWayTable, RowsKindsAndAutomaticMerge) {
          "S(0+1,0+1,0+1) B(1+1,1+1,1+1)", "a\nb", 1},
         {"a NUL byte with -a", std::string("a\nn\0l\nC\n", 8), nul_base, std::string("A\nn\0l\nc\n", 8), "-a",
          "R(0+1,0+1,0+1) S(1+1,1+1,1+1) L(2+1,2+1,2+1)", std::string("A\nn\0l\nC\n", 8), 1},
+        {"-b: white space changed by one side is a change of that side", "a\nx  y\nc\n", "a\nx y\nc\n",
+         "a\nx y\nC\n", "-b", "S(0+1,0+1,0+1) L(1+1,1+1,1+1) R(2+1,2+1,2+1)", "a\nx  y\nC\n", 1},
+        {"-w: white space changed differently by both is a conflict", "x  y\nb\n", "x y\nb\n", "xy\nb\n", "-w",
+         "C(0+1,0+1,0+1) S(1+1,1+1,1+1)", "b\n", 1},
+        {"-i: the same change of case by both", "A\nB\nc\n", "a\nB\nc\n", "A\nB\nc\n", "-i",
+         "B(0+1,0+1,0+1) S(1+2,1+2,1+2)", "A\nB\nc\n", 1},
+        {"-b: the final line feed removed by one side", "a\nb", "a\nb\n", "a\nb\n", "-b",
+         "S(0+1,0+1,0+1) L(1+1,1+1,1+1)", "a\nb", 1},
+        {"-b at the end of the files: white space changed in the last stretch", "a\nb\nc \n", "a\nb\nc\n",
+         "a\nb\nc\n", "-b", "S(0+2,0+2,0+2) L(2+1,2+1,2+1)", "a\nb\nc \n", 1},
         {"UTF-8 text", "caf\xc3\xa9\n\xe6\x97\xa5\xe6\x9c\xac\nz\n", "cafe\n\xe6\x97\xa5\xe6\x9c\xac\nz\n",
          "cafe\n\xe6\x97\xa5\xe6\x9c\xac\n\xce\xa9\n", "",
          "L(0+1,0+1,0+1) S(1+1,1+1,1+1) R(2+1,2+1,2+1)", "caf\xc3\xa9\n\xe6\x97\xa5\xe6\x9c\xac\n\xce\xa9\n", 1},
@@ -254,13 +264,6 @@ TEST(ThreeWayErrors, TroubleAndUnreadableFilesFail) {
         EXPECT_EQ(info->errors.back(), "diff exited with status 2");
         EXPECT_NE(info->errors[2].find(trio.names[failing[0] == 'l' ? LOCAL_FILE : REMOTE_FILE]), std::string::npos)
             << info->errors[2];
-    }
-    {
-        // Options that overlook white space or case are refused.
-        ThreeWayPtr info = trio.build("-b");
-        EXPECT_EQ(info->status, 2);
-        EXPECT_TRUE(info->stretches.empty());
-        ASSERT_FALSE(info->errors.empty());
     }
 }
 

@@ -311,6 +311,18 @@ std::unique_ptr<ThreeWayInfo> build_three_way(const char* command, const char* a
     return info;
 }
 
+bool is_chosen(const Stretch& s, MergeFile f) {
+    switch (s.choice) {
+    case MergeChoice::none: return false;
+    case MergeChoice::local: return f == LOCAL_FILE;
+    case MergeChoice::base: return f == BASE_FILE;
+    case MergeChoice::remote: return f == REMOTE_FILE;
+    case MergeChoice::local_then_remote:
+    case MergeChoice::remote_then_local: return f != BASE_FILE;
+    }
+    return false;
+}
+
 bool all_chosen(const ThreeWayInfo& info) {
     return std::none_of(info.stretches.begin(), info.stretches.end(),
                         [](const Stretch& s) { return s.choice == MergeChoice::none; });

@@ -79,6 +79,16 @@ std::unique_ptr<ThreeWayInfo> build_three_way(const char* command, const char* a
 // The choice a stretch starts with.
 MergeChoice automatic_choice(StretchKind kind);
 
+// Whether file f's lines of a stretch go into the merge.
+bool is_chosen(const Stretch& s, MergeFile f);
+
+// The colour index (comparison.h) file f's chunk of a stretch is drawn in:
+// SELECT where its lines are chosen in a stretch that differs, whether the
+// choice was automatic or the user's, else the chunk's kind.
+inline int stretch_colour(const Stretch& s, MergeFile f) {
+    return s.kind != StretchKind::same && is_chosen(s, f) ? SELECT : s.files[f].kind;
+}
+
 // Whether every stretch has a choice, so the merge can be saved.
 bool all_chosen(const ThreeWayInfo& info);
 

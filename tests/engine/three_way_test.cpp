@@ -173,6 +173,19 @@ TEST(ThreeWayTable, RowsKindsAndAutomaticMerge) {
             bool conflict = std::any_of(info->stretches.begin(), info->stretches.end(),
                                         [](const Stretch& s) { return s.kind == StretchKind::conflict; });
             EXPECT_EQ(all_chosen(*info), !conflict);
+            // Automatic choices are drawn as the user's own: the chosen
+            // side's chunk in the select colour, the other side's not.
+            for (const Stretch& s : info->stretches) {
+                const int local = stretch_colour(s, LOCAL_FILE), remote = stretch_colour(s, REMOTE_FILE);
+                switch (s.kind) {
+                case StretchKind::local_only: EXPECT_TRUE(local == SELECT && remote != SELECT); break;
+                case StretchKind::remote_only: EXPECT_TRUE(remote == SELECT && local != SELECT); break;
+                case StretchKind::both_same: EXPECT_TRUE(local == SELECT && remote != SELECT); break;
+                case StretchKind::conflict: EXPECT_TRUE(local != SELECT && remote != SELECT); break;
+                case StretchKind::same: EXPECT_TRUE(local == SAME && remote == SAME); break;
+                }
+                EXPECT_NE(stretch_colour(s, BASE_FILE), SELECT);
+            }
             for (MergeFile f : {LOCAL_FILE, BASE_FILE, REMOTE_FILE}) {
                 choose_everywhere(*info, f);
                 EXPECT_EQ(three_way_merged_text(*info), trio.bytes[f]) << "file " << f;
@@ -198,21 +211,29 @@ TEST(ThreeWayChoices, ConflictChoicesGiveTheirLines) {
     Stretch& conflict = info->stretches[1];
     EXPECT_EQ(conflict.choice, MergeChoice::none);
     EXPECT_FALSE(all_chosen(*info));
+    const int S = SELECT;
     const struct {
         MergeChoice choice;
         std::string merged;
+        std::array<int, NUM_MERGE_FILES> colours;
     } rows[] = {
-        {MergeChoice::none, "a\nz\n"},
-        {MergeChoice::local, "a\nL1\nL2\nz\n"},
-        {MergeChoice::base, "a\nb\nz\n"},
-        {MergeChoice::remote, "a\nR1\nz\n"},
-        {MergeChoice::local_then_remote, "a\nL1\nL2\nR1\nz\n"},
-        {MergeChoice::remote_then_local, "a\nR1\nL1\nL2\nz\n"},
+        {MergeChoice::none, "a\nz\n", {DIFF, DIFF, DIFF}},
+        {MergeChoice::local, "a\nL1\nL2\nz\n", {S, DIFF, DIFF}},
+        {MergeChoice::base, "a\nb\nz\n", {DIFF, S, DIFF}},
+        {MergeChoice::remote, "a\nR1\nz\n", {DIFF, DIFF, S}},
+        {MergeChoice::local_then_remote, "a\nL1\nL2\nR1\nz\n", {S, DIFF, S}},
+        {MergeChoice::remote_then_local, "a\nR1\nL1\nL2\nz\n", {S, DIFF, S}},
     };
     for (const auto& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.choice));
         conflict.choice = row.choice;
-        EXPECT_EQ(three_way_merged_text(*info), row.merged) << static_cast<int>(row.choice);
+        EXPECT_EQ(three_way_merged_text(*info), row.merged);
         EXPECT_EQ(all_chosen(*info), row.choice != MergeChoice::none);
+        for (MergeFile f : {LOCAL_FILE, BASE_FILE, REMOTE_FILE}) {
+            EXPECT_EQ(stretch_colour(conflict, f), row.colours[f]) << "file " << f;
+            // An unchanged stretch keeps its colour whatever is chosen.
+            EXPECT_EQ(stretch_colour(info->stretches[0], f), SAME);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -129,5 +130,44 @@ PairStats generate_pair(long long lines, const std::string& left_path,
     stats.right_lines = right.lines();
     stats.left_bytes = left.bytes();
     stats.right_bytes = right.bytes();
+    return stats;
+}
+
+PairStats generate_edit(const std::string& base_path, const std::string& edited_path, uint64_t seed, char tag) {
+    std::ifstream base(base_path, std::ios::binary);
+    if (!base) throw std::runtime_error(base_path + ": " + std::strerror(errno));
+    Rng rng{seed};
+    Output edited(edited_path);
+    PairStats stats;
+    long long serial = 0;
+    long long next_hunk = rng.between(1, 399);
+    std::string text;
+    while (std::getline(base, text)) {
+        ++stats.left_lines;
+        stats.left_bytes += static_cast<long long>(text.size()) + 1;
+        if (stats.left_lines < next_hunk) {
+            edited.line(text);
+            continue;
+        }
+        ++stats.hunks;
+        switch (rng.next() % 3) {
+        case 0:     // change this line
+            edited.line(make_line(rng, serial++, tag, 0));
+            stats.changed_lines += 2;
+            break;
+        case 1:     // insert before it
+            for (long long i = rng.between(1, 3); i > 0; --i, ++stats.changed_lines)
+                edited.line(make_line(rng, serial++, tag, 0));
+            edited.line(text);
+            break;
+        default:    // delete it
+            ++stats.changed_lines;
+            break;
+        }
+        next_hunk = stats.left_lines + rng.between(1, 399);
+    }
+    edited.close();
+    stats.right_lines = edited.lines();
+    stats.right_bytes = edited.bytes();
     return stats;
 }

@@ -23,3 +23,10 @@ struct PairStats {
 PairStats generate_pair(long long lines, const std::string& left_path,
                         const std::string& right_path, uint64_t seed = 20240611,
                         int utf8_percent = 0);
+
+// Writes to `edited_path` an edit of the existing file `base_path` of the
+// same kind as generate_pair's right file: about one line in a hundred
+// changed, inserted or deleted, in about lines / 200 hunks. New lines begin
+// with `tag`, so that edits made with different tags never add the same
+// line. Throws std::runtime_error when a file cannot be read or written.
+PairStats generate_edit(const std::string& base_path, const std::string& edited_path, uint64_t seed, char tag);

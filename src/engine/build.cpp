@@ -184,8 +184,8 @@ std::unique_ptr<DiffInfo> build_diff_info(const char* command, const char* args,
     }
 
     LineStream right_lines_stream(right_fd.fd, file_buffer);
-    BlockBuilder builder(*info, left_text, right_lines_stream, right_lines, diff_args_line_folding(names.args),
-                         options.utf8);
+    const LineFolding folding = options.exact_lines ? LineFolding{} : diff_args_line_folding(names.args);
+    BlockBuilder builder(*info, left_text, right_lines_stream, right_lines, folding, options.utf8);
     DiffOutput pipe(proc, waiting, options.wake_fd);
     LineStream output(pipe, pipe_buffer);
     const bool any_command = apply_diff_output(output, builder, *info, names, refresh);

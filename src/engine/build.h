@@ -18,6 +18,11 @@ struct BuildOptions {
     // A descriptor of the application's, watched while diff runs: input on
     // it calls `waiting` at once (diff_process.h, wake_gap). -1: none.
     int wake_fd = -1;
+    // Unchanged stretches pair only byte-identical lines: lines that diff
+    // calls equal under -b, -w, -i, -E, -Z or --strip-trailing-cr but that
+    // differ are aligned as changes, so each side's Blocks hold its own
+    // bytes (a merge of several versions needs every file's own text).
+    bool exact_lines = false;
 };
 
 // Compares the two files with the diff command. Never returns null.

@@ -60,16 +60,22 @@ int write_blocks(std::FILE* out, const Block* first) {
     return 0;
 }
 
+// The merged text of a Block list, as the saving machinery takes it.
+MergedSource blocks_source(const Block* first) {
+    return MergedSource{[first](std::FILE* out) { return write_blocks(out, first); },
+                        [first] { return merged_text(first); }};
+}
+
 // Writes the merged text through a stream on `fd`, which it takes and
 // closes. 0 or an error number.
-int write_blocks_to(int fd, const Block* first) {
+int write_blocks_to(int fd, const MergedSource& merged) {
     std::FILE* out = fdopen(fd, "w");
     if (!out) {
         int err = errno;
         close(fd);
         return err;
     }
-    int err = write_blocks(out, first);
+    int err = merged.write(out);
     if (std::fclose(out) != 0 && err == 0) err = error_number();
     return err;
 }
@@ -125,20 +131,20 @@ mode_t current_umask() {
 }
 
 // Writes the merged text to `fd`, which stays open, and forces it to the disk.
-int write_synced(int fd, const Block* first) {
+int write_synced(int fd, const MergedSource& merged) {
     int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (copy < 0) return errno;
-    int err = write_blocks_to(copy, first);
+    int err = write_blocks_to(copy, merged);
     if (err == 0 && fsync(fd) != 0) err = errno;
     return err;
 }
 
 // The old way of such tools, for a file whose folder takes no new file:
 // truncate the target and write it. It keeps its owner, mode and links.
-int write_in_place(const std::string& target, const Block* first) {
+int write_in_place(const std::string& target, const MergedSource& merged) {
     int fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return errno;
-    int err = write_synced(fd, first);
+    int err = write_synced(fd, merged);
     if (close(fd) != 0 && err == 0) err = errno;
     return err;
 }
@@ -252,13 +258,13 @@ int examine_target(const char* name, Target& target) {
 // An ordinary file behind a descriptor that the caller handed over (a
 // shell's "> file" or ">> file"): the text goes in at the descriptor's
 // offset, as any program's output there would. 0 or an error number.
-int write_to_descriptor(int descriptor, const Block* first) {
+int write_to_descriptor(int descriptor, const MergedSource& merged) {
     int flags = fcntl(descriptor, F_GETFL);
     if (flags < 0) return errno;
     if ((flags & O_ACCMODE) == O_RDONLY) return EBADF;
     int copy = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
     if (copy < 0) return errno;
-    return write_blocks_to(copy, first);
+    return write_blocks_to(copy, merged);
 }
 
 // Gives the complete new file the target's name. 0 or an error number.
@@ -278,7 +284,7 @@ int put_in_place(NewFile& file, const Target& target, const std::string& prefix)
 // Writes the merged text to a new file in the target's folder, with the old
 // file's owner and mode, and puts it in the target's place; writes in place
 // where the folder or the owner forbid that. 0 or an error number.
-int replace_target(const Target& target, const Block* first) {
+int replace_target(const Target& target, const MergedSource& merged) {
     std::optional<std::string> dir = directory_of(target.path.c_str());
     const std::string folder = dir ? *dir : std::string(".");
     const std::string prefix = (folder == "/" ? std::string() : folder) + "/.parlox-";
@@ -286,18 +292,18 @@ int replace_target(const Target& target, const Block* first) {
     NewFile file;
     if (int err = make_new_file(folder, prefix, file)) {
         // A folder that takes no new file may still hold a file the user may write.
-        if (target.exists && (err == EACCES || err == EPERM)) return write_in_place(target.path, first);
+        if (target.exists && (err == EACCES || err == EPERM)) return write_in_place(target.path, merged);
         return err;
     }
     if (target.exists && !keep_owner(file.fd, target.old)) {
         // Replacing the file would take it from its owner: write it in place.
         file.discard();
-        return write_in_place(target.path, first);
+        return write_in_place(target.path, merged);
     }
     // chown clears the set-id bits, so the mode is set after it.
     mode_t mode = target.exists ? (target.old.st_mode & 07777) : (0666 & ~current_umask());
     if (fchmod(file.fd, mode) != 0) return errno;
-    if (int err = write_synced(file.fd, first)) return err;
+    if (int err = write_synced(file.fd, merged)) return err;
     return put_in_place(file, target, prefix);
 }
 
@@ -334,32 +340,41 @@ std::string merged_text(const Block* first) {
 int begin_save(const char* name, const Block* first, StreamSave& stream) {
     // Every Block is checked before anything touches the file system.
     for (const Block* b = first; b; b = b->next) chosen_chunk(*b);
+    return begin_save(name, blocks_source(first), stream);
+}
 
+int begin_save(const char* name, const MergedSource& merged, StreamSave& stream) {
     if (!name || !*name) return ENOENT;
     Target target;
     if (int err = examine_target(name, target)) return err;
     if (target.exists && S_ISDIR(target.old.st_mode)) return EISDIR;
     if (target.descriptor >= 0) {
-        if (S_ISREG(target.old.st_mode)) return write_to_descriptor(target.descriptor, first);
+        if (S_ISREG(target.old.st_mode)) return write_to_descriptor(target.descriptor, merged);
         if (int err = open_stream_descriptor(target.descriptor, target.old.st_mode, stream)) return err;
-        stream.text = merged_text(first);
+        stream.text = merged.text();
         return 0;
     }
     if (target.exists) {
         if (!S_ISREG(target.old.st_mode)) {
             // A pipe or a device cannot be replaced by a file: it takes the text itself.
             if (int err = open_stream_path(target.path, target.old.st_mode, stream)) return err;
-            stream.text = merged_text(first);
+            stream.text = merged.text();
             return 0;
         }
         // Renaming could replace a file that may not be written.
         if (access(target.path.c_str(), W_OK) != 0) return errno;
     }
-    return replace_target(target, first);
+    return replace_target(target, merged);
 }
 
 int write_merged(const char* name, const Block* first, std::chrono::milliseconds patience) {
     StreamSave stream;
     if (int err = begin_save(name, first, stream)) return err;
+    return stream.is_open() ? finish_stream(stream, patience) : 0;
+}
+
+int write_merged(const char* name, const MergedSource& merged, std::chrono::milliseconds patience) {
+    StreamSave stream;
+    if (int err = begin_save(name, merged, stream)) return err;
     return stream.is_open() ? finish_stream(stream, patience) : 0;
 }

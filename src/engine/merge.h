@@ -6,7 +6,16 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
+
+// A merged text as the saving machinery takes it, whatever model it comes
+// from: `write` puts it on a stream (0 or the error number of the failed
+// write), `text` returns it whole for a target that takes it piecewise.
+struct MergedSource {
+    std::function<int(std::FILE*)> write;
+    std::function<std::string()> text;
+};
 
 // Writes the lines of one chunk, each followed by one line feed.
 // Returns 0 or the error number of the failed write.
@@ -34,4 +43,10 @@ int begin_save(const char* name, const Block* first, StreamSave& stream);
 // The whole save of begin_save, waiting for a stream target up to
 // `patience` at a time while it takes nothing. 0 or an error number.
 int write_merged(const char* name, const Block* first,
+                 std::chrono::milliseconds patience = stream_patience);
+
+// begin_save and write_merged for any merged text; the Block list forms
+// above check every Block's choice first and then call these.
+int begin_save(const char* name, const MergedSource& merged, StreamSave& stream);
+int write_merged(const char* name, const MergedSource& merged,
                  std::chrono::milliseconds patience = stream_patience);

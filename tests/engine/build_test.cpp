@@ -375,3 +375,35 @@ TEST(BuildWithRealDiff, EmptySidesAndTheNullDevice) {
 }
 
 } // namespace
+
+namespace {
+
+// With exact_lines, lines that diff calls equal under its white-space and
+// case options but that differ stay apart, each side with its own bytes;
+// without it they are one SAME line (the default, unchanged).
+TEST(BuildExactLines, FoldedLinesStayApart) {
+    TempDir dir;
+    const std::string left = dir.file("left"), right = dir.file("right");
+    write_file(left, "a\nx y\nc\nd\n");
+    write_file(right, "a\nx  y\nc\nD\n");
+    const struct {
+        const char* args;
+        bool exact;
+        std::string shape;
+    } rows[] = {
+        {"-b -i", false, "S4:4"},
+        {"-b -i", true, "S1:1 C1:1 S1:1 C1:1"},
+        {"-b", false, "S3:3 C1:1"},
+        {"-b", true, "S1:1 C1:1 S1:1 C1:1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.args) + (row.exact ? " exact" : ""));
+        BuildOptions options;
+        options.exact_lines = row.exact;
+        DiffPtr d(build_diff_info("diff", row.args, left.c_str(), right.c_str(), {}, {}, options));
+        EXPECT_EQ(shape(*d), row.shape);
+        if (row.exact) check_invariants(*d, split_lines(support::read_file(left)), split_lines(support::read_file(right)));
+    }
+}
+
+} // namespace

@@ -271,6 +271,7 @@ TEST(Out, FolderThatCannotBeWritten) {
         if (error) dismiss(error, "Parlox Save Error");
         EXPECT_FALSE(e2e::window_shown("Parlox Save Error"));
         e2e::close_window(main);
+        ASSERT_TRUE(e2e::leave_past_exit_question()) << "the choice was never saved";
         EXPECT_EQ(program.wait(), 1);
     }
     EXPECT_FALSE(exists(folder + "/new.txt"));

@@ -162,11 +162,13 @@ TEST(PipeOut, AReaderThatGoesAwayIsAFailedSave) {
                         "the save error goes");
     }
     e2e::close_window(m.main);
+    ASSERT_TRUE(e2e::leave_past_exit_question()) << "the choices were never saved";
     EXPECT_EQ(program.wait(), 1) << "nothing was saved";
 }
 
 // A reader that never reads: the window still answers and repaints while
-// the save waits, and File → Exit leaves at once, unsaved.
+// the save waits, and File → Exit leaves, unsaved, once the question that
+// unsaved choices ask is answered.
 TEST(PipeOut, AReaderThatNeverReadsHoldsUpNothing) {
     SaveIntoFifo save("stuck");
     ASSERT_NO_FATAL_FAILURE(save.start());
@@ -176,6 +178,7 @@ TEST(PipeOut, AReaderThatNeverReadsHoldsUpNothing) {
     EXPECT_TRUE(e2e::click_row(m.panes[1], 0)) << "the window answers while the save waits";
     ASSERT_TRUE(e2e::post_menu(m.main, 20)) << "the File menu";
     e2e::xdotool({"key", "x"});
+    ASSERT_TRUE(e2e::leave_past_exit_question());
     EXPECT_EQ(program.wait(std::chrono::seconds(10)), 1) << "File → Exit leaves, unsaved";
 }
 

@@ -289,6 +289,15 @@ bool click_row(const Child& pane, int row, int row_height) {
 
 void focus(Window window) { xdotool({"windowfocus", "--sync", std::to_string(window)}); }
 
+bool leave_past_exit_question(const char* file, int line) {
+    const Window question =
+        wait_for_window("Parlox Exit Question", std::chrono::seconds(15), file, line);
+    if (!question) return false;
+    focus(question);
+    xdotool({"key", "Return"});
+    return true;
+}
+
 void close_window(Window window) {
     XEvent event{};
     event.xclient.type = ClientMessage;

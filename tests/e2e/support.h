@@ -56,6 +56,10 @@ struct InputCopy {
 };
 std::vector<InputCopy> stdin_copies(const Way& way, pid_t pid);
 
+// Answers the question that leaving with unsaved choices asks (with -out)
+// with OK, leaving without saving; false, with a failure, when it never came.
+bool leave_past_exit_question(const char* file = __builtin_FILE(), int line = __builtin_LINE());
+
 // A run of the program.
 class Program {
 public:

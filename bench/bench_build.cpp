@@ -20,6 +20,7 @@
 // which reads its own ru_maxrss before and after the build; the difference is
 // the resident memory the build added at its highest point (text, arrays,
 // buffers, allocator slack). diff's own memory is not part of it.
+#include "diff_timing.h"
 #include "genpair.h"
 #include "build.h"
 
@@ -40,48 +41,13 @@
 
 namespace {
 
-double now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using diff_timing::now;
 
 [[noreturn]] void die(const char* what) {
     std::fprintf(stderr, "bench_build: %s: %s\n", what, std::strerror(errno));
     std::exit(2);
 }
 
-// diff (or the replay script) alone, the way the build runs it: output and
-// errors on one pipe, drained to the end, then waited for.
-double time_diff_alone(const std::string& left, const std::string& right,
-                       const std::string& command = "diff", const std::string& arg = "") {
-    double start = now();
-    int fds[2];
-    if (pipe(fds) != 0) die("pipe");
-    pid_t pid = fork();
-    if (pid < 0) die("fork");
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        dup2(fds[1], 2);
-        close(fds[0]);
-        close(fds[1]);
-        if (arg.empty())
-            execlp(command.c_str(), command.c_str(), left.c_str(), right.c_str(), static_cast<char*>(nullptr));
-        else
-            execlp(command.c_str(), command.c_str(), arg.c_str(), left.c_str(), right.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    static char block[65536];
-    while (read(fds[0], block, sizeof block) > 0) {
-    }
-    close(fds[0]);
-    int status;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) {
-        std::fprintf(stderr, "bench_build: diff failed on %s %s\n", left.c_str(), right.c_str());
-        std::exit(2);
-    }
-    return now() - start;
-}
 
 struct BuildRun {
     double seconds = 0;
@@ -188,7 +154,7 @@ Result measure(const std::string& dir, long long lines, int repetitions, bool ut
 
     // One unmeasured round first: the files enter the page cache and the
     // system's free memory is touched once.
-    time_diff_alone(left, right);
+    diff_timing::time_diff_alone("bench_build", left, right);
     build("diff", "");
     build(replay, output);
 
@@ -197,13 +163,13 @@ Result measure(const std::string& dir, long long lines, int repetitions, bool ut
         double d, b;
         BuildRun run;
         if (i % 2 == 0) {
-            d = time_diff_alone(left, right);
+            d = diff_timing::time_diff_alone("bench_build", left, right);
             run = build("diff", "");
         } else {
             run = build("diff", "");
-            d = time_diff_alone(left, right);
+            d = diff_timing::time_diff_alone("bench_build", left, right);
         }
-        owns.push_back(build(replay, output).seconds - time_diff_alone(left, right, replay, output));
+        owns.push_back(build(replay, output).seconds - diff_timing::time_diff_alone("bench_build", left, right, replay, output));
         b = run.seconds;
         diffs.push_back(d);
         builds.push_back(b);

@@ -13,6 +13,7 @@
 //
 // Peak memory is measured in a forked child, as bench_build does: the rise
 // of its ru_maxrss over the build. diff's own memory is not part of it.
+#include "diff_timing.h"
 #include "genpair.h"
 #include "three_way.h"
 
@@ -33,44 +34,13 @@
 
 namespace {
 
-double now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using diff_timing::now;
 
 [[noreturn]] void die(const char* what) {
     std::fprintf(stderr, "bench_three_way: %s: %s\n", what, std::strerror(errno));
     std::exit(2);
 }
 
-// One diff run the way the build runs it: output and errors on one pipe,
-// drained to the end, then waited for.
-double time_diff(const std::string& left, const std::string& right) {
-    double start = now();
-    int fds[2];
-    if (pipe(fds) != 0) die("pipe");
-    pid_t pid = fork();
-    if (pid < 0) die("fork");
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        dup2(fds[1], 2);
-        close(fds[0]);
-        close(fds[1]);
-        execlp("diff", "diff", left.c_str(), right.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    static char block[65536];
-    while (read(fds[0], block, sizeof block) > 0) {
-    }
-    close(fds[0]);
-    int status;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) {
-        std::fprintf(stderr, "bench_three_way: diff failed on %s %s\n", left.c_str(), right.c_str());
-        std::exit(2);
-    }
-    return now() - start;
-}
 
 struct BuildRun {
     double seconds = 0;
@@ -144,7 +114,7 @@ Figures measure(long long lines, int repetitions, const std::string& dir) {
     BuildRun run;
     long rise_kb = 0;
     for (int r = 0; r < repetitions; ++r) {
-        diffs.push_back(time_diff(base, local) + time_diff(base, remote));
+        diffs.push_back(diff_timing::time_diff_alone("bench_three_way", base, local) + diff_timing::time_diff_alone("bench_three_way", base, remote));
         run = time_build(local, base, remote);
         builds.push_back(run.seconds);
         rise_kb = std::max(rise_kb, run.rise_kb);

@@ -22,9 +22,7 @@ bool inline_marks_shown() {
 void show_inline_marks(bool on) {
     if (shown == on) return;
     shown = on;
-    if (installed)
-        for (Widget pane : installed->widgets().panes)
-            if (XtIsRealized(pane)) installed->redraw_pane(pane);
+    if (installed) installed->redraw_panes();
     legend_show_change_colours(on);
 }
 

@@ -1,5 +1,5 @@
-// The colour legend: one label per kind of text, in the colours the view
-// draws that kind with, read from the view's own graphics contexts.
+// The colour legend: one label per kind of text, in the colours the panes
+// draw that kind with, read from the same resources as theirs.
 #include "legend.h"
 
 #include "app_shell.h"

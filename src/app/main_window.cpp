@@ -6,8 +6,6 @@
 
 #include "app_shell.h"
 
-#include <string>
-
 namespace {
 
 MainWidgets widgets;

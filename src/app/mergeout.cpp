@@ -77,9 +77,11 @@ namespace {
 // -out, where the caller waits for the merge, or with confirmExit, the user
 // is asked first. Not while a comparison loads, which drops them anyway.
 bool may_leave() {
+    // A second request while the question is up is not an answer to it.
     static bool asking = false;
+    if (asking) return false;
     const Session& now = session();
-    if (asking || now.loading || !now.choices_unsaved) return !asking;
+    if (now.loading || !now.choices_unsaved) return true;
     if (!merging_into_output_file() && !app_resources.confirm_exit) return true;
     asking = true;
     const bool leave = ask_question(toplevel, "Parlox Exit Question",

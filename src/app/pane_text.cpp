@@ -203,7 +203,6 @@ InkBox characters_ink(const PaneFont& font, long long scrolled, const char* text
                       int begin, int end) {
     begin = std::clamp(begin, 0, length);
     end = std::clamp(end, begin, length);
-    const long long shift = scrolled;
     InkBox box{characters_x(font, scrolled, text, length, begin),
                characters_x(font, scrolled, text, length, end), 0, 0};
     bool inked = false;
@@ -211,7 +210,7 @@ InkBox characters_ink(const PaneFont& font, long long scrolled, const char* text
         if (c.offset < begin) return true;
         const GlyphInk ink = glyph_ink(font, c.code);
         if (ink.right <= ink.left || ink.ascent + ink.descent <= 0) return true;
-        const long long x = c.x - shift;
+        const long long x = c.x - scrolled;
         box.left = inked ? std::min(box.left, x + ink.left) : x + ink.left;
         box.right = inked ? std::max(box.right, x + ink.right) : x + ink.right;
         box.ascent = inked ? std::max(box.ascent, ink.ascent) : ink.ascent;
@@ -235,12 +234,11 @@ void draw_characters(const PaneFont& font, long long scrolled, Display* display,
     if (begin == end) return;
     static std::vector<XftPlaced> shown;
     shown.clear();
-    const long long shift = scrolled;
     const Reach reach = ink_reach(font);
     int stacked = 0;   // characters shown so far at the place of the last one
     walk_placed(font, text, end, [&](const Placed& c) {
         if (c.offset < begin) return true;
-        const long long x = c.x - shift;
+        const long long x = c.x - scrolled;
         if (x - reach.left >= width) return false;
         if (x + reach.right <= 0) return true;
         stacked = !shown.empty() && shown.back().x == x ? stacked + 1 : 1;

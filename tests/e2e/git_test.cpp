@@ -19,24 +19,8 @@ using e2e::Program;
 
 const auto git_timeout = std::chrono::seconds(90);
 
-std::string shell_quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// Runs a shell command; its standard output, and its status in `status`.
-std::string shell(const std::string& command, int* status = nullptr) {
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-        int result = pclose(pipe);
-        if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-    }
-    return output;
-}
+using e2e::shell;
+using e2e::shell_quoted;
 
 // The `git config` lines of the README's section on git, as written there.
 std::vector<std::string> readme_git_config_lines() {

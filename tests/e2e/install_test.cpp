@@ -18,15 +18,9 @@ bool exists(const std::string& path) {
 // The desktop entry passes the desktop-file-utils check without a word, takes
 // files and names the installed icon.
 void expect_valid_desktop_entry(const std::string& path) {
-    std::string output;
-    const std::string command = "desktop-file-validate '" + path + "' 2>&1";
     int status = -1;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-        status = pclose(pipe);
-    }
+    const std::string output =
+        e2e::shell("desktop-file-validate " + e2e::shell_quoted(path) + " 2>&1", &status);
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output, "");
     const std::string entry = e2e::read_file(path);

@@ -57,17 +57,10 @@ struct ProgramRun {
     int status;
 };
 ProgramRun run_without_display(const std::vector<std::string>& args) {
-    std::string command = "env -u DISPLAY '" PARLOX_BINARY "'";
-    for (const std::string& arg : args) command += " '" + arg + "'";
-    command += " </dev/null 2>/dev/null";
+    std::string command = "env -u DISPLAY " + e2e::shell_quoted(PARLOX_BINARY);
+    for (const std::string& arg : args) command += " " + e2e::shell_quoted(arg);
     ProgramRun run{"", -1};
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-        const int status = pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    run.output = e2e::shell(command + " </dev/null 2>/dev/null", &run.status);
     return run;
 }
 

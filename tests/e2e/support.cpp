@@ -310,21 +310,29 @@ void close_window(Window window) {
     XFlush(display());
 }
 
-std::string xdotool(const std::vector<std::string>& args) {
-    std::string command = "xdotool";
-    for (const std::string& arg : args) {
-        command += " '";
-        for (char c : arg) command += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        command += "'";
-    }
+std::string shell_quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string shell(const std::string& command, int* status) {
     std::string output;
+    if (status) *status = -1;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         std::array<char, 4096> buffer;
         size_t n;
         while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
-        pclose(pipe);
+        const int result = pclose(pipe);
+        if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
     }
     return output;
+}
+
+std::string xdotool(const std::vector<std::string>& args) {
+    std::string command = "xdotool";
+    for (const std::string& arg : args) command += " " + shell_quoted(arg);
+    return shell(command);
 }
 
 std::vector<unsigned long> grab(Window window, int x, int y, int width, int height) {

@@ -126,6 +126,12 @@ void focus(Window window);
 void close_window(Window window);
 // Runs xdotool on the private display with these arguments; its output.
 std::string xdotool(const std::vector<std::string>& args);
+
+// `text` as one word of a shell command line.
+std::string shell_quoted(const std::string& text);
+// Runs a shell command; its standard output, and its exit status in `status`
+// (-1 when it did not exit).
+std::string shell(const std::string& command, int* status = nullptr);
 // The picture of a window (or a child of it) as pixel values, row by row.
 std::vector<unsigned long> grab(Window window, int x, int y, int width, int height);
 // Children of a window, depth first, with their geometry relative to it.

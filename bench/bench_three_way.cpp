@@ -36,10 +36,7 @@ namespace {
 
 using diff_timing::now;
 
-[[noreturn]] void die(const char* what) {
-    std::fprintf(stderr, "bench_three_way: %s: %s\n", what, std::strerror(errno));
-    std::exit(2);
-}
+[[noreturn]] void die(const char* what) { diff_timing::die("bench_three_way", what); }
 
 
 struct BuildRun {

@@ -13,6 +13,12 @@
 
 namespace diff_timing {
 
+// Ends the benchmark `program` with what failed and why (errno).
+[[noreturn]] inline void die(const char* program, const char* what) {
+    std::fprintf(stderr, "%s: %s: %s\n", program, what, std::strerror(errno));
+    std::exit(2);
+}
+
 inline double now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -22,10 +28,7 @@ inline double now() {
 // or a status above 1, ends the benchmark (`program` names it).
 inline double time_diff_alone(const char* program, const std::string& left, const std::string& right,
                               const std::string& command = "diff", const std::string& arg = "") {
-    const auto die = [program](const char* what) {
-        std::fprintf(stderr, "%s: %s: %s\n", program, what, std::strerror(errno));
-        std::exit(2);
-    };
+    const auto die = [program](const char* what) { diff_timing::die(program, what); };
     const double start = now();
     int fds[2];
     if (pipe(fds) != 0) die("pipe");

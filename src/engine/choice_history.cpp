@@ -27,20 +27,21 @@ void ChoiceHistory::record(std::vector<ChoiceChange> action) {
 }
 
 std::vector<ChoiceChange> ChoiceHistory::undo() {
-    if (done_.empty()) return {};
-    std::vector<ChoiceChange> action = std::move(done_.back());
-    done_.pop_back();
-    for (const ChoiceChange& change : action) change.block->selected = change.before;
-    undone_.push_back(action);
-    return action;
+    return move_latest(done_, undone_, &ChoiceChange::before);
 }
 
 std::vector<ChoiceChange> ChoiceHistory::redo() {
-    if (undone_.empty()) return {};
-    std::vector<ChoiceChange> action = std::move(undone_.back());
-    undone_.pop_back();
-    for (const ChoiceChange& change : action) change.block->selected = change.after;
-    done_.push_back(action);
+    return move_latest(undone_, done_, &ChoiceChange::after);
+}
+
+std::vector<ChoiceChange> ChoiceHistory::move_latest(std::vector<std::vector<ChoiceChange>>& from,
+                                                     std::vector<std::vector<ChoiceChange>>& to,
+                                                     Side ChoiceChange::*restored) {
+    if (from.empty()) return {};
+    std::vector<ChoiceChange> action = std::move(from.back());
+    from.pop_back();
+    for (const ChoiceChange& change : action) change.block->selected = change.*restored;
+    to.push_back(action);
     return action;
 }
 

@@ -34,6 +34,11 @@ public:
 
 private:
     void record(std::vector<ChoiceChange> action);
+    // Moves the latest action of `from` to `to`, giving each Block the choice
+    // `restored` names (before, to undo; after, to redo).
+    static std::vector<ChoiceChange> move_latest(std::vector<std::vector<ChoiceChange>>& from,
+                                                 std::vector<std::vector<ChoiceChange>>& to,
+                                                 Side ChoiceChange::*restored);
 
     std::vector<std::vector<ChoiceChange>> done_;
     std::vector<std::vector<ChoiceChange>> undone_;

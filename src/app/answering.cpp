@@ -65,7 +65,7 @@ Widget shell_of(Widget widget) {
 
 }  // namespace
 
-void AnsweringDuringBuild::hold_back_menus(Widget menu_bar, Widget file_menu) {
+void AnsweringDuringBuild::hold_back_menus(Widget file_menu) {
     holding_ = true;
     auto hold = [this](Widget item) {
         if (!item) return;
@@ -75,16 +75,20 @@ void AnsweringDuringBuild::hold_back_menus(Widget menu_bar, Widget file_menu) {
         XtSetSensitive(item, False);
     };
     for (MenuBarItem cascade : {MenuBarItem::view, MenuBarItem::select, MenuBarItem::options, MenuBarItem::help})
-        hold(item_widget(menu_bar, cascade));
+        hold(item_widget(menu_bar_, cascade));
     for (FileItem item : {FileItem::open_both, FileItem::open_left, FileItem::open_right, FileItem::save})
         hold(item_widget(file_menu, item));
 }
 
 void AnsweringDuringBuild::answer() {
     if (!toplevel || !XtIsRealized(toplevel)) return;
-    const MainMenus menus = main_menus();
-    if (!menus.menu_bar) return;
-    if (!holding_) hold_back_menus(menus.menu_bar, menus.file_menu);
+    if (!holding_) {
+        const MainMenus menus = main_menus();
+        if (!menus.menu_bar) return;
+        main_window_ = menus.main_window;
+        menu_bar_ = menus.menu_bar;
+        hold_back_menus(menus.file_menu);
+    }
     Display* display = XtDisplay(toplevel);
     while (XtInputMask pending = XtAppPending(app_context)) {
         if (!(pending & XtIMXEvent)) {
@@ -98,13 +102,13 @@ void AnsweringDuringBuild::answer() {
             deferred_.push_back(event);
             continue;
         }
-        if (is_user_input(event) && !(target && in_menus(target, menus.menu_bar))) {
+        if (is_user_input(event) && !(target && in_menus(target, menu_bar_))) {
             // The menus' accelerators (Ctrl+Q for Exit) arrive as keys aimed
             // at the focus, usually a pane. Motif takes them up at the main
             // window, where it grabs them, and acts on the items that are
             // sensitive: only that widget sees the key, never its target.
             if (is_key(event) && target && shell_of(target) == toplevel)
-                XtDispatchEventToWidget(menus.main_window, &event);
+                XtDispatchEventToWidget(main_window_, &event);
             continue;
         }
         XtDispatchEvent(&event);

@@ -30,9 +30,13 @@ private:
         Widget widget;
         Boolean sensitive;
     };
-    void hold_back_menus(Widget menu_bar, Widget file_menu);
+    void hold_back_menus(Widget file_menu);
 
+    // Found on the first answer() once the main window exists: the window,
+    // whose keys go to the menus' accelerators, and its menu bar.
     bool holding_ = false;
+    Widget main_window_ = nullptr;
+    Widget menu_bar_ = nullptr;
     std::vector<Held> held_;
     std::vector<XEvent> deferred_;
 };

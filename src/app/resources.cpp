@@ -3,6 +3,8 @@
 #include "app_shell.h"
 
 #include <cstddef>
+#include <initializer_list>
+#include <strings.h>
 
 AppResources app_resources;
 
@@ -28,7 +30,7 @@ XtResource resource_table[] = {
     PARLOX_RESOURCE("filename", "Filename", XtRString, filename, ""),
     PARLOX_RESOURCE("allowEmpty", "AllowEmpty", XtRBoolean, allow_empty, "false"),
     PARLOX_RESOURCE("outputFile", "OutputFile", XtRString, output_file, nullptr),
-    PARLOX_RESOURCE("utf8", "Utf8", XtRBoolean, utf8, "false"),
+    PARLOX_RESOURCE("utf8", "Utf8", XtRString, utf8_setting, "auto"),
     PARLOX_RESOURCE("faceName", "FaceName", XtRString, face_name, ""),
     PARLOX_RESOURCE("faceSize", "FaceSize", XtRString, face_size, ""),
     PARLOX_RESOURCE("inlineHighlight", "InlineHighlight", XtRBoolean, inline_highlight, "false"),
@@ -40,7 +42,21 @@ XtResource resource_table[] = {
 
 #undef PARLOX_RESOURCE
 
+// The words the toolkit takes for a Boolean, in any case.
+bool is_one_of(const char* word, std::initializer_list<const char*> words) {
+    for (const char* w : words)
+        if (strcasecmp(word, w) == 0) return true;
+    return false;
+}
+
 }  // namespace
+
+Utf8Setting utf8_setting() {
+    const char* word = app_resources.utf8_setting ? app_resources.utf8_setting : "auto";
+    if (is_one_of(word, {"true", "yes", "on", "1"})) return Utf8Setting::on;
+    if (is_one_of(word, {"false", "no", "off", "0"})) return Utf8Setting::off;
+    return Utf8Setting::by_locale;
+}
 
 void read_application_resources(Widget shell) {
     XtGetApplicationResources(shell, &app_resources, resource_table, XtNumber(resource_table),
@@ -50,4 +66,8 @@ void read_application_resources(Widget shell) {
         XtAppWarning(XtWidgetToApplicationContext(shell),
                      xt_text("Illegal value specified for \"linesOfContext\" resource"));
     }
+    if (app_resources.utf8_setting && utf8_setting() == Utf8Setting::by_locale &&
+        strcasecmp(app_resources.utf8_setting, "auto") != 0)
+        XtAppWarning(XtWidgetToApplicationContext(shell),
+                     xt_text("Illegal value specified for \"utf8\" resource: auto is used"));
 }

@@ -16,7 +16,8 @@ struct AppResources {
     String filename;            // shown for standard input
     Boolean allow_empty;        // empty files and the null device are empty sides
     String output_file;         // the merged file the caller named, or null
-    Boolean utf8;               // files are UTF-8 text, shown as characters
+    String utf8_setting;        // the utf8 resource as given: true, false or auto
+    Boolean utf8;               // files are UTF-8 text, shown as characters (settled at start-up)
     String face_name;           // an Xft face for the panes; empty: the core font
     String face_size;           // its size in points; empty: fontconfig's choice
     Boolean inline_highlight;   // the Options menu's changes within lines
@@ -25,6 +26,11 @@ struct AppResources {
     Boolean confirm_exit;       // leaving with unsaved choices asks first
 };
 extern AppResources app_resources;
+
+// What the utf8 resource asks for: UTF-8 text always, never, or where the
+// locale's character set is UTF-8.
+enum class Utf8Setting { off, on, by_locale };
+Utf8Setting utf8_setting();
 
 // Reads every application resource of `shell` into app_resources, with a
 // warning for a value it cannot take.

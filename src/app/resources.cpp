@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <string>
 #include <strings.h>
 
 AppResources app_resources;
@@ -34,7 +35,7 @@ XtResource resource_table[] = {
     PARLOX_RESOURCE("faceName", "FaceName", XtRString, face_name, ""),
     PARLOX_RESOURCE("faceSize", "FaceSize", XtRString, face_size, ""),
     PARLOX_RESOURCE("inlineHighlight", "InlineHighlight", XtRBoolean, inline_highlight, "false"),
-    PARLOX_RESOURCE("currentFrame", "CurrentFrame", XtRBoolean, current_frame, "false"),
+    PARLOX_RESOURCE("currentFrame", "CurrentFrame", XtRString, current_frame, "auto"),
     PARLOX_RESOURCE("currentForeground", "CurrentForeground", XtRPixel, current_foreground,
                     "black"),
     PARLOX_RESOURCE("confirmExit", "ConfirmExit", XtRBoolean, confirm_exit, "false"),
@@ -49,13 +50,29 @@ bool is_one_of(const char* word, std::initializer_list<const char*> words) {
     return false;
 }
 
+// The toolkit's Boolean words, and auto for anything else.
+Setting setting_of(const char* word) {
+    if (!word) return Setting::automatic;
+    if (is_one_of(word, {"true", "yes", "on", "1"})) return Setting::on;
+    if (is_one_of(word, {"false", "no", "off", "0"})) return Setting::off;
+    return Setting::automatic;
+}
+
+void warn_unless_setting(Widget shell, const char* name, const char* word) {
+    if (!word || setting_of(word) != Setting::automatic || strcasecmp(word, "auto") == 0) return;
+    const std::string text =
+        std::string("Illegal value specified for \"") + name + "\" resource: auto is used";
+    XtAppWarning(XtWidgetToApplicationContext(shell), const_cast<char*>(text.c_str()));
+}
+
 }  // namespace
 
-Utf8Setting utf8_setting() {
-    const char* word = app_resources.utf8_setting ? app_resources.utf8_setting : "auto";
-    if (is_one_of(word, {"true", "yes", "on", "1"})) return Utf8Setting::on;
-    if (is_one_of(word, {"false", "no", "off", "0"})) return Utf8Setting::off;
-    return Utf8Setting::by_locale;
+Setting utf8_setting() {
+    return setting_of(app_resources.utf8_setting);
+}
+
+Setting current_frame_setting() {
+    return setting_of(app_resources.current_frame);
 }
 
 void read_application_resources(Widget shell) {
@@ -66,8 +83,6 @@ void read_application_resources(Widget shell) {
         XtAppWarning(XtWidgetToApplicationContext(shell),
                      xt_text("Illegal value specified for \"linesOfContext\" resource"));
     }
-    if (app_resources.utf8_setting && utf8_setting() == Utf8Setting::by_locale &&
-        strcasecmp(app_resources.utf8_setting, "auto") != 0)
-        XtAppWarning(XtWidgetToApplicationContext(shell),
-                     xt_text("Illegal value specified for \"utf8\" resource: auto is used"));
+    warn_unless_setting(shell, "utf8", app_resources.utf8_setting);
+    warn_unless_setting(shell, "currentFrame", app_resources.current_frame);
 }

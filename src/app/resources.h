@@ -21,16 +21,20 @@ struct AppResources {
     String face_name;           // an Xft face for the panes; empty: the core font
     String face_size;           // its size in points; empty: fontconfig's choice
     Boolean inline_highlight;   // the Options menu's changes within lines
-    Boolean current_frame;      // the current difference framed and marked
+    String current_frame;       // the current difference framed and marked: true, false or auto
     Pixel current_foreground;   // in this colour
     Boolean confirm_exit;       // leaving with unsaved choices asks first
 };
 extern AppResources app_resources;
 
-// What the utf8 resource asks for: UTF-8 text always, never, or where the
-// locale's character set is UTF-8.
-enum class Utf8Setting { off, on, by_locale };
-Utf8Setting utf8_setting();
+// A resource that is true, false or auto; auto decides at run time.
+enum class Setting { off, on, automatic };
+// What the utf8 resource asks for: UTF-8 text always, never, or (auto)
+// where the locale's character set is UTF-8.
+Setting utf8_setting();
+// What the currentFrame resource asks for: the frame always, never, or
+// (auto) once the user moves or chooses by keyboard or Find.
+Setting current_frame_setting();
 
 // Reads every application resource of `shell` into app_resources, with a
 // warning for a value it cannot take.

@@ -137,8 +137,8 @@ void start_up(int argc, char** argv) {
     read_application_resources(toplevel);
     // utf8: auto follows the character set of the user's locale, as a
     // terminal does; in any other locale the files are judged byte by byte.
-    const Utf8Setting utf8 = utf8_setting();
-    app_resources.utf8 = utf8 == Utf8Setting::on || (utf8 == Utf8Setting::by_locale && user_locale_is_utf8());
+    const Setting utf8 = utf8_setting();
+    app_resources.utf8 = utf8 == Setting::on || (utf8 == Setting::automatic && user_locale_is_utf8());
     // Before any text field is made: a field takes typed text in the locale
     // it was made in.
     if (app_resources.utf8) take_typed_text_as_utf8();

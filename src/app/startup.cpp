@@ -81,6 +81,11 @@ void show_main_window() {
                             w.sb,
                             w.sbh},
                 shown.drag_scroll);
+    // The panes' keys work wherever the pointer is in the main window: over
+    // the strip, the headers, the bars and the menu bar too, keys go to a
+    // pane (the panes scroll together, so either will do). Menus that are
+    // pulled down and the accelerators keep their keys.
+    XtSetKeyboardFocus(w.mainw, w.left_text);
     install_overview(view, StripWidgets{w.form3, w.sbl, w.dam, w.sbr});
     install_navigation(view, shown.drag_scroll);
     install_choosing(view);

@@ -39,6 +39,7 @@ XtResource resource_table[] = {
     PARLOX_RESOURCE("currentForeground", "CurrentForeground", XtRPixel, current_foreground,
                     "black"),
     PARLOX_RESOURCE("confirmExit", "ConfirmExit", XtRBoolean, confirm_exit, "false"),
+    PARLOX_RESOURCE("askForFiles", "AskForFiles", XtRBoolean, ask_for_files, "false"),
 };
 
 #undef PARLOX_RESOURCE

@@ -24,6 +24,7 @@ struct AppResources {
     String current_frame;       // the current difference framed and marked: true, false or auto
     Pixel current_foreground;   // in this colour
     Boolean confirm_exit;       // leaving with unsaved choices asks first
+    Boolean ask_for_files;      // fewer than two files: the open dialog asks for the rest
 };
 extern AppResources app_resources;
 

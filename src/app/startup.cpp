@@ -23,8 +23,10 @@
 #include "typed_text.h"
 #include "view.h"
 #include "wheel.h"
+#include "x_util.h"
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -47,6 +49,15 @@ void handle_arguments(int argc, char** argv) {
     const std::vector<FileArgument> files = file_arguments(argc, argv);
     if (files.empty()) {
         start_without_files(KeepPaths::no);
+        return;
+    }
+    // -ask with one file: it goes on the left, and the open dialog asks for
+    // the right one once the window shows.
+    if (files.size() == 1 && app_resources.ask_for_files) {
+        const bool taken = take_file_argument(files[0], LEFT);
+        const std::string name = session().name[LEFT];
+        start_without_files(taken ? KeepPaths::yes : KeepPaths::no);
+        if (taken) take_file(LEFT, *session().path[LEFT], name);
         return;
     }
     if (files.size() != 2) exit_with_usage();
@@ -123,6 +134,18 @@ void show_main_window() {
     show_waiting_error_dialogs();
 }
 
+// -ask: the open dialog comes up for the files the command line did not
+// give, as File → Open Files would for both, or for the right side alone.
+void ask_for_missing_files() {
+    if (!app_resources.ask_for_files || !session().no_files) return;
+    set_open_all_sensitive(false);
+    busy_cursor_on(toplevel);
+    if (session().path[LEFT] && !session().path[RIGHT])
+        open_right_dialog(toplevel, dialog_path_or_null(session().path[LEFT]));
+    else
+        open_both_dialog(toplevel, nullptr, nullptr);
+}
+
 }  // namespace
 
 ComparisonView& main_view() {
@@ -154,4 +177,5 @@ void start_up(int argc, char** argv) {
 
     handle_arguments(argc, argv);
     show_main_window();
+    ask_for_missing_files();
 }

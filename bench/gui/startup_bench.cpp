@@ -128,6 +128,9 @@ int main(int argc, char** argv) {
 
     start_private_xvfb();
     setenv("XUSERFILESEARCHPATH", APP_DEFAULTS_DIR "/%N", 1);
+    // Byte mode unless the options ask for UTF-8: utf8: auto would follow
+    // the caller's locale.
+    setenv("LC_ALL", "C", 1);
     unsetenv("XENVIRONMENT");
     Display* display = XOpenDisplay(nullptr);
     if (!display) {

@@ -46,6 +46,9 @@ std::vector<BenchPair> start_with_bench_pairs(const char* program,
 
     start_private_xvfb();
     setenv("XUSERFILESEARCHPATH", APP_DEFAULTS_DIR "/%N", 1);
+    // Byte mode unless the options ask for UTF-8: utf8: auto would follow
+    // the caller's locale.
+    setenv("LC_ALL", "C", 1);
     unsetenv("XENVIRONMENT");
     // The toolkit keeps the argument vector for the whole run.
     static std::vector<std::string> words;

@@ -26,6 +26,7 @@ const XrmOptionDescRec own_options[] = {
     {xt_text("-u8"), xt_text("utf8"), XrmoptionNoArg, xt_text("true")},
     {xt_text("-fa"), xt_text("faceName"), XrmoptionSepArg, nullptr},
     {xt_text("-fs"), xt_text("faceSize"), XrmoptionSepArg, nullptr},
+    {xt_text("-ask"), xt_text("askForFiles"), XrmoptionNoArg, xt_text("true")},
 };
 
 const char* const end_of_options = "--";
@@ -87,7 +88,7 @@ namespace {
 // The usage line, as wrong arguments print it on standard error.
 const char* const usage_text =
     "Usage: %s [-toolkitoption ...] [-quit] [-file name] [-args diffargs] "
-    "[-debug] [-empty] [-out file] [-u8] [-fa name] [-fs size] [--] "
+    "[-debug] [-empty] [-out file] [-u8] [-fa name] [-fs size] [-ask] [--] "
     "[file1 file2]\n"
     "Parlox's options count only spelt out in full, the toolkit's also by a "
     "unique abbreviation.\n"
@@ -102,9 +103,12 @@ const char* const options_text =
     "  -debug           X and toolkit errors end the program with a report\n"
     "  -empty           accept an empty file or /dev/null as an empty side\n"
     "  -out file        save the merged file there (exit 0 saved, 1 not, 2 trouble)\n"
-    "  -u8              the files are UTF-8 text, shown as characters\n"
+    "  -u8              the files are UTF-8 text, shown as characters (by default\n"
+    "                   so in a locale whose character set is UTF-8)\n"
     "  -fa name         draw the panes in this scalable face (a fontconfig name)\n"
     "  -fs size         the face's size in points\n"
+    "  -ask             with fewer than two files, open the window and ask for the\n"
+    "                   missing ones in the open dialog (one file goes on the left)\n"
     "  -help, -h, --help      print this text and exit\n"
     "  -version, --version    print the version and exit\n"
     "  -toolkitoption   any X Toolkit option: -display, -geometry, -fn, -bg, -fg,\n"

@@ -41,9 +41,19 @@ bool mark_drawn = false;
 constexpr int mark_half_height = 5;
 constexpr int mark_width = 6;
 
-// Whether the frame and the mark are drawn at all.
+// With currentFrame: auto the frame and the mark wait for the first move or
+// choice made from the keyboard or by Find: a run by mouse alone looks as
+// it always has. Kept for the whole run, across loads.
+bool keys_used = false;
+
+// Whether the frame and the mark are drawn now.
 bool marked() {
-    return app_resources.current_frame != False;
+    switch (current_frame_setting()) {
+    case Setting::on: return true;
+    case Setting::off: return false;
+    case Setting::automatic: return keys_used;
+    }
+    return false;
 }
 
 GC make_gc(Widget widget) {
@@ -213,6 +223,19 @@ void set_current_difference_at_row(int row) {
 bool on_screen(const Block* block) {
     const PixelRows rows = installed->rows_of(*block);
     return rows.bottom > 0 && rows.top < pane_height();
+}
+
+bool current_frame_awaits_keys() {
+    return current_frame_setting() == Setting::automatic && !keys_used;
+}
+
+void current_difference_comes_into_sight() {
+    if (!current_frame_awaits_keys()) return;
+    keys_used = true;
+    if (!installed) return;
+    shown = current_difference();
+    installed->redraw_block_rows(shown);
+    move_mark();
 }
 
 void forget_current_difference() {

@@ -23,6 +23,13 @@ void set_current_difference_at_row(int row);
 // bottom counts), as the first difference on screen is found.
 bool on_screen(const Block* block);
 
+// With currentFrame: auto, true until the first move or choice made from
+// the keyboard or by Find: the frame and the mark are not drawn yet.
+bool current_frame_awaits_keys();
+// Such a move or choice was made: with currentFrame: auto the frame and
+// the mark appear from now on, at the current difference.
+void current_difference_comes_into_sight();
+
 class ComparisonView;
 // Works on `view` from now on: draws the frame over its panes and follows
 // its moves and size, and the mark over the strip's map `strip_map`.

@@ -158,6 +158,23 @@ void close_cb(Widget, XtPointer, XtPointer) {
     XtUnmanageChild(dialog.form);
 }
 
+// Gives the dialog the keyboard, which goes to its text field: the text
+// typed right after Ctrl+F belongs there wherever the pointer is, and the
+// keyboard would otherwise stay with the main window (or follow the
+// pointer). Only a window on the screen can take it.
+void take_keyboard(Widget shell) {
+    Display* display = XtDisplay(shell);
+    XWindowAttributes attributes;
+    if (!XtIsRealized(shell) || !XGetWindowAttributes(display, XtWindow(shell), &attributes) ||
+        attributes.map_state != IsViewable)
+        return;
+    XSetInputFocus(display, XtWindow(shell), RevertToParent, XtLastTimestampProcessed(display));
+}
+
+void shell_mapped(Widget shell, XtPointer, XEvent* event, Boolean*) {
+    if (event->type == MapNotify) take_keyboard(shell);
+}
+
 bool in_dialog(Widget widget) {
     for (; widget; widget = XtParent(widget))
         if (widget == dialog.form) return true;
@@ -209,6 +226,7 @@ void build_dialog(Widget parent) {
     // anywhere in the dialog presses Close.
     XtVaSetValues(dialog.form, XmNdefaultButton, next, XmNcancelButton, close, XmNinitialFocus,
                   dialog.text, nullptr);
+    XtAddEventHandler(XtParent(dialog.form), StructureNotifyMask, False, shell_mapped, nullptr);
 
     XtTranslations keys = XtParseTranslationTable(find_keys);
     WidgetList children = nullptr;
@@ -224,6 +242,8 @@ void show_find_dialog(Widget parent) {
     XtManageChild(dialog.form);
     Widget shell = XtParent(dialog.form);
     if (XtIsRealized(shell)) XRaiseWindow(XtDisplay(shell), XtWindow(shell));
+    // Up already: it takes the keyboard now; else once it is mapped.
+    take_keyboard(shell);
     XmProcessTraversal(dialog.text, XmTRAVERSE_CURRENT);
     // What was typed last is selected, so typing replaces it.
     XmTextFieldSetSelection(dialog.text, 0, XmTextFieldGetLastPosition(dialog.text),

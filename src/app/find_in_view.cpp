@@ -127,6 +127,7 @@ void show_match(const FindMatch& found, const RowText& row) {
     // A match inside a difference makes it the one the Here items act on; set
     // before the move, so that the frame is drawn once, in its new place.
     set_current_difference_at_row(found.row);
+    current_difference_comes_into_sight();
     installed->scroll_to_row(top);
     top_row_at_match = installed->position().top_row;
     show_match_columns(found, row);

@@ -14,6 +14,7 @@
 #include "mergeout.h"
 #include "x_util.h"
 #include "choosing.h"
+#include "current_difference.h"
 #include "navigation.h"
 
 #include <cstdint>
@@ -149,17 +150,47 @@ void file_menu_cb(Widget widget, XtPointer item, XtPointer) {
     }
 }
 
-void view_menu_cb(Widget, XtPointer item, XtPointer) {
-    switch (item_of<ViewItem>(item)) {
-    case ViewItem::previous_difference: previous_difference(nullptr); break;
-    case ViewItem::next_difference: next_difference(nullptr); break;
-    case ViewItem::next_unchosen: next_unchosen_difference(); break;
-    case ViewItem::find: show_find_dialog(toplevel); break;
-    }
+namespace {
+
+// Whether a menu item was activated from the keyboard: by its accelerator,
+// its mnemonic or Return in the menu.
+bool from_keyboard(XtPointer call_data) {
+    const auto* report = static_cast<const XmAnyCallbackStruct*>(call_data);
+    return report && report->event &&
+           (report->event->type == KeyPress || report->event->type == KeyRelease);
 }
 
-void select_menu_cb(Widget, XtPointer item, XtPointer) {
-    switch (item_of<SelectItem>(item)) {
+}  // namespace
+
+void view_menu_cb(Widget, XtPointer item, XtPointer call_data) {
+    const ViewItem chosen = item_of<ViewItem>(item);
+    const bool keyed = from_keyboard(call_data) && chosen != ViewItem::find;
+    // The first Next from the keyboard, while no frame has shown which
+    // difference is current, reaches the first difference from the top row
+    // on: one near the top would otherwise be passed over unseen.
+    const bool first_sight = keyed && current_frame_awaits_keys() && !reached_difference();
+    switch (chosen) {
+    case ViewItem::previous_difference: previous_difference(nullptr); break;
+    case ViewItem::next_difference:
+        if (first_sight) next_difference_from_top(false);
+        else next_difference(nullptr);
+        break;
+    case ViewItem::next_unchosen:
+        if (first_sight) next_difference_from_top(true);
+        else next_unchosen_difference();
+        break;
+    case ViewItem::find: show_find_dialog(toplevel); break;
+    }
+    if (keyed) current_difference_comes_into_sight();
+}
+
+void select_menu_cb(Widget, XtPointer item, XtPointer call_data) {
+    const SelectItem chosen = item_of<SelectItem>(item);
+    if (from_keyboard(call_data) &&
+        (chosen == SelectItem::left_here || chosen == SelectItem::right_here ||
+         chosen == SelectItem::clear_here))
+        current_difference_comes_into_sight();
+    switch (chosen) {
     case SelectItem::all_left: choose_all(LEFT); break;
     case SelectItem::all_right: choose_all(RIGHT); break;
     case SelectItem::clear: clear_choices(); break;

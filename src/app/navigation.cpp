@@ -46,17 +46,19 @@ void show_top_line_on(Widget bar) {
 
 // The difference reached is made current before the panes move, so that
 // its frame moves with them instead of being drawn twice.
-void jump_forward(bool unchosen_only) {
+// `from_top`: the differences from the top row on count, not only those
+// below the rows kept above a difference.
+void jump_forward(bool unchosen_only, bool from_top = false) {
     const ViewPosition& view = view_position();
     if (!view.first_block) return;
     const long long context = app_resources.lines_of_context;
-    long long in_view = view.top_row + context;
+    long long in_view = from_top ? view.top_row - 1 : view.top_row + context;
     // Once the panes can go no further, the differences left in view are
     // reached one after the other from the current one.
     const Block* reached = reached_difference();
     if (reached && view.top_row >= installed->last_top_row())
         in_view = std::max<long long>(in_view, reached->firstrow);
-    for (Block* b = view.first_block->next; b; b = b->next) {
+    for (Block* b = from_top ? view.first_block : view.first_block->next; b; b = b->next) {
         if (!is_difference(*b) || b->firstrow <= in_view) continue;
         if (unchosen_only && b->selected != NEITHER) continue;
         set_current_difference(b);
@@ -147,6 +149,10 @@ void previous_difference(Widget bar, XtPointer, XtPointer) {
 
 void next_unchosen_difference() {
     jump_forward(true);
+}
+
+void next_difference_from_top(bool unchosen_only) {
+    jump_forward(unchosen_only, true);
 }
 
 void bring_into_view(const Block* difference) {

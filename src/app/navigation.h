@@ -17,6 +17,10 @@ void side_bar_moved(Widget bar, XtPointer, XtPointer call_data);
 void next_difference(Widget bar, XtPointer = nullptr, XtPointer = nullptr);
 void previous_difference(Widget bar = nullptr, XtPointer = nullptr, XtPointer = nullptr);
 void next_unchosen_difference();
+// Next (or Next Unchosen) Difference counting from the top row of the
+// panes: a difference that starts there, or within the rows Next keeps
+// above a difference, is reached too instead of being passed over.
+void next_difference_from_top(bool unchosen_only);
 // Moves the panes to `difference` as Next Difference does: linesOfContext
 // rows above it, no further down than the last page.
 void bring_into_view(const Block* difference);

@@ -70,7 +70,17 @@ struct Placed {
     int offset;
     char32_t code;
     long long x;    // of its origin from the row's start
+    int cells;      // columns it takes: 0, 1, or 2 for a wide character
 };
+
+// Where a character's glyph is drawn from its place. A wide character
+// drawn in a fixed-width face sits centred in its two columns: its glyph,
+// often from a fallback face, need not be two columns wide. Everything
+// else is drawn at its place (the core font's wide glyphs fill both).
+long long glyph_shift(const PaneFont& font, const Placed& c) {
+    if (c.cells != 2 || !font.fixed_width || !xft_face_open()) return 0;
+    return (2 * static_cast<long long>(font.char_width) - advance(font, c.code)) / 2;
+}
 
 // Visits the characters of a display text with their places, until `visit`
 // returns false; returns where the text ends. A character's place is its
@@ -96,14 +106,15 @@ long long walk_placed(const PaneFont& font, const char* text, int length, Visit 
         Utf8Glyphs glyphs(text, static_cast<size_t>(length));
         Utf8Glyph g;
         while (glyphs.next(g))
-            if (!visit(Placed{static_cast<int>(g.offset), g.code, place(g.code, g.column, g.width)}))
+            if (!visit(Placed{static_cast<int>(g.offset), g.code, place(g.code, g.column, g.width),
+                              static_cast<int>(g.width)}))
                 return 0;
         return fixed_width ? static_cast<long long>(glyphs.column()) * char_width : pen;
     }
     // Without UTF-8 a display text is one character a byte.
     for (int i = 0; i < length; ++i) {
         const char32_t code = static_cast<unsigned char>(text[i]);
-        if (!visit(Placed{i, code, place(code, static_cast<size_t>(i), 1)})) return 0;
+        if (!visit(Placed{i, code, place(code, static_cast<size_t>(i), 1), 1})) return 0;
     }
     return fixed_width ? static_cast<long long>(length) * char_width : pen;
 }
@@ -210,7 +221,7 @@ InkBox characters_ink(const PaneFont& font, long long scrolled, const char* text
         if (c.offset < begin) return true;
         const GlyphInk ink = glyph_ink(font, c.code);
         if (ink.right <= ink.left || ink.ascent + ink.descent <= 0) return true;
-        const long long x = c.x - scrolled;
+        const long long x = c.x + glyph_shift(font, c) - scrolled;
         box.left = inked ? std::min(box.left, x + ink.left) : x + ink.left;
         box.right = inked ? std::max(box.right, x + ink.right) : x + ink.right;
         box.ascent = inked ? std::max(box.ascent, ink.ascent) : ink.ascent;
@@ -241,8 +252,9 @@ void draw_characters(const PaneFont& font, long long scrolled, Display* display,
         const long long x = c.x - scrolled;
         if (x - reach.left >= width) return false;
         if (x + reach.right <= 0) return true;
-        stacked = !shown.empty() && shown.back().x == x ? stacked + 1 : 1;
-        if (stacked <= most_stacked) shown.push_back({c.code, static_cast<int>(x)});
+        const long long drawn_at = x + glyph_shift(font, c);
+        stacked = !shown.empty() && shown.back().x == drawn_at ? stacked + 1 : 1;
+        if (stacked <= most_stacked) shown.push_back({c.code, static_cast<int>(drawn_at)});
         return true;
     });
     if (shown.empty()) return;

@@ -3,6 +3,9 @@
 #include "app_shell.h"
 
 #include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <strings.h>
 
 AppResources app_resources;
 
@@ -28,19 +31,50 @@ XtResource resource_table[] = {
     PARLOX_RESOURCE("filename", "Filename", XtRString, filename, ""),
     PARLOX_RESOURCE("allowEmpty", "AllowEmpty", XtRBoolean, allow_empty, "false"),
     PARLOX_RESOURCE("outputFile", "OutputFile", XtRString, output_file, nullptr),
-    PARLOX_RESOURCE("utf8", "Utf8", XtRBoolean, utf8, "false"),
+    PARLOX_RESOURCE("utf8", "Utf8", XtRString, utf8_setting, "auto"),
     PARLOX_RESOURCE("faceName", "FaceName", XtRString, face_name, ""),
     PARLOX_RESOURCE("faceSize", "FaceSize", XtRString, face_size, ""),
     PARLOX_RESOURCE("inlineHighlight", "InlineHighlight", XtRBoolean, inline_highlight, "false"),
-    PARLOX_RESOURCE("currentFrame", "CurrentFrame", XtRBoolean, current_frame, "false"),
+    PARLOX_RESOURCE("currentFrame", "CurrentFrame", XtRString, current_frame, "auto"),
     PARLOX_RESOURCE("currentForeground", "CurrentForeground", XtRPixel, current_foreground,
                     "black"),
     PARLOX_RESOURCE("confirmExit", "ConfirmExit", XtRBoolean, confirm_exit, "false"),
+    PARLOX_RESOURCE("askForFiles", "AskForFiles", XtRBoolean, ask_for_files, "false"),
 };
 
 #undef PARLOX_RESOURCE
 
+// The words the toolkit takes for a Boolean, in any case.
+bool is_one_of(const char* word, std::initializer_list<const char*> words) {
+    for (const char* w : words)
+        if (strcasecmp(word, w) == 0) return true;
+    return false;
+}
+
+// The toolkit's Boolean words, and auto for anything else.
+Setting setting_of(const char* word) {
+    if (!word) return Setting::automatic;
+    if (is_one_of(word, {"true", "yes", "on", "1"})) return Setting::on;
+    if (is_one_of(word, {"false", "no", "off", "0"})) return Setting::off;
+    return Setting::automatic;
+}
+
+void warn_unless_setting(Widget shell, const char* name, const char* word) {
+    if (!word || setting_of(word) != Setting::automatic || strcasecmp(word, "auto") == 0) return;
+    const std::string text =
+        std::string("Illegal value specified for \"") + name + "\" resource: auto is used";
+    XtAppWarning(XtWidgetToApplicationContext(shell), const_cast<char*>(text.c_str()));
+}
+
 }  // namespace
+
+Setting utf8_setting() {
+    return setting_of(app_resources.utf8_setting);
+}
+
+Setting current_frame_setting() {
+    return setting_of(app_resources.current_frame);
+}
 
 void read_application_resources(Widget shell) {
     XtGetApplicationResources(shell, &app_resources, resource_table, XtNumber(resource_table),
@@ -50,4 +84,6 @@ void read_application_resources(Widget shell) {
         XtAppWarning(XtWidgetToApplicationContext(shell),
                      xt_text("Illegal value specified for \"linesOfContext\" resource"));
     }
+    warn_unless_setting(shell, "utf8", app_resources.utf8_setting);
+    warn_unless_setting(shell, "currentFrame", app_resources.current_frame);
 }

@@ -77,7 +77,9 @@ void replace_comparison(Reloaded which, Moment moment) {
     // Anything but "same" or "different" leaves nothing to show or save.
     if (the_session.diff->status != 0 && the_session.diff->status != 1)
         enter_no_files_state(KeepPaths::no);
-    else if (which == Reloaded::both)
+    else if (which == Reloaded::both || the_session.no_files)
+        // A side opened while only the other one had a file (-ask) makes
+        // the first pair too.
         the_session.no_files = false;
 
     if (window_shows) {

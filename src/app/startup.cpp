@@ -23,8 +23,10 @@
 #include "typed_text.h"
 #include "view.h"
 #include "wheel.h"
+#include "x_util.h"
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -47,6 +49,15 @@ void handle_arguments(int argc, char** argv) {
     const std::vector<FileArgument> files = file_arguments(argc, argv);
     if (files.empty()) {
         start_without_files(KeepPaths::no);
+        return;
+    }
+    // -ask with one file: it goes on the left, and the open dialog asks for
+    // the right one once the window shows.
+    if (files.size() == 1 && app_resources.ask_for_files) {
+        const bool taken = take_file_argument(files[0], LEFT);
+        const std::string name = session().name[LEFT];
+        start_without_files(taken ? KeepPaths::yes : KeepPaths::no);
+        if (taken) take_file(LEFT, *session().path[LEFT], name);
         return;
     }
     if (files.size() != 2) exit_with_usage();
@@ -81,6 +92,11 @@ void show_main_window() {
                             w.sb,
                             w.sbh},
                 shown.drag_scroll);
+    // The panes' keys work wherever the pointer is in the main window: over
+    // the strip, the headers, the bars and the menu bar too, keys go to a
+    // pane (the panes scroll together, so either will do). Menus that are
+    // pulled down and the accelerators keep their keys.
+    XtSetKeyboardFocus(w.mainw, w.left_text);
     install_overview(view, StripWidgets{w.form3, w.sbl, w.dam, w.sbr});
     install_navigation(view, shown.drag_scroll);
     install_choosing(view);
@@ -118,6 +134,18 @@ void show_main_window() {
     show_waiting_error_dialogs();
 }
 
+// -ask: the open dialog comes up for the files the command line did not
+// give, as File → Open Files would for both, or for the right side alone.
+void ask_for_missing_files() {
+    if (!app_resources.ask_for_files || !session().no_files) return;
+    set_open_all_sensitive(false);
+    busy_cursor_on(toplevel);
+    if (session().path[LEFT] && !session().path[RIGHT])
+        open_right_dialog(toplevel, dialog_path_or_null(session().path[LEFT]));
+    else
+        open_both_dialog(toplevel, nullptr, nullptr);
+}
+
 }  // namespace
 
 ComparisonView& main_view() {
@@ -135,6 +163,10 @@ void start_up(int argc, char** argv) {
 
     make_icon();
     read_application_resources(toplevel);
+    // utf8: auto follows the character set of the user's locale, as a
+    // terminal does; in any other locale the files are judged byte by byte.
+    const Setting utf8 = utf8_setting();
+    app_resources.utf8 = utf8 == Setting::on || (utf8 == Setting::automatic && user_locale_is_utf8());
     // Before any text field is made: a field takes typed text in the locale
     // it was made in.
     if (app_resources.utf8) take_typed_text_as_utf8();
@@ -145,4 +177,5 @@ void start_up(int argc, char** argv) {
 
     handle_arguments(argc, argv);
     show_main_window();
+    ask_for_missing_files();
 }

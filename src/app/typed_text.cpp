@@ -22,6 +22,13 @@ bool utf8_locale_in_force() {
 
 }  // namespace
 
+bool user_locale_is_utf8() {
+    if (std::setlocale(LC_CTYPE, "") && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0)
+        return true;
+    std::setlocale(LC_CTYPE, "C");
+    return false;
+}
+
 void take_typed_text_as_utf8() {
     if (std::setlocale(LC_CTYPE, "") && utf8_locale_in_force()) return;
     if (std::setlocale(LC_CTYPE, "C.UTF-8") && utf8_locale_in_force()) return;

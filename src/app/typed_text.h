@@ -9,6 +9,11 @@
 
 #include <string>
 
+// Whether the user's locale (LC_ALL, LC_CTYPE or LANG) has UTF-8 as its
+// character set, as `utf8: auto` asks. Its character type stays in force
+// when it has; otherwise the process stays in the C locale.
+bool user_locale_is_utf8();
+
 // Switches the character type of the process to a UTF-8 locale (the user's
 // own where it is one, else C.UTF-8) for input and text fields made from
 // now on; the rest of the locale stays C. Keeps the C locale, and says so

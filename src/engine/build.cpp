@@ -32,8 +32,12 @@ struct BuildNames {
 void report_command_line(std::vector<std::string>& errors, const BuildNames& names) {
     errors.emplace_back("diff command line:");
     errors.emplace_back("");
-    errors.push_back(std::string("    \"") + names.command + " " + names.args + " " + names.left + " " +
-                     names.right + "\"");
+    // The words diff got, one blank apart: no doubled blank where there
+    // are no arguments, nor where they were typed with several.
+    std::string line;
+    for (const std::string& word : diff_argv(names.command, names.args, names.left, names.right))
+        if (!word.empty()) line += (line.empty() ? "" : " ") + word;
+    errors.push_back("    \"" + line + "\"");
     errors.emplace_back("");
 }
 

@@ -50,6 +50,6 @@ std::optional<std::string> input_file_problem(const char* name, const InputFileO
         if (options.allow_empty) return std::nullopt;
         return std::string("file is empty");
     }
-    if (!is_text_file(name, options.utf8)) return std::string("file is not a text file");
+    if (!is_text_file(name, options.utf8)) return std::string(not_a_text_file);
     return std::nullopt;
 }

@@ -23,6 +23,9 @@ bool is_text_file(const char* name, bool utf8 = false);
 // tools hand it over for the missing side of an added or deleted file.
 bool is_null_device(const struct stat& st);
 
+// The reason given for a file whose text is refused.
+inline constexpr const char* not_a_text_file = "file is not a text file";
+
 // Why the file cannot be compared, or nothing when it can: the system's text
 // for a failed access or status test, "not an ordinary file", "file is empty"
 // or "file is not a text file". With `allow_empty`, an empty file and the

@@ -24,7 +24,7 @@ void expect_valid_desktop_entry(const std::string& path) {
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output, "");
     const std::string entry = e2e::read_file(path);
-    for (const char* line : {"\nExec=parlox -u8 %F\n", "\nIcon=parlox\n", "\nMimeType=text/plain;"})
+    for (const char* line : {"\nExec=parlox -ask -u8 -fa monospace %F\n", "\nIcon=parlox\n", "\nMimeType=text/plain;"})
         EXPECT_NE(entry.find(line), std::string::npos) << line;
 }
 

@@ -280,4 +280,53 @@ TEST(Merge, SaveEndedBySigtermLeavesTheOldOrTheNewFileAndNothingElse) {
     }
 }
 
+// -ask, as the desktop entry starts the program: one file goes on the left
+// and the open dialog asks for the right one; with none, the two-box dialog
+// asks for both. Without -ask one file is still a usage error.
+TEST(Merge, AskOpensTheDialogForTheMissingFiles) {
+    e2e::prepare();
+    const std::string left = e2e::write_file("ask-old.txt", "one\ntwo\nthree\n");
+    const std::string right = e2e::write_file("ask-new.txt", "one\n2\nthree\n");
+    {
+        SCOPED_TRACE("-ask with one file");
+        Program program({"-ask", left});
+        Window main = e2e::wait_for_window("Parlox");
+        ASSERT_NE(main, 0u);
+        Window open = e2e::wait_for_window("Parlox: Open File");
+        ASSERT_NE(open, 0u) << "the dialog asks for the right file";
+        std::vector<e2e::Child> fields = wait_for_fields(open, 2);
+        ASSERT_EQ(fields.size(), 2u);
+        enter(open, fields[1], right);
+        e2e::wait_until([] { return !e2e::window_shown("Parlox: Open File"); },
+                        "the dialog goes once the right file is chosen");
+        EXPECT_EQ(e2e::drawn_panes(main).size(), 2u) << "the pair is drawn";
+        e2e::close_window(main);
+        EXPECT_EQ(program.wait(), 1) << "the two files were compared";
+        EXPECT_EQ(program.errors(), "");
+    }
+    {
+        SCOPED_TRACE("-ask without files");
+        Program program({"-ask"});
+        Window main = e2e::wait_for_window("Parlox");
+        ASSERT_NE(main, 0u);
+        Window open = e2e::wait_for_window("Parlox: Open Files");
+        ASSERT_NE(open, 0u) << "the two-box dialog asks for both";
+        std::vector<e2e::Child> fields = wait_for_fields(open, 4);
+        ASSERT_EQ(fields.size(), 4u);
+        enter(open, fields[2], left);
+        enter(open, fields[3], right);
+        e2e::wait_until([] { return !e2e::window_shown("Parlox: Open Files"); },
+                        "the dialog goes once both files are chosen");
+        EXPECT_EQ(e2e::drawn_panes(main).size(), 2u);
+        e2e::close_window(main);
+        EXPECT_EQ(program.wait(), 1);
+    }
+    {
+        SCOPED_TRACE("one file without -ask");
+        Program program({left});
+        EXPECT_EQ(program.wait(), 2);
+        EXPECT_EQ(program.errors().rfind("Usage: parlox ", 0), 0u) << program.errors();
+    }
+}
+
 }  // namespace

@@ -14,7 +14,7 @@ using e2e::Program;
 
 const char* const usage_tail =
     " [-toolkitoption ...] [-quit] [-file name] [-args diffargs] [-debug] [-empty] [-out file] "
-    "[-u8] [-fa name] [-fs size] [--] [file1 file2]\n"
+    "[-u8] [-fa name] [-fs size] [-ask] [--] [file1 file2]\n"
     "Parlox's options count only spelt out in full, the toolkit's also by a unique abbreviation.\n"
     "A file - is standard input; after -- every word is a file name, - too.\n";
 
@@ -88,7 +88,7 @@ TEST(Startup, HelpAndVersionPrintOnStandardOutputWithoutADisplay) {
         // Each option named in the list after the usage line.
         const std::string options = run.output.substr(usage.size());
         for (const std::string option : {"-quit", "-file", "-args", "-debug", "-empty", "-out", "-u8",
-                                         "-fa", "-fs", "-help", "--help", "-h", "-version",
+                                         "-fa", "-fs", "-ask", "-help", "--help", "-h", "-version",
                                          "--version", "-toolkitoption", "-geometry", "-xrm"})
             EXPECT_TRUE(options.find(" " + option + " ") != std::string::npos ||
                         options.find(" " + option + ",") != std::string::npos)

@@ -16,7 +16,8 @@
 namespace e2e {
 
 // Starts the private Xvfb and a clean environment for the program: its
-// defaults file from the source tree, a private home and temporary directory.
+// defaults file from the source tree, a private home and temporary directory,
+// and (on the first call) the C locale.
 void prepare();
 
 // A file with these bytes in the private directory; returns its path.

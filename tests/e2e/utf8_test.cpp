@@ -3,6 +3,7 @@
 #include "support.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,6 +53,54 @@ TEST(Utf8, RefusedWithoutUtf8ModeAndShownWithIt) {
         EXPECT_EQ(program.wait(), 1);
         EXPECT_EQ(program.errors(), "");
     }
+}
+
+// The locale a run starts in: LANG alone, as a desktop session sets it.
+void use_lang(const char* lang) {
+    unsetenv("LC_ALL");
+    unsetenv("LC_CTYPE");
+    setenv("LANG", lang, 1);
+}
+
+// The height of the error dialog a refused pair brings up: one more line
+// when the refusal says that -u8 shows the file.
+int refusal_height(const std::string& left, const std::string& right) {
+    Program program({left, right});
+    const Window dialog = e2e::wait_for_window("Parlox Error");
+    XWindowAttributes attributes{};
+    if (dialog) XGetWindowAttributes(e2e::display(), dialog, &attributes);
+    Window main = e2e::wait_for_window("Parlox");
+    if (main) e2e::close_window(main);
+    EXPECT_EQ(program.wait(), 2) << "no files";
+    return attributes.height;
+}
+
+// By default UTF-8 text is taken as such where the locale's character set
+// is UTF-8, as a terminal does; under LANG=C it is refused as before, with
+// a line saying that -u8 shows it, which a Latin-1 file does not get.
+TEST(Utf8, ByDefaultTakenInAUtf8LocaleAndRefusedWithAHintInTheCLocale) {
+    e2e::prepare();
+    const std::string left = e2e::write_file("lc-left.txt", "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln\nsame\n");
+    const std::string right = e2e::write_file("lc-right.txt", "Gruesse aus Koeln\nsame\n");
+    const std::string latin1 = e2e::write_file("lc-latin.txt", "Gr\xFC\xDF" "e aus K\xF6ln\nsame\n");
+    {
+        SCOPED_TRACE("LANG=C.UTF-8");
+        use_lang("C.UTF-8");
+        Program program({left, right});
+        Window main = e2e::wait_for_window("Parlox");
+        ASSERT_NE(main, 0u);
+        EXPECT_EQ(e2e::drawn_panes(main).size(), 2u) << "the pair is drawn";
+        EXPECT_FALSE(e2e::window_shown("Parlox Error"));
+        e2e::close_window(main);
+        EXPECT_EQ(program.wait(), 1) << "compared: they differ";
+        EXPECT_EQ(program.errors(), "");
+    }
+    SCOPED_TRACE("LANG=C");
+    use_lang("C");
+    const int with_hint = refusal_height(left, right);
+    const int without_hint = refusal_height(latin1, right);
+    ASSERT_GT(without_hint, 0);
+    EXPECT_GT(with_hint, without_hint) << "a line more says that -u8 shows the file";
 }
 
 // A line of 70,000 zero-width characters over one letter, in the first row:

@@ -3,6 +3,9 @@
 #include "support.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -67,6 +70,74 @@ TEST(View, KeysTypedIntoAPaneScrollBothPanes) {
     EXPECT_TRUE(shows(two[0], top_left, false));
     type(two[1], "Prior");
     EXPECT_TRUE(shows(two[0], top_left, true));
+
+    e2e::close_window(main);
+    EXPECT_EQ(program.wait(), 1);
+}
+
+// The panes' keys work wherever the pointer is inside the main window:
+// over the strip and its bars, a header, the scroll bars and the menu bar,
+// each key doing there what it does over a pane.
+TEST(View, ThePanesKeysWorkWhereverThePointerIsInTheMainWindow) {
+    std::string left = e2e::write_file("anywhere-left", lines("line ", 400));
+    std::string right = e2e::write_file("anywhere-right", lines("line ", 400, 7));
+    Program program({"-geometry", "800x500+0+0", left, right});
+    Window main = e2e::wait_for_window("Parlox");
+    ASSERT_NE(main, 0u);
+    std::vector<e2e::Child> two = e2e::drawn_panes(main);
+    ASSERT_EQ(two.size(), 2u) << "the two panes are drawn";
+    e2e::focus(main);
+    const e2e::Child& l = two[0];
+    const e2e::Child& r = two[1];
+    const auto top = picture(l);
+
+    // What each key shows over the pane, from the top.
+    const char* const keys[] = {"Next", "Down", "End", "ctrl+End"};
+    std::vector<std::vector<unsigned long>> expected;
+    // Back to the first row and the left end of the lines.
+    const auto back_to_top = [&] {
+        type(l, "ctrl+Home");
+        type(l, "Home");
+        return shows(l, top, true);
+    };
+    for (const char* key : keys) {
+        ASSERT_TRUE(back_to_top());
+        type(l, key);
+        ASSERT_TRUE(shows(l, top, false)) << key;
+        expected.push_back(picture(l));
+    }
+
+    // The strip: the leaves right of the right pane, its side bars at either
+    // end and the map between them.
+    std::vector<e2e::Child> strip;
+    for (const e2e::Child& c : e2e::leaves(main))
+        if (c.x >= r.x + r.width + 4 && c.height > r.height / 2) strip.push_back(c);
+    std::sort(strip.begin(), strip.end(), [](const e2e::Child& a, const e2e::Child& b) { return a.x < b.x; });
+    ASSERT_EQ(strip.size(), 3u) << "side bar, map, side bar";
+    XWindowAttributes main_size{};
+    XGetWindowAttributes(e2e::display(), main, &main_size);
+    const struct {
+        const char* what;
+        int x, y;
+    } places[] = {
+        {"the strip's map", strip[1].x + strip[1].width / 2, strip[1].y + 100},
+        {"a side bar of the strip", strip[0].x + strip[0].width / 2, strip[0].y + 100},
+        {"the left header", l.x + 30, l.y - 8},
+        {"the vertical scroll bar", (l.x + l.width + r.x) / 2, l.y + l.height / 2},
+        {"the horizontal scroll bar", l.x + 50, l.y + l.height + 8},
+        {"the menu bar", main_size.width / 2, 8},
+    };
+    for (const auto& place : places) {
+        for (size_t k = 0; k < std::size(keys); ++k) {
+            SCOPED_TRACE(std::string(keys[k]) + " over " + place.what);
+            ASSERT_TRUE(back_to_top());
+            e2e::xdotool({"mousemove", "--window", std::to_string(main), std::to_string(place.x),
+                          std::to_string(place.y)});
+            e2e::xdotool({"key", "--delay", "20", keys[k]});
+            EXPECT_TRUE(shows(l, expected[k], true));
+            if (HasFailure()) break;
+        }
+    }
 
     e2e::close_window(main);
     EXPECT_EQ(program.wait(), 1);

@@ -56,8 +56,12 @@ protected:
         return build_diff_info(fake_diff.c_str(), args, left.c_str(), right.c_str(), refresh);
     }
 
-    std::vector<std::string> header(const std::string& args = "") const {
-        return {"diff command line:", "", "    \"" + fake_diff + " " + args + " " + left + " " + right + "\"",
+    // The report's first lines: diff's command line as diff got it, its
+    // words `args_shown` (as they appear there) among single blanks.
+    std::vector<std::string> header(const std::string& args_shown = "") const {
+        return {"diff command line:", "",
+                "    \"" + fake_diff + (args_shown.empty() ? "" : " " + args_shown) + " " + left + " " +
+                    right + "\"",
                 "", "produced this output:", ""};
     }
 };
@@ -162,8 +166,10 @@ TEST_F(FakeDiff, ErrorReportKeepsHeaderAndNineteenLines) {
     write_file(right, "a\n");
     std::string output;
     for (int i = 1; i <= 30; ++i) output += "complaint " + std::to_string(i) + "\n";
-    DiffPtr d(build(output, 2, " -x  -y "));
-    std::vector<std::string> expected = header(" -x  -y ");
+    // Blanks and tabs around and between the arguments: one blank each in
+    // the report.
+    DiffPtr d(build(output, 2, " -x \t -y "));
+    std::vector<std::string> expected = header("-x -y");
     for (int i = 1; i <= 19; ++i) expected.push_back("complaint " + std::to_string(i) + "\n");
     EXPECT_EQ(d->errors, expected);
     EXPECT_EQ(d->nerrors(), 25);
@@ -201,12 +207,21 @@ TEST_F(FakeDiff, OnlyComplaintsIsTroubleWhateverDiffExitedWith) {
     }
 }
 
-TEST_F(FakeDiff, EmptyArgumentsLeaveTwoSpacesInTheHeader) {
+// The command line in the report is the words diff got, one blank apart,
+// whatever separated the arguments, and none doubled where there are none.
+TEST_F(FakeDiff, TheReportedCommandLineHasNoDoubledBlank) {
     write_file(left, "a\n");
     write_file(right, "a\n");
-    DiffPtr d(build("oops\n", 2));
-    ASSERT_EQ(d->errors.size(), 7u);
-    EXPECT_EQ(d->errors[2], "    \"" + fake_diff + "  " + left + " " + right + "\"");
+    const struct {
+        const char* args;
+        const char* shown;
+    } cases[] = {{"", ""}, {" \t ", ""}, {"-b", " -b"}, {"\t-b   -i \t", " -b -i"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("arguments \"") + c.args + "\"");
+        DiffPtr d(build("oops\n", 2, c.args));
+        ASSERT_EQ(d->errors.size(), 7u);
+        EXPECT_EQ(d->errors[2], "    \"" + fake_diff + c.shown + " " + left + " " + right + "\"");
+    }
 }
 
 // Any end but exit status 0 or 1 is trouble: nothing of the run may be shown

@@ -5,6 +5,7 @@
 #include "view_support.h"
 
 #include "current_difference.h"
+#include "find_in_view.h"
 #include "menu_items.h"
 #include "startup.h"
 #include "view.h"
@@ -119,13 +120,19 @@ void click_row(Widget pane, int row) {
     harness::click(pane, 40, (row - main_view().position().top_row) * main_view().line_height() + main_view().line_height() / 2);
 }
 
-void activate(SelectItem item) {
-    Widget button = item_widget(main_widgets().select_menu, item);
+// A menu item picked with the mouse: its callback without a key event.
+template <typename Item>
+void activate_in(Widget menu, Item item) {
+    Widget button = item_widget(menu, item);
     ASSERT_NE(button, nullptr);
     XmPushButtonCallbackStruct report{};
     report.reason = XmCR_ACTIVATE;
     XtCallCallbacks(button, XmNactivateCallback, &report);
     harness::settle();
+}
+
+void activate(SelectItem item) {
+    activate_in(main_widgets().select_menu, item);
 }
 
 struct Step {
@@ -387,6 +394,104 @@ TEST(CurrentDifference, NoDifferenceNoChoice) {
     activate(SelectItem::clear_here);
     EXPECT_EQ(current_difference(), nullptr);
     expect_frame_of(nullptr);
+}
+
+// currentFrame: auto, the default. Differences: A rows 1-2, within the
+// rows Next keeps above a difference; B rows 25-27; C rows 58-60.
+void start_auto() {
+    view_test::ensure_started({"-xrm", "*currentForeground: red", "-xrm", "*linesOfContext: 2"});
+}
+
+void load_auto_fixture() {
+    load_stretches({same(1), change(2, 1), same(22), left_only(3), same(30), change(1, 3),
+                    same(60)});
+    ASSERT_NE(difference_at(1), nullptr);
+}
+
+// A run by mouse alone (clicks that choose and clear, the wheel, the menu's
+// Next Difference picked with the mouse) and the scroll keys draw no frame
+// and no mark; the first Ctrl+N then frames the difference it reached.
+TEST(CurrentDifference, ByDefaultAMouseOnlyRunShowsNoFrameUntilCtrlN) {
+    start_auto();
+    load_auto_fixture();
+    const Step mouse_steps[] = {
+        {"a click that chooses", [] { click_row(main_widgets().left_text, 26); }, 25, 0, true},
+        {"a click that clears", [] { click_row(main_widgets().left_text, 26); }, 25, 0, true},
+        {"the wheel", [] { harness::click(main_widgets().right_text, 40, 40, 5); }, 25, 3, true},
+        {"Page Down", [] { harness::type_key(main_widgets().left_text, XK_Next); }, 25, -1, true},
+        {"Ctrl+Home", [] { harness::type_key(main_widgets().left_text, XK_Home, {XK_Control_L}); },
+         25, 0, true},
+        {"Next Difference picked with the mouse",
+         [] { activate_in(main_widgets().view_menu, ViewItem::next_difference); }, 25, 23, true},
+    };
+    for (const Step& s : mouse_steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        harness::settle();
+        if (s.top >= 0) {
+            ASSERT_EQ(main_view().position().top_row, s.top);
+        }
+        EXPECT_EQ(current_difference(), difference_at(s.difference));
+        EXPECT_TRUE(current_frame_awaits_keys());
+        expect_frame_of(nullptr);
+        expect_mark_of(nullptr);
+        expect_panes_as_full_redraw();
+    }
+    ctrl(XK_n);
+    harness::settle();
+    EXPECT_FALSE(current_frame_awaits_keys());
+    EXPECT_EQ(current_difference(), difference_at(58)) << "Next from the one reached with the mouse";
+    expect_frame_of(difference_at(58));
+    expect_mark_of(difference_at(58));
+    expect_panes_as_full_redraw();
+}
+
+// The first key that moves or chooses, or a search, brings the frame and
+// the mark; the first Ctrl+N and Ctrl+U reach the difference near the top
+// that Next would otherwise pass over unseen, and go on from there.
+struct FirstKey {
+    const char* what;
+    std::function<void()> act;
+    int difference;   // framed afterwards
+    Side chosen;      // the choice it made
+};
+
+void first_key(const FirstKey& key) {
+    SCOPED_TRACE(key.what);
+    start_auto();
+    load_auto_fixture();
+    ASSERT_TRUE(current_frame_awaits_keys());
+    expect_frame_of(nullptr);
+    key.act();
+    harness::settle();
+    EXPECT_FALSE(current_frame_awaits_keys());
+    EXPECT_EQ(main_view().position().top_row, 0) << "it is in view already";
+    ASSERT_EQ(current_difference(), difference_at(key.difference));
+    EXPECT_EQ(difference_at(1)->selected, key.chosen);
+    expect_frame_of(difference_at(key.difference));
+    expect_mark_of(difference_at(key.difference));
+    expect_panes_as_full_redraw();
+    ctrl(XK_n);
+    harness::settle();
+    EXPECT_EQ(current_difference(), difference_at(25)) << "the next Ctrl+N goes on";
+    expect_frame_of(difference_at(25));
+}
+
+TEST(CurrentDifference, ByDefaultTheFirstCtrlNFramesTheDifferenceNearTheTop) {
+    first_key({"Ctrl+N", [] { ctrl(XK_n); }, 1, NEITHER});
+}
+
+TEST(CurrentDifference, ByDefaultTheFirstCtrlUFramesTheDifferenceNearTheTop) {
+    first_key({"Ctrl+U", [] { ctrl(XK_u); }, 1, NEITHER});
+}
+
+TEST(CurrentDifference, ByDefaultTheFirstCtrlLChoosesAndFramesTheCurrentDifference) {
+    first_key({"Ctrl+L", [] { ctrl(XK_l); }, 1, LEFT});
+}
+
+TEST(CurrentDifference, ByDefaultFindFramesTheDifferenceItFound) {
+    first_key({"Find", [] { find_in_view(FindRequest{"left 1", false}, FindDirection::next); }, 1,
+               NEITHER});
 }
 
 }  // namespace

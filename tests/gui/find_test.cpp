@@ -129,7 +129,10 @@ void expect_scrolls_equal_full_redraws(const char* what) {
 class Find : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        view_test::ensure_started({"-xrm", "*linesOfContext: " + std::to_string(context)});
+        // The match's frame alone: the current difference's frame, which a
+        // search brings by default, would draw over the same rows.
+        view_test::ensure_started({"-xrm", "*linesOfContext: " + std::to_string(context), "-xrm",
+                                   "*currentFrame: false"});
         // The panes stay fully visible beside the dialog, so moves copy-scroll.
         XtVaSetValues(toplevel, XmNwidth, 800, XmNheight, 560, nullptr);
         harness::settle();

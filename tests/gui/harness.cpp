@@ -52,6 +52,11 @@ void start_display() {
     start_private_xvfb();
     setenv("XUSERFILESEARCHPATH", APP_DEFAULTS_DIR "/%N", 1);
     setenv("HOME", private_temp_dir().c_str(), 1);
+    // The program's text mode follows the locale's character set (utf8:
+    // auto): every test process starts in the C locale, and a test that
+    // needs another one sets it after its first call here.
+    static const bool locale_pinned = setenv("LC_ALL", "C", 1) == 0;
+    (void)locale_pinned;
     unsetenv("XENVIRONMENT");
     unsetenv("XAPPLRESDIR");
     unsetenv("XFILESEARCHPATH");

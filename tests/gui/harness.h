@@ -19,7 +19,8 @@
 namespace harness {
 
 // Starts a private Xvfb (once per process), points DISPLAY at it and makes the
-// program find its application defaults file in the source tree.
+// program find its application defaults file in the source tree. The first
+// call also puts the process in the C locale (LC_ALL).
 void start_display();
 
 // Runs the program's whole start-up with these arguments (program name

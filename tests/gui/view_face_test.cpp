@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -121,6 +123,32 @@ TEST(FaceView, ACharacterTheFaceLacksComesFromAFallbackFace) {
         }
     EXPECT_TRUE(ink);
     EXPECT_TRUE(other_than_box);
+}
+
+// A wide character sits centred in its two columns, however wide its glyph
+// (here from a fallback face, narrower than two columns of the face).
+TEST(FaceView, AWideCharacterSitsCentredInItsTwoColumns) {
+    start();
+    // Two fullwidth letters, then a narrow one.
+    harness::load_pair("\xEF\xBC\xA1\xEF\xBC\xA2x\n", "y\n");
+    const harness::Picture row = utf8_test::row_part(main_widgets().left_text, 0, 0);
+    const unsigned long background = row.at(row.width - 1, row.height / 2);
+    const int cell = main_view().font().char_width;
+    for (int wide = 0; wide < 2; ++wide) {
+        SCOPED_TRACE("wide character " + std::to_string(wide));
+        const int from = 2 * cell * wide, to = from + 2 * cell;
+        int left = to, right = from - 1;
+        for (int y = 0; y < row.height; ++y)
+            for (int x = from; x < to; ++x)
+                if (row.at(x, y) != background) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_LE(left, right) << "the glyph is drawn in its columns";
+        const int before = left - from, after = to - 1 - right;
+        EXPECT_GT(before + after, 2) << "the glyph is narrower than its columns";
+        EXPECT_LE(std::abs(before - after), 2) << before << " pixels before its ink, " << after << " after";
+    }
 }
 
 TEST(FaceView, EveryCharacterTakesItsColumnsAndBothPanesStayAligned) {

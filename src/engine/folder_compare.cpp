@@ -124,6 +124,7 @@ struct FolderComparison::Contents {
     size_t index = 0;
     int fd[2] = {-1, -1};
     struct stat before[2] {};
+    off_t offset = 0;     // bytes of both compared so far
     int attempt = 0;
     std::vector<char> buffer[2];
 
@@ -394,6 +395,7 @@ bool FolderComparison::compare_step() {
             if (fstat(c.fd[side], &c.before[side]) != 0) return fail(side, errno, std::strerror(errno));
             if (!S_ISREG(c.before[side].st_mode)) return fail(side, 0, special_word(c.before[side].st_mode));
         }
+        c.offset = 0;
         if (c.before[0].st_size != c.before[1].st_size) {
             c.close_files();
             settle(c.index, EntryState::different);
@@ -402,26 +404,27 @@ bool FolderComparison::compare_step() {
     }
     for (std::vector<char>& b : c.buffer)
         if (b.size() != block_size) b.resize(block_size);
+    // No more than the size the files had when opened: a file that grew
+    // since shows in its status below, and the read of the end is saved.
+    const size_t want = static_cast<size_t>(std::min<off_t>(static_cast<off_t>(block_size), c.before[0].st_size - c.offset));
     ssize_t got[2];
     for (int side : {LEFT_SIDE, RIGHT_SIDE}) {
-        got[side] = read_fully(c.fd[side], c.buffer[side].data(), block_size);
+        got[side] = read_fully(c.fd[side], c.buffer[side].data(), want);
         if (got[side] < 0) return fail(side, errno, std::strerror(errno));
     }
-    if (got[0] != got[1] || std::memcmp(c.buffer[0].data(), c.buffer[1].data(), static_cast<size_t>(got[0])) != 0) {
+    c.offset += got[0];
+    const bool moved_early = got[0] != static_cast<ssize_t>(want) || got[1] != static_cast<ssize_t>(want);
+    if (!moved_early && std::memcmp(c.buffer[0].data(), c.buffer[1].data(), want) != 0) {
         c.close_files();
         settle(c.index, EntryState::different);
         return true;
     }
-    if (got[0] == static_cast<ssize_t>(block_size)) return true;
-    // Both ended together: the same, unless either changed meanwhile.
-    bool moved = false;
+    if (!moved_early && c.offset < c.before[0].st_size) return true;
+    // Both read to the size they had: the same, unless either changed meanwhile.
+    bool moved = moved_early;
     for (int side : {LEFT_SIDE, RIGHT_SIDE}) {
         struct stat after;
-        struct stat by_name;
-        const std::string path = join(root_[side], entry.path);
-        if (fstat(c.fd[side], &after) != 0 || changed(c.before[side], after) ||
-            stat(path.c_str(), &by_name) != 0 || by_name.st_ino != after.st_ino || by_name.st_dev != after.st_dev)
-            moved = true;
+        if (fstat(c.fd[side], &after) != 0 || changed(c.before[side], after)) moved = true;
     }
     if (!moved) {
         c.close_files();

@@ -94,7 +94,18 @@ const Session& session() { return the_session; }
 
 void note_choices_changed() { the_session.choices_unsaved = true; }
 
-void note_merge_saved() { the_session.choices_unsaved = false; }
+namespace {
+std::vector<std::function<void()>> merge_saved_listeners;
+}  // namespace
+
+void note_merge_saved() {
+    the_session.choices_unsaved = false;
+    for (const std::function<void()>& listener : merge_saved_listeners) listener();
+}
+
+void on_merge_saved(std::function<void()> listener) {
+    merge_saved_listeners.push_back(std::move(listener));
+}
 
 void take_file(Side side, std::string path, std::string name) {
     the_session.path[side] = std::move(path);

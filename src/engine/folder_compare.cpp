@@ -455,3 +455,30 @@ const char* entry_state_name(EntryState state) {
     }
     return "";
 }
+
+std::string printable_path(const std::string& path) {
+    std::string shown;
+    shown.reserve(path.size());
+    for (const char c : path) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte == 127) {
+            shown += '^';
+            shown += static_cast<char>(byte == 127 ? '?' : byte + '@');
+        } else if (byte >= 128) {
+            const char octal[] = {'\\', static_cast<char>('0' + (byte >> 6)), static_cast<char>('0' + ((byte >> 3) & 7)),
+                                  static_cast<char>('0' + (byte & 7)), 0};
+            shown += octal;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+std::string file_in_folder(const std::string& folder, const std::string& file) {
+    std::string name = file;
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    const size_t slash = name.rfind('/');
+    if (slash != std::string::npos) name = name.substr(slash + 1);
+    return join(folder, name);
+}

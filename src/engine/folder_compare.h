@@ -97,3 +97,12 @@ private:
 
 // The state's word as lists and messages show it.
 const char* entry_state_name(EntryState state);
+
+// A path as one line of a list: control characters as ^X (a line feed ^J,
+// DEL ^?), bytes of 128 and above as octal escapes (\351), the rest as it is.
+std::string printable_path(const std::string& path);
+
+// The file that a file argument stands for when the other argument is the
+// folder `folder`: the file of the same name (its last component) in that
+// folder, as diff takes it.
+std::string file_in_folder(const std::string& folder, const std::string& file);

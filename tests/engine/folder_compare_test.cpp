@@ -347,4 +347,13 @@ TEST(FolderCompare, ATimedSliceStopsAndTheWorkGoesOnInTheNext) {
     for (const FolderEntry& entry : comparison.entries()) EXPECT_EQ(entry.state, EntryState::same) << entry.path;
 }
 
+TEST(FolderCompare, PathsShownOnOneLineAndFilesInFolders) {
+    EXPECT_EQ(printable_path("plain/name.txt"), "plain/name.txt");
+    EXPECT_EQ(printable_path("new\nline\ttab\x7f"), "new^Jline^Itab^?");
+    EXPECT_EQ(printable_path("caf\xc3\xa9 \xff"), "caf\\303\\251 \\377");
+    EXPECT_EQ(file_in_folder("dir", "a/b/c.txt"), "dir/c.txt");
+    EXPECT_EQ(file_in_folder("dir/", "c.txt"), "dir/c.txt");
+    EXPECT_EQ(file_in_folder("/", "x/y"), "/y");
+}
+
 }  // namespace

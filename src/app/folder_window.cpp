@@ -232,6 +232,8 @@ void open_folder_comparison(const std::string& left, const std::string& right) {
 
 bool folder_comparison_open() { return window.comparison != nullptr; }
 
+const FolderComparison* folder_comparison() { return window.comparison.get(); }
+
 void next_folder_file() { step_file(+1); }
 
 void previous_folder_file() { step_file(-1); }

@@ -13,6 +13,10 @@ void open_folder_comparison(const std::string& left, const std::string& right);
 // True once a folder comparison is open.
 bool folder_comparison_open();
 
+class FolderComparison;
+// The comparison the window shows, or null; the tests look at it.
+const FolderComparison* folder_comparison();
+
 // View → Next File and Previous File: opens the next (previous) file that
 // is not the same on both sides, after (before) the one open, and selects
 // it in the list; the bell when there is none.

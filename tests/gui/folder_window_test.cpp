@@ -128,6 +128,22 @@ TEST(FolderWindow, ListsEveryStateInItsOwnColourWithTheCounts) {
         EXPECT_TRUE(XtIsSensitive(item_widget(main_widgets().view_menu, item)));
 }
 
+// Start-up reads nothing of the folders: the window shows at once, with the
+// count of what is known, and the event loop fills the list in.
+TEST(FolderWindow, TheListFillsInFromTheEventLoop) {
+    const Tree tree = make_trees();
+    harness::start_parlox({tree.left, tree.right});
+    Widget counts = XtNameToWidget(toplevel, "folders*counts");
+    ASSERT_NE(counts, nullptr);
+    EXPECT_TRUE(XtIsRealized(counts));
+    EXPECT_EQ(harness::label_of(counts), "different 0   only left 0   only right 0   not comparable 0   same 0"
+                                         "   (reading the folders: 0 entries so far)");
+    EXPECT_TRUE(folder_list_rows().empty());
+    ASSERT_TRUE(run_until(comparison_done));
+    EXPECT_EQ(folder_list_rows().size(), 5u);
+    EXPECT_EQ(harness::label_of(counts), "different 2   only left 1   only right 1   not comparable 1   same 2");
+}
+
 TEST(FolderWindow, TheOptionsToggleShowsAndHidesIdenticalFiles) {
     start_on_trees();
     Widget shell = XtNameToWidget(toplevel, "folders");

@@ -27,6 +27,24 @@ struct SideStat {
     int error = 0;
 };
 
+// What tells that a file changed: its identity, size and times.
+struct FileStamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{}, ctime{};
+};
+
+FileStamp stamp_of(const struct stat& st) { return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim}; }
+
+// True when the file is no longer what the stamp says, or no ordinary file.
+bool changed(const FileStamp& before, const struct stat& after) {
+    return !S_ISREG(after.st_mode) || before.dev != after.st_dev || before.ino != after.st_ino ||
+           before.size != after.st_size || before.mtime.tv_sec != after.st_mtim.tv_sec ||
+           before.mtime.tv_nsec != after.st_mtim.tv_nsec || before.ctime.tv_sec != after.st_ctim.tv_sec ||
+           before.ctime.tv_nsec != after.st_ctim.tv_nsec;
+}
+
 struct FolderId {
     dev_t dev;
     ino_t ino;
@@ -118,12 +136,17 @@ struct FolderComparison::Walk {
 };
 
 struct FolderComparison::Contents {
-    std::deque<size_t> queue;
+    // Pairs of the same size to read, with what the listing saw of them.
+    struct Pending {
+        size_t index;
+        FileStamp stamp[2];
+    };
+    std::deque<Pending> queue;
     // The pair being compared.
     bool open = false;
     size_t index = 0;
     int fd[2] = {-1, -1};
-    struct stat before[2] {};
+    FileStamp before[2];
     off_t offset = 0;     // bytes of both compared so far
     int attempt = 0;
     std::vector<char> buffer[2];
@@ -214,7 +237,7 @@ void FolderComparison::recompare(size_t index) {
     } else if (left.st.st_size != right.st.st_size) {
         settle(index, EntryState::different);
     } else {
-        c.queue.push_front(index);
+        c.queue.push_front({index, {stamp_of(left.st), stamp_of(right.st)}});
     }
 }
 
@@ -333,18 +356,11 @@ bool FolderComparison::list_step() {
     if (left == Kind::absent) settle(index, EntryState::only_right);
     else if (right == Kind::absent) settle(index, EntryState::only_left);
     else if (sides[LEFT_SIDE].st.st_size != sides[RIGHT_SIDE].st.st_size) settle(index, EntryState::different);
-    else contents_->queue.push_back(index);
+    else contents_->queue.push_back({index, {stamp_of(sides[LEFT_SIDE].st), stamp_of(sides[RIGHT_SIDE].st)}});
     return true;
 }
 
 namespace {
-
-// True when the file is no longer what it was when its comparison began.
-bool changed(const struct stat& before, const struct stat& after) {
-    return before.st_size != after.st_size || before.st_mtim.tv_sec != after.st_mtim.tv_sec ||
-           before.st_mtim.tv_nsec != after.st_mtim.tv_nsec || before.st_ctim.tv_sec != after.st_ctim.tv_sec ||
-           before.st_ctim.tv_nsec != after.st_ctim.tv_nsec || before.st_ino != after.st_ino;
-}
 
 // Reads up to `size` bytes, as many as the file has; the count, or -1.
 ssize_t read_fully(int fd, char* data, size_t size) {
@@ -372,7 +388,9 @@ bool FolderComparison::compare_step() {
     Contents& c = *contents_;
     if (!c.open) {
         if (c.queue.empty()) return false;
-        c.index = c.queue.front();
+        c.index = c.queue.front().index;
+        c.before[0] = c.queue.front().stamp[0];
+        c.before[1] = c.queue.front().stamp[1];
         c.queue.pop_front();
         c.attempt = 0;
         c.open = true;
@@ -392,11 +410,17 @@ bool FolderComparison::compare_step() {
             // Never waits on a FIFO swapped in since the listing.
             c.fd[side] = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
             if (c.fd[side] < 0) return fail(side, errno, std::strerror(errno));
-            if (fstat(c.fd[side], &c.before[side]) != 0) return fail(side, errno, std::strerror(errno));
-            if (!S_ISREG(c.before[side].st_mode)) return fail(side, 0, special_word(c.before[side].st_mode));
+            // The first reading trusts the listing's status, which the
+            // status after the reading is held against; a second reading
+            // takes the files as they are now.
+            if (c.attempt == 0) continue;
+            struct stat now;
+            if (fstat(c.fd[side], &now) != 0) return fail(side, errno, std::strerror(errno));
+            if (!S_ISREG(now.st_mode)) return fail(side, 0, special_word(now.st_mode));
+            c.before[side] = stamp_of(now);
         }
         c.offset = 0;
-        if (c.before[0].st_size != c.before[1].st_size) {
+        if (c.before[0].size != c.before[1].size) {
             c.close_files();
             settle(c.index, EntryState::different);
         }
@@ -406,7 +430,7 @@ bool FolderComparison::compare_step() {
         if (b.size() != block_size) b.resize(block_size);
     // No more than the size the files had when opened: a file that grew
     // since shows in its status below, and the read of the end is saved.
-    const size_t want = static_cast<size_t>(std::min<off_t>(static_cast<off_t>(block_size), c.before[0].st_size - c.offset));
+    const size_t want = static_cast<size_t>(std::min<off_t>(static_cast<off_t>(block_size), c.before[0].size - c.offset));
     ssize_t got[2];
     for (int side : {LEFT_SIDE, RIGHT_SIDE}) {
         got[side] = read_fully(c.fd[side], c.buffer[side].data(), want);
@@ -419,7 +443,7 @@ bool FolderComparison::compare_step() {
         settle(c.index, EntryState::different);
         return true;
     }
-    if (!moved_early && c.offset < c.before[0].st_size) return true;
+    if (!moved_early && c.offset < c.before[0].size) return true;
     // Both read to the size they had: the same, unless either changed meanwhile.
     bool moved = moved_early;
     for (int side : {LEFT_SIDE, RIGHT_SIDE}) {

@@ -80,10 +80,9 @@ public:
     // to pending and is settled by the coming slices.
     void recompare(size_t index);
 
-    struct Walk;
-    struct Contents;
-
 private:
+    struct Walk;        // the listing's folders on the way down
+    struct Contents;    // the pairs left to read, and the one being read
     std::string root_[2];
     std::vector<FolderEntry> entries_;
     std::vector<size_t> settled_;

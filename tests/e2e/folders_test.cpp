@@ -2,6 +2,10 @@
 // entries an ordinary user may not read, reported once.
 #include "support.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <chrono>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,6 +90,36 @@ TEST(Folders, UnreadableEntriesAreReportedOnce) {
     EXPECT_FALSE(e2e::window_shown("Parlox Error"));
     e2e::close_window(folders);
     EXPECT_EQ(program.wait(), 2) << "entries were not comparable";
+}
+
+// Reading never holds the window: while a pair of 64 GB (sparse files,
+// which take no room but minutes to read) is being compared, the rows found
+// so far are drawn and closing the window ends the program at once, with
+// the status of what was found.
+TEST(Folders, TheWindowAnswersAndLeavesWhileFilesAreRead) {
+    e2e::prepare();
+    const std::string left = e2e::temp_dir() + "/left", right = e2e::temp_dir() + "/right";
+    for (const std::string& root : {left, right}) {
+        ASSERT_EQ(mkdir(root.c_str(), 0755), 0);
+        ASSERT_EQ(truncate(e2e::write_file(root.substr(root.rfind('/') + 1) + "/big", "").c_str(), 64LL << 30), 0)
+            << std::strerror(errno);
+    }
+    e2e::write_file("left/a.txt", "short\n");
+    e2e::write_file("right/a.txt", "longer\n");
+    Program program({left, right});
+    const Window folders = e2e::wait_for_window("Parlox Folders: " + left + "  " + right);
+    ASSERT_NE(folders, 0u) << program.errors();
+    std::vector<e2e::Child> leaves = e2e::leaves(folders);
+    const auto list = std::max_element(leaves.begin(), leaves.end(), [](const auto& a, const auto& b) {
+        return a.width * a.height < b.width * b.height;
+    });
+    ASSERT_NE(list, leaves.end());
+    EXPECT_TRUE(e2e::wait_until([&] { return e2e::row_background(*list, 0, 15) == e2e::pixel_of("yellow"); },
+                                "a.txt is drawn as different"));
+    const auto closed = std::chrono::steady_clock::now();
+    e2e::close_window(folders);
+    EXPECT_EQ(program.wait(std::chrono::seconds(5)), 1) << "a difference was found";
+    EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::seconds(2));
 }
 
 }  // namespace

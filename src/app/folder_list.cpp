@@ -5,6 +5,7 @@
 #include "pane_font.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -231,12 +232,24 @@ FolderListWidgets make_folder_list(Widget parent, const FolderComparison& compar
 
 void folder_list_settled(const std::vector<size_t>& entries) {
     if (entries.empty()) return;
+    // Rows come and go in one merge per call: a slice may settle thousands
+    // of entries all over a list of 100,000 rows.
+    std::vector<size_t> added, removed;
     for (const size_t index : entries) {
         const bool shown = is_shown(list.comparison->entries()[index]);
-        const auto at = std::lower_bound(list.rows.begin(), list.rows.end(), index);
-        const bool present = at != list.rows.end() && *at == index;
-        if (shown && !present) list.rows.insert(at, index);
-        else if (!shown && present) list.rows.erase(at);
+        if (shown != row_of(index).has_value()) (shown ? added : removed).push_back(index);
+    }
+    if (!added.empty() || !removed.empty()) {
+        std::sort(added.begin(), added.end());
+        added.erase(std::unique(added.begin(), added.end()), added.end());
+        std::sort(removed.begin(), removed.end());
+        std::vector<size_t> kept;
+        kept.reserve(list.rows.size());
+        std::set_difference(list.rows.begin(), list.rows.end(), removed.begin(), removed.end(),
+                            std::back_inserter(kept));
+        list.rows.clear();
+        list.rows.reserve(kept.size() + added.size());
+        std::merge(kept.begin(), kept.end(), added.begin(), added.end(), std::back_inserter(list.rows));
     }
     update_bar();
     redraw();

@@ -149,10 +149,12 @@ TEST(FolderWindow, TheOptionsToggleShowsAndHidesIdenticalFiles) {
     Widget shell = XtNameToWidget(toplevel, "folders");
     Widget item = XtNameToWidget(shell, "*folder_options_menu.button_0");
     ASSERT_NE(item, nullptr);
-    // The toggle's own state change, which tells its callbacks as a click does.
+    // From the keyboard: F10 to the menu bar, Right to Options, Down posts
+    // it with its first item armed, Return chooses it.
     auto toggle = [&] {
-        XmToggleButtonSetState(item, !XmToggleButtonGetState(item), True);
-        harness::settle();
+        const bool before = XmToggleButtonGetState(item);
+        for (KeySym key : {XK_F10, XK_Right, XK_Down, XK_Return}) harness::type_key(list_area(), key);
+        ASSERT_TRUE(run_until([&] { return XmToggleButtonGetState(item) != before; })) << "the toggle changed";
     };
     toggle();
     EXPECT_EQ(shown_paths(), (std::vector<std::string>{"added.txt", "changed.txt", "deleted.txt", "pipe",

@@ -14,7 +14,6 @@ struct ListState {
     const FolderComparison* comparison = nullptr;
     FolderListWidgets widgets{};
     std::function<void(size_t)> open;
-    std::function<void(size_t)> selected_changed;
     KindColours colours{};
     XFontStruct* font = nullptr;
     GC gc = nullptr;
@@ -117,15 +116,12 @@ std::optional<size_t> row_of(size_t entry) {
 void select_row(size_t row) {
     if (list.rows.empty()) return;
     row = std::min(row, list.rows.size() - 1);
-    const size_t entry = list.rows[row];
-    const bool moved = list.selection != entry;
-    list.selection = entry;
+    list.selection = list.rows[row];
     const size_t page = rows_on_page();
     if (row < list.top) list.top = row;
     else if (row >= list.top + page) list.top = row + 1 - page;
     update_bar();
     redraw();
-    if (moved && list.selected_changed) list.selected_changed(entry);
 }
 
 void bar_moved(Widget, XtPointer, XtPointer call) {
@@ -199,11 +195,10 @@ XFontStruct* load_list_font(Widget area) {
 }  // namespace
 
 FolderListWidgets make_folder_list(Widget parent, const FolderComparison& comparison,
-                                   std::function<void(size_t)> open, std::function<void(size_t)> selected) {
+                                   std::function<void(size_t)> open) {
     list = ListState{};
     list.comparison = &comparison;
     list.open = std::move(open);
-    list.selected_changed = std::move(selected);
     list.widgets.bar = XtVaCreateManagedWidget(
         "listbar", xmScrollBarWidgetClass, parent, XmNorientation, XmVERTICAL, XmNtopAttachment, XmATTACH_FORM,
         XmNbottomAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNtraversalOn, False, nullptr);

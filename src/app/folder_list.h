@@ -20,10 +20,9 @@ struct FolderListWidgets {
 
 // Makes the list in the form `parent`, showing entries of `comparison`
 // (which outlives the list). `open` is called with an entry's index on a
-// double click or Return; `selected` when the selection moves.
+// double click or Return.
 FolderListWidgets make_folder_list(Widget parent, const FolderComparison& comparison,
-                                   std::function<void(size_t entry)> open,
-                                   std::function<void(size_t entry)> selected);
+                                   std::function<void(size_t entry)> open);
 
 // Entries whose state was settled: each is shown, hidden or redrawn as its
 // state and the identical-files setting say.

@@ -204,7 +204,7 @@ void build_window(const std::string& left, const std::string& right) {
                                                XmATTACH_WIDGET, XmNtopWidget, window.counts, XmNbottomAttachment,
                                                XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM,
                                                XmNrightAttachment, XmATTACH_FORM, nullptr);
-    window.area = make_folder_list(list_form, *window.comparison, open_entry, [](size_t) {}).area;
+    window.area = make_folder_list(list_form, *window.comparison, open_entry).area;
     XtManageChild(form);
     XtManageChild(mainw);
 }

@@ -19,6 +19,7 @@ Session the_session;
 enum class Reloaded { both, left, right };
 
 std::vector<std::function<void()>> listeners;
+std::vector<std::function<void()>> merge_saved_listeners;
 
 
 // Forgets the files: nothing is shown or can be saved until a pair is opened.
@@ -93,10 +94,6 @@ void replace_comparison(Reloaded which, Moment moment) {
 const Session& session() { return the_session; }
 
 void note_choices_changed() { the_session.choices_unsaved = true; }
-
-namespace {
-std::vector<std::function<void()>> merge_saved_listeners;
-}  // namespace
 
 void note_merge_saved() {
     the_session.choices_unsaved = false;

@@ -9,6 +9,7 @@
 #include "main_window.h"
 #include "menu_items.h"
 #include "mergeout.h"
+#include "question.h"
 #include "resources.h"
 #include "session.h"
 #include "x_util.h"
@@ -133,6 +134,12 @@ void open_entry(size_t index) {
             return;
         }
     }
+    // Another file drops the choices made on the one on display.
+    if (session().choices_unsaved &&
+        !ask_question(toplevel, "Parlox Open Question",
+                      "Choices were made since the merged file was last saved.\n"
+                      "Open another file without saving them?"))
+        return;
     window.open_entry = index;
     folder_list_select(index);
     const std::string left_name = has_left ? left : missing_name(window.comparison->left_root());

@@ -392,8 +392,17 @@ TEST(Git, DifftoolDirDiffOpensTheFolderWindowAndStepsThroughTheFiles) {
     EXPECT_FALSE(e2e::window_shown("Parlox Error"));
     EXPECT_FALSE(e2e::window_shown("Parlox Folder Error"));
 
-    // A choice, never saved: closing asks first.
+    // A choice, never saved: another file is opened only after a question
+    // (Cancel keeps the file on display), and closing asks first.
     ASSERT_TRUE(e2e::click_row(two[0], 0));
+    const auto chosen = first_row(main);
+    e2e::xdotool({"key", "ctrl+shift+n"});
+    const Window open_question = e2e::wait_for_window("Parlox Open Question");
+    ASSERT_NE(open_question, 0u);
+    e2e::focus(open_question);
+    e2e::xdotool({"key", "Escape"});
+    EXPECT_TRUE(e2e::wait_until([] { return !e2e::window_shown("Parlox Open Question"); }, "the question is gone"));
+    EXPECT_EQ(first_row(main), chosen) << "the file and its choice stay";
     e2e::close_window(folders);
     ASSERT_TRUE(e2e::leave_past_exit_question());
     const pid_t parlox = static_cast<pid_t>(std::atol(start.c_str()));

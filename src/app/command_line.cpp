@@ -97,6 +97,7 @@ const char* const usage_text =
 // What -help adds: every option with what it does.
 const char* const options_text =
     "Shows two text files side by side, as diff compares them, and merges them.\n"
+    "Two folders open a folder comparison that lists every file of both.\n"
     "  -quit            exit at once, status 0, when the files are the same\n"
     "  -file name       the name shown for standard input (a file -)\n"
     "  -args diffargs   extra arguments for diff, split at blanks and tabs\n"

@@ -9,7 +9,7 @@
 // The items of each menu, in their order (the toolkit names them
 // button_0, button_1, ... in that order).
 enum class FileItem { open_both, open_left, open_right, save, exit };
-enum class ViewItem { previous_difference, next_difference, next_unchosen, find };
+enum class ViewItem { previous_difference, next_difference, next_unchosen, find, next_file, previous_file };
 enum class SelectItem { all_left, all_right, clear, left_here, right_here, clear_here, undo, redo };
 enum class OptionsItem { overview, horz_scrollbar, drag_scroll, inline_highlight };
 enum class HelpItem { about, manual, legend };

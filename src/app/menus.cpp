@@ -16,6 +16,7 @@
 #include "choosing.h"
 #include "current_difference.h"
 #include "navigation.h"
+#include "folder_window.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -93,7 +94,12 @@ MenuBarWidgets build_menu_bar(Widget mainw, const OptionActions& actions) {
     widgets.view_menu = XmVaCreateSimplePulldownMenu(
         widgets.bar, xt_text("view_menu"), 1, view_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
         XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
-        XmVaSEPARATOR, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, nullptr);
+        XmVaSEPARATOR, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
+        // Next File and Previous File, for a folder comparison.
+        XmVaSEPARATOR, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr,
+        nullptr, nullptr);
+    for (ViewItem item : {ViewItem::next_file, ViewItem::previous_file})
+        XtSetSensitive(item_widget(widgets.view_menu, item), folder_comparison_open());
     widgets.select_menu = XmVaCreateSimplePulldownMenu(
         widgets.bar, xt_text("select_menu"), 2, select_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr,
         nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaSEPARATOR, XmVaPUSHBUTTON,
@@ -180,6 +186,8 @@ void view_menu_cb(Widget, XtPointer item, XtPointer call_data) {
         else next_unchosen_difference();
         break;
     case ViewItem::find: show_find_dialog(toplevel); break;
+    case ViewItem::next_file: next_folder_file(); break;
+    case ViewItem::previous_file: previous_folder_file(); break;
     }
     if (keyed) current_difference_comes_into_sight();
 }

@@ -19,6 +19,9 @@ namespace {
 // Set once the merged text went into the named file.
 bool output_saved = false;
 
+// The folder comparison's exit status, while one is open.
+std::function<int()> folder_status;
+
 // A failure is shown; a success is remembered for the exit status.
 void report(Widget parent, const char* name, int error) {
     if (error != 0) {
@@ -64,7 +67,12 @@ void show_output_file_title() {
     XtVaSetValues(toplevel, XtNtitle, text.c_str(), nullptr);
 }
 
+void leave_as_folder_comparison(std::function<int()> status) {
+    folder_status = std::move(status);
+}
+
 int exit_status() {
+    if (folder_status) return folder_status();
     const int status = session().diff ? session().diff->status : 2;
     if (!merging_into_output_file()) return status;
     if (output_saved) return 0;
@@ -82,7 +90,7 @@ bool may_leave() {
     if (asking) return false;
     const Session& now = session();
     if (now.loading || !now.choices_unsaved) return true;
-    if (!merging_into_output_file() && !app_resources.confirm_exit) return true;
+    if (!merging_into_output_file() && !app_resources.confirm_exit && !folder_status) return true;
     asking = true;
     const bool leave = ask_question(toplevel, "Parlox Exit Question",
                                     "Choices were made since the merged file was last saved.\n"

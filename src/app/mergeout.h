@@ -6,6 +6,8 @@
 #include "comparison.h"
 #include "xheaders.h"
 
+#include <functional>
+
 // True when the caller named the merged file.
 bool merging_into_output_file();
 
@@ -24,6 +26,10 @@ void show_output_file_title();
 // 2 when the files could not be compared and 1 otherwise; without one, the
 // status of the comparison on display (2 when there is none).
 int exit_status();
+
+// A folder comparison is open: `status` gives the exit status, and leaving
+// with unsaved choices always asks first.
+void leave_as_folder_comparison(std::function<int()> status);
 
 // Ends the program with the status that exit_status gives.
 void quit_cb(Widget, XtPointer, XtPointer);

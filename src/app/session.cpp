@@ -19,6 +19,7 @@ Session the_session;
 enum class Reloaded { both, left, right };
 
 std::vector<std::function<void()>> listeners;
+std::vector<std::function<void()>> merge_saved_listeners;
 
 
 // Forgets the files: nothing is shown or can be saved until a pair is opened.
@@ -96,7 +97,14 @@ const Session& session() { return the_session; }
 
 void note_choices_changed() { the_session.choices_unsaved = true; }
 
-void note_merge_saved() { the_session.choices_unsaved = false; }
+void note_merge_saved() {
+    the_session.choices_unsaved = false;
+    for (const std::function<void()>& listener : merge_saved_listeners) listener();
+}
+
+void on_merge_saved(std::function<void()> listener) {
+    merge_saved_listeners.push_back(std::move(listener));
+}
 
 void take_file(Side side, std::string path, std::string name) {
     the_session.path[side] = std::move(path);

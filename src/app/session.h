@@ -75,6 +75,8 @@ void load_right_file(const char* path, const char* name);
 // display was saved.
 void note_choices_changed();
 void note_merge_saved();
+// `listener` runs after every save of the merged text.
+void on_merge_saved(std::function<void()> listener);
 
 // Shows the comparison's error report in a "Diff Error(s)" dialog, if any.
 void report_diff_errors(const DiffInfo* info);

@@ -12,6 +12,8 @@
 #include "menus.h"
 #include "choosing.h"
 #include "find_dialog.h"
+#include "folder_arguments.h"
+#include "folder_window.h"
 #include "navigation.h"
 #include "mergeout.h"
 #include "open_dialogs.h"
@@ -26,10 +28,15 @@
 #include "x_util.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
+
+// The two folders of a folder comparison, opened once the main window shows.
+std::optional<std::pair<std::string, std::string>> folders_to_compare;
 
 // Takes one file argument for `side`: "-" becomes a private copy of
 // standard input, which both "-" arguments share, since it can be read only
@@ -46,7 +53,7 @@ bool take_file_argument(const FileArgument& argument, Side side) {
 }
 
 void handle_arguments(int argc, char** argv) {
-    const std::vector<FileArgument> files = file_arguments(argc, argv);
+    std::vector<FileArgument> files = file_arguments(argc, argv);
     if (files.empty()) {
         start_without_files(KeepPaths::no);
         return;
@@ -61,6 +68,13 @@ void handle_arguments(int argc, char** argv) {
         return;
     }
     if (files.size() != 2) exit_with_usage();
+    // Two folders: the comparison window starts without files.
+    if (both_folders(files[0], files[1])) {
+        folders_to_compare.emplace(files[0].word, files[1].word);
+        start_without_files(KeepPaths::no);
+        return;
+    }
+    take_file_in_folder(files[0], files[1]);
     if (!take_file_argument(files[0], LEFT) || !take_file_argument(files[1], RIGHT)) {
         start_without_files(KeepPaths::yes);
         return;
@@ -178,4 +192,5 @@ void start_up(int argc, char** argv) {
     handle_arguments(argc, argv);
     show_main_window();
     ask_for_missing_files();
+    if (folders_to_compare) open_folder_comparison(folders_to_compare->first, folders_to_compare->second);
 }

@@ -5,6 +5,7 @@
 
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -311,6 +312,109 @@ TEST(Git, MergetoolClosedUnsavedLeavesTheConflict) {
     EXPECT_NE(git->wait(git_timeout), 0) << "git must report the merge as not done";
     EXPECT_EQ(repo.output("git diff --name-only --diff-filter=U"), "conflict.txt\n");
     EXPECT_EQ(e2e::read_file(repo.dir + "/conflict.txt"), with_markers);
+}
+
+// git difftool --dir-diff hands the tool two folders (git's temporary copies,
+// the right one linking to the work tree's files): one folder window lists
+// the commit's files, each different file opens in the comparison window and
+// View's Next File and Previous File step through them. With a choice made
+// and unsaved, leaving asks first. git removes its folders afterwards.
+TEST(Git, DifftoolDirDiffOpensTheFolderWindowAndStepsThroughTheFiles) {
+    Repository repo("dirdiff");
+    repo.write("deleted.txt", "going\naway\n");
+    repo.write("modified.txt", "before\n");
+    repo.write("kept.txt", "kept\n");
+    repo.run("git add -A && git commit -q -m first");
+    repo.run("rm deleted.txt");
+    repo.write("modified.txt", "after\n");
+    repo.write("added.txt", "brand\nnew\n");
+    repo.run("git add -A && git commit -q -m second");
+    const std::string status_before = repo.output("git status --porcelain");
+
+    std::unique_ptr<Program> git = repo.git({"difftool", "--dir-diff", "-y", "HEAD~1", "HEAD"});
+    const std::string start = repo.wait_for_start(1);
+    ASSERT_FALSE(start.empty()) << "git started no comparison";
+    std::istringstream words(start);
+    std::string pid, option, end, left, right, extra;
+    words >> pid >> option >> end >> left >> right;
+    EXPECT_EQ(option, "-empty");
+    EXPECT_EQ(end, "--");
+    EXPECT_FALSE(words >> extra) << start;
+    struct stat st;
+    ASSERT_TRUE(stat(left.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) << "git hands over a folder: " << start;
+    ASSERT_TRUE(stat(right.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) << start;
+
+    const Window folders = e2e::wait_for_window("Parlox Folders: " + left + "  " + right);
+    ASSERT_NE(folders, 0u);
+    const Window main = e2e::wait_for_window("Parlox");
+    ASSERT_NE(main, 0u);
+    // No window manager: the folder window moves out of the comparison
+    // window's way, as a user would place it.
+    e2e::xdotool({"windowmove", "--sync", std::to_string(folders), "0", "640"});
+
+    const unsigned long blank = e2e::pixel_of("grey66"), insert = e2e::pixel_of("orange"),
+                        changed = e2e::pixel_of("yellow");
+    // The list: added.txt, deleted.txt, modified.txt (kept.txt is the same,
+    // and hidden), each row in its state's colour.
+    std::vector<e2e::Child> list_leaves = e2e::leaves(folders);
+    const auto list = std::max_element(list_leaves.begin(), list_leaves.end(), [](const auto& a, const auto& b) {
+        return a.width * a.height < b.width * b.height;
+    });
+    ASSERT_NE(list, list_leaves.end());
+    const int list_row = 15;  // 7x13bold and a pixel above and below
+    EXPECT_TRUE(e2e::wait_until([&] { return e2e::row_background(*list, 2, list_row) == changed; },
+                                "the list shows modified.txt as different"));
+    EXPECT_EQ(e2e::row_background(*list, 0, list_row), insert);
+    EXPECT_EQ(e2e::row_background(*list, 1, list_row), insert);
+    EXPECT_NE(e2e::row_background(*list, 3, list_row), changed) << "the same file is hidden";
+
+    // The first row opened from the list with the keyboard.
+    e2e::focus(folders);
+    e2e::xdotool({"key", "Down", "Return"});
+    struct Expected {
+        unsigned long left, right;
+    } added{blank, insert}, deleted{insert, blank}, modified{changed, changed};
+    auto shows = [&](const Expected& expected, const std::string& what) {
+        return e2e::wait_until([&] { return first_row(main) == std::pair{expected.left, expected.right}; }, what);
+    };
+    EXPECT_TRUE(shows(added, "added.txt opened against nothing"));
+
+    std::vector<e2e::Child> two = e2e::panes(main);
+    ASSERT_EQ(two.size(), 2u);
+    e2e::focus(main);
+    e2e::xdotool({"mousemove", "--window", std::to_string(two[0].window), "40", "40"});
+    e2e::xdotool({"key", "ctrl+shift+n"});
+    EXPECT_TRUE(shows(deleted, "Next File opened deleted.txt"));
+    e2e::xdotool({"key", "ctrl+shift+n"});
+    EXPECT_TRUE(shows(modified, "Next File opened modified.txt"));
+    e2e::xdotool({"key", "ctrl+shift+p"});
+    EXPECT_TRUE(shows(deleted, "Previous File went back to deleted.txt"));
+    EXPECT_FALSE(e2e::window_shown("Parlox Error"));
+    EXPECT_FALSE(e2e::window_shown("Parlox Folder Error"));
+
+    // A choice, never saved: another file is opened only after a question
+    // (Cancel keeps the file on display), and closing asks first.
+    ASSERT_TRUE(e2e::click_row(two[0], 0));
+    const auto chosen = first_row(main);
+    e2e::xdotool({"key", "ctrl+shift+n"});
+    const Window open_question = e2e::wait_for_window("Parlox Open Question");
+    ASSERT_NE(open_question, 0u);
+    e2e::focus(open_question);
+    e2e::xdotool({"key", "Escape"});
+    EXPECT_TRUE(e2e::wait_until([] { return !e2e::window_shown("Parlox Open Question"); }, "the question is gone"));
+    EXPECT_EQ(first_row(main), chosen) << "the file and its choice stay";
+    e2e::close_window(folders);
+    ASSERT_TRUE(e2e::leave_past_exit_question());
+    const pid_t parlox = static_cast<pid_t>(std::atol(start.c_str()));
+    ASSERT_TRUE(e2e::wait_until([parlox] { return kill(parlox, 0) != 0; }, "the program has ended"));
+
+    EXPECT_EQ(git->wait(git_timeout), 0) << git->errors();
+    EXPECT_EQ(repo.starts().size(), 1u) << "one window for the whole commit";
+    // git's temporary folders are gone, and the work tree is as it was.
+    EXPECT_NE(stat(left.c_str(), &st), 0) << left;
+    EXPECT_NE(stat(right.c_str(), &st), 0) << right;
+    EXPECT_EQ(repo.output("git status --porcelain"), status_before);
+    EXPECT_EQ(e2e::read_file(repo.dir + "/modified.txt"), "after\n");
 }
 
 }  // namespace

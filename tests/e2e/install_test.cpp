@@ -16,7 +16,7 @@ bool exists(const std::string& path) {
 }
 
 // The desktop entry passes the desktop-file-utils check without a word, takes
-// files and names the installed icon.
+// files, and folders for a folder comparison, and names the installed icon.
 void expect_valid_desktop_entry(const std::string& path) {
     int status = -1;
     const std::string output =
@@ -24,7 +24,7 @@ void expect_valid_desktop_entry(const std::string& path) {
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output, "");
     const std::string entry = e2e::read_file(path);
-    for (const char* line : {"\nExec=parlox -ask -u8 -fa monospace %F\n", "\nIcon=parlox\n", "\nMimeType=text/plain;"})
+    for (const char* line : {"\nExec=parlox -ask -u8 -fa monospace %F\n", "\nIcon=parlox\n", "\nMimeType=text/plain;", ";inode/directory;\n"})
         EXPECT_NE(entry.find(line), std::string::npos) << line;
 }
 

@@ -234,12 +234,16 @@ TEST(Startup, BadFilesAndBadDiffOpenTheWindowWithNoFiles) {
     std::string good = e2e::write_file("good", "text\n");
     std::string empty = e2e::write_file("empty", "");
     std::string binary = e2e::write_file("binary", "\xE9t\xE9\n");
+    // A folder beside a file stands for the file of that name in it, which
+    // this folder lacks.
+    const std::string folder = e2e::temp_dir() + "/without-good";
+    mkdir(folder.c_str(), 0755);
     struct Case {
         std::vector<std::string> args;
         std::string dialog;
     } cases[] = {
         {{e2e::temp_dir() + "/missing", good}, "Parlox Error"},
-        {{good, e2e::temp_dir()}, "Parlox Error"},
+        {{good, folder}, "Parlox Error"},
         {{good, empty}, "Parlox Error"},
         {{binary, good}, "Parlox Error"},
         {{good, "/dev/null"}, "Parlox Error"},

@@ -239,6 +239,8 @@ TEST(MainWindow, MenusTakeTheirLabelsFromResources) {
         {main_widgets().file_menu, "button_4", "Exit"},
         {main_widgets().view_menu, "button_2", "Next Unchosen Difference"},
         {main_widgets().view_menu, "button_3", "Find..."},
+        {main_widgets().view_menu, "button_4", "Next File"},
+        {main_widgets().view_menu, "button_5", "Previous File"},
         {main_widgets().select_menu, "button_2", "Clear All Choices"},
         {main_widgets().select_menu, "button_3", "Choose Left Here"},
         {main_widgets().select_menu, "button_4", "Choose Right Here"},
@@ -259,7 +261,7 @@ TEST(MainWindow, MenusTakeTheirLabelsFromResources) {
         const char* name;
         int items;
     } menus[] = {{main_widgets().file_menu, "file_menu", 5},
-                 {main_widgets().view_menu, "view_menu", 4},
+                 {main_widgets().view_menu, "view_menu", 6},
                  {main_widgets().select_menu, "select_menu", 8},
                  {main_widgets().options_menu, "options_menu", 4},
                  {main_widgets().help_menu, "help_menu", 3}};

@@ -191,7 +191,7 @@ namespace {
 // The mark of the match, if it lies in this pane, where it meets `area`: an
 // overlay of the panes' drawing, over the rows it drew.
 void draw_match_mark(Widget pane, const XRectangle& area) {
-    const Side side = ComparisonView::side_of_pane(installed->pane_index(pane));
+    const Side side = installed->side_of_pane(installed->pane_index(pane));
     if (!match || match->side != side) return;
     Display* display = XtDisplay(pane);
     Window window = XtWindow(pane);

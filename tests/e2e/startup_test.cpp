@@ -14,7 +14,7 @@ using e2e::Program;
 
 const char* const usage_tail =
     " [-toolkitoption ...] [-quit] [-file name] [-args diffargs] [-debug] [-empty] [-out file] "
-    "[-u8] [-fa name] [-fs size] [--] [file1 file2]\n"
+    "[-u8] [-fa name] [-fs size] [--] [file1 file2 | local base remote]\n"
     "Parlox's options count only spelt out in full, the toolkit's also by a unique abbreviation.\n"
     "A file - is standard input; after -- every word is a file name, - too.\n";
 

@@ -44,9 +44,9 @@ std::optional<RowText> row_text(int row, Side side) {
     return RowText{b, index, &mine, &text};
 }
 
-// The pane showing a side: pane i shows side i.
+// The pane showing a side.
 Widget pane_of(Side side) {
-    return installed->pane(static_cast<int>(side));
+    return installed->pane(installed->pane_showing(side));
 }
 
 int pane_height(Side side) {

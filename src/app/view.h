@@ -105,6 +105,12 @@ public:
         if (pane_count() == most_panes) return index == 0 ? LEFT : index == 1 ? BASE : RIGHT;
         return static_cast<Side>(index);
     }
+    // The index of the pane that shows a side, or -1.
+    int pane_showing(Side side) const {
+        for (int i = 0; i < pane_count(); ++i)
+            if (side_of_pane(i) == side) return i;
+        return -1;
+    }
     // The panes' height (every pane has it), 0 before they are realised.
     int pane_height() const;
     struct Size {

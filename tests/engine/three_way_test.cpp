@@ -1,6 +1,8 @@
 // The three-way comparison built with the real diff program: the rows and
 // kinds of its stretches, the automatic merge, the choices, and errors.
 #include "three_way.h"
+#include "find.h"
+#include "inline_changes.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -417,6 +419,65 @@ TEST(ThreeWayRandom, OverlappingEditsKeepEachFileWhole) {
             EXPECT_EQ(three_way_merged_text(*info), trio.bytes[f]) << "file " << f << ": " << shape(*info);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Find walks the three files' panes in their order, local, base, remote,
+// row by row, forwards and backwards.
+TEST(ThreeWayFind, MatchesComeInPaneOrderOnEachRow) {
+    Trio trio("x key\nkey L\nz\n", "x key\nkey B\nz\n", "x key\nkey R\nz\n");
+    ThreeWayPtr info = trio.build();
+    ASSERT_EQ(shape(*info), "S(0+1,0+1,0+1) C(1+1,1+1,1+1) S(2+1,2+1,2+1)");
+    const Side order[] = {LEFT, BASE, RIGHT, LEFT, BASE, RIGHT};
+    const int rows[] = {0, 0, 0, 1, 1, 1};
+    TextPlace from{0, LEFT, 0};
+    for (int i = 0; i < 6; ++i) {
+        std::optional<FindMatch> m = find_text(*info, "key", from, {});
+        ASSERT_TRUE(m) << i;
+        EXPECT_EQ(m->row, rows[i]) << i;
+        EXPECT_EQ(m->side, order[i]) << i;
+        EXPECT_FALSE(m->wrapped) << i;
+        from = TextPlace{m->row, m->side, m->begin + 1};
+    }
+    for (int i = 5; i >= 0; --i) {
+        std::optional<FindMatch> m = find_text(*info, "key", from, {true, false});
+        ASSERT_TRUE(m) << i;
+        EXPECT_EQ(m->row, rows[i]) << "backwards " << i;
+        EXPECT_EQ(m->side, order[i]) << "backwards " << i;
+        from = TextPlace{m->row, m->side, m->begin};
+    }
+    std::optional<FindMatch> base_only = find_text(*info, "key B", TextPlace{0, BASE, 0}, {});
+    ASSERT_TRUE(base_only);
+    EXPECT_EQ(base_only->side, BASE);
+    EXPECT_EQ(base_only->row, 1);
+}
+
+// Changes within lines: each version against the base, and the base
+// against the version that changed it.
+TEST(ThreeWayInline, EachVersionIsComparedWithTheBase) {
+    Trio trio("a\nalpha BETA gamma\nsecond here\nz\n", "a\nalpha beta gamma\nsecond here\nz\n",
+              "a\nalpha beta gamma\nsecond THERE\nz\n");
+    ThreeWayPtr info = trio.build();
+    ASSERT_EQ(shape(*info), "S(0+1,0+1,0+1) L(1+1,1+1,1+1) R(2+1,2+1,2+1) S(3+1,3+1,3+1)");
+    InlineCache cache;
+    auto marked = [&](int stretch, Side side) {
+        const Block& b = info->blocks[static_cast<size_t>(stretch)];
+        const Chunk& c = chunk_of(b, side);
+        std::string text;
+        for (const CharRange& r : cache.line(b, side, 0))
+            text += "[" + std::string(c.dtext[0] + r.begin, static_cast<size_t>(r.end - r.begin)) + "]";
+        return text;
+    };
+    EXPECT_EQ(marked(1, LEFT), "[BETA]");
+    EXPECT_EQ(marked(1, BASE), "[beta]");
+    EXPECT_EQ(marked(1, RIGHT), "") << "remote has base's line";
+    EXPECT_EQ(marked(2, RIGHT), "[THERE]");
+    EXPECT_EQ(marked(2, BASE), "[here]");
+    EXPECT_EQ(marked(2, LEFT), "");
+    EXPECT_EQ(marked(0, BASE), "");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // keys choose in conflicts; the title counts the conflicts left; scrolling
 // leaves every pane as a full redraw.
 #include "current_difference.h"
+#include "find_in_view.h"
 #include "menus.h"
 #include "overview.h"
 #include "three_way.h"
@@ -291,6 +292,32 @@ TEST_F(ThreeWay, EveryPaneAfterScrollsEqualsAFullRedraw) {
     EXPECT_EQ(field(main_widgets().linenuml), 51);
     EXPECT_EQ(field(main_widgets().linenumb), 50);
     EXPECT_EQ(field(main_widgets().linenumr), 50);
+}
+
+// Find reaches the base's pane, and its frame is drawn there.
+TEST_F(ThreeWay, FindMarksAMatchInTheBasePane) {
+    const FindOutcome found = find_in_view(FindRequest{"b10", false}, FindDirection::next);
+    harness::settle();
+    ASSERT_TRUE(found.match);
+    EXPECT_EQ(found.match->side, BASE);
+    EXPECT_EQ(found.match->row, stretch(both_same)->firstrow);
+    EXPECT_EQ(found.line, 10);
+    Widget pane = main_widgets().base_text;
+    const harness::Picture shown = harness::grab(pane);
+    EXPECT_EQ(view_test::first_difference(shown, view_test::full_redraw(pane)), "");
+    // The frame's top edge runs over the match, just above its row's text.
+    const Chunk& c = stretch(both_same)->base;
+    const InkBox ink = main_view().text_ink(c.dtext[0], c.tlen[0], found.match->begin, found.match->end);
+    const int x = static_cast<int>((ink.left + ink.right) / 2);
+    const int y = static_cast<int>(main_view().row_top(found.match->row));
+    const unsigned long black = harness::colour("black");
+    bool edge = false;
+    for (int dy = -2; dy <= 1 && !edge; ++dy) edge = y + dy >= 0 && shown.at(x, y + dy) == black;
+    EXPECT_TRUE(edge) << "no frame over the match at " << x << "," << y;
+    for (Widget other : {main_widgets().left_text, main_widgets().right_text}) {
+        const harness::Picture picture = harness::grab(other);
+        EXPECT_EQ(view_test::first_difference(picture, view_test::full_redraw(other)), "");
+    }
 }
 
 }  // namespace

@@ -19,6 +19,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -288,11 +292,41 @@ std::unique_ptr<DiffInfo> build_three_way(const char* command, const char* args,
     // so that each file keeps its own bytes.
     BuildOptions exact = options;
     exact.exact_lines = true;
-    std::unique_ptr<DiffInfo> with_local = build_diff_info(command, args, names[BASE_FILE], names[LOCAL_FILE],
-                                                           refresh, waiting, exact);
+    // The two comparisons are built at once, the remote one in a thread of
+    // its own that calls back nothing (the callbacks belong to the caller's
+    // thread), so that the two diffs share the machine's processors.
+    BuildOptions quiet = exact;
+    quiet.wake_fd = -1;
+    std::unique_ptr<DiffInfo> with_remote;
+    std::exception_ptr remote_failure;
+    std::atomic<bool> remote_done{false};
+    std::thread remote_build([&] {
+        try {
+            with_remote = build_diff_info(command, args, names[BASE_FILE], names[REMOTE_FILE], {}, {}, quiet);
+        } catch (...) {
+            remote_failure = std::current_exception();
+        }
+        remote_done = true;
+    });
+    std::unique_ptr<DiffInfo> with_local;
+    try {
+        with_local = build_diff_info(command, args, names[BASE_FILE], names[LOCAL_FILE], refresh, waiting, exact);
+    } catch (...) {
+        remote_build.join();
+        throw;
+    }
+    // The caller's waiting callback goes on while the remote build ends.
+    auto last_call = std::chrono::steady_clock::now();
+    while (!remote_done) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (waiting && std::chrono::steady_clock::now() - last_call >= std::chrono::milliseconds(100)) {
+            waiting();
+            last_call = std::chrono::steady_clock::now();
+        }
+    }
+    remote_build.join();
+    if (remote_failure) std::rethrow_exception(remote_failure);
     if (with_local->status == 2) return failed_three_way(std::move(with_local->errors));
-    std::unique_ptr<DiffInfo> with_remote = build_diff_info(command, args, names[BASE_FILE], names[REMOTE_FILE],
-                                                            refresh, waiting, exact);
     if (with_remote->status == 2) return failed_three_way(std::move(with_remote->errors));
     if (with_remote->llines != with_local->llines)
         return failed_three_way({std::string(names[BASE_FILE]) + ": the file changed while it was compared"});

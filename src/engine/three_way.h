@@ -36,7 +36,9 @@ inline int32_t merge_file_lines(const DiffInfo& d, MergeFile f) { return file_li
 
 // Compares local and remote with base: the diff command (with `args`) runs
 // twice, base against local and base against remote, as build_diff_info
-// runs it, with the same callbacks and options. Never returns null. On
+// runs it, with the same options. Both run at once, the second from a
+// thread of its own; the callbacks are called from the caller's thread
+// only, `waiting` until both have ended. Never returns null. On
 // trouble (diff's, or a file that cannot be read) the result has status 2,
 // no stretches and the error report of the failing run. Lines that diff
 // calls equal under options that overlook white space or case (-b, -w, -i,

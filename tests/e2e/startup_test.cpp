@@ -39,7 +39,7 @@ TEST(Startup, WrongArgumentCountsPrintUsageWithBaseName) {
         std::string argv0, name;
     } cases[] = {
         {{left}, PARLOX_BINARY, "parlox"},
-        {{left, left, left}, PARLOX_BINARY, "parlox"},
+        {{left, left, left, left}, PARLOX_BINARY, "parlox"},
         {{left}, link, "mydiff"},
     };
     for (const Case& c : cases) {

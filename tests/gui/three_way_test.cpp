@@ -6,6 +6,7 @@
 #include "current_difference.h"
 #include "find_in_view.h"
 #include "menus.h"
+#include "save_policy.h"
 #include "overview.h"
 #include "three_way.h"
 #include "view_support.h"
@@ -318,6 +319,15 @@ TEST_F(ThreeWay, FindMarksAMatchInTheBasePane) {
         const harness::Picture picture = harness::grab(other);
         EXPECT_EQ(view_test::first_difference(picture, view_test::full_redraw(other)), "");
     }
+}
+
+// Save refuses while a conflict has no choice, as it does for an unchosen
+// difference.
+TEST_F(ThreeWay, SaveSaysSoWhileAConflictIsUnchosen) {
+    ASSERT_EQ(harness::find_dialog("Save Error"), nullptr);
+    save_chosen_text(toplevel);
+    harness::settle();
+    EXPECT_NE(harness::find_dialog("Save Error"), nullptr);
 }
 
 }  // namespace

@@ -60,4 +60,18 @@ TEST(ThreeWayStart, EmptyBaseWithEmptyIsOneConflict) {
     refused.wait(std::chrono::milliseconds(200));
 }
 
+// Without -out and without confirmExit, a three-way merge still asks before
+// it is left unsaved: its automatic choices are a merge in progress.
+TEST(ThreeWayStart, LeavingUnsavedAsksFirstWithoutOut) {
+    const std::string local = e2e::write_file("lu-local", "1\nL\n3\n");
+    const std::string base = e2e::write_file("lu-base", "1\n2\n3\n");
+    const std::string remote = e2e::write_file("lu-remote", "1\n2\nR\n");
+    Program program({local, base, remote});
+    Window main = e2e::wait_for_window("Parlox - no conflicts left");
+    ASSERT_NE(main, 0u);
+    e2e::close_window(main);
+    ASSERT_TRUE(e2e::leave_past_exit_question());
+    EXPECT_EQ(program.wait(), 1) << program.errors();
+}
+
 }  // namespace

@@ -330,4 +330,13 @@ TEST_F(ThreeWay, SaveSaysSoWhileAConflictIsUnchosen) {
     EXPECT_NE(harness::find_dialog("Save Error"), nullptr);
 }
 
+// With no difference reached, the Here keys act on the first conflict on
+// screen, passing the changes above it that have their choice already.
+TEST_F(ThreeWay, HereKeysActOnTheFirstConflictOnScreen) {
+    ASSERT_EQ(reached_difference(), nullptr);
+    ctrl(XK_r);
+    EXPECT_EQ(stretch(conflict_a)->selected, RIGHT);
+    EXPECT_EQ(stretch(local_change)->selected, LEFT) << "local's change keeps its automatic choice";
+}
+
 }  // namespace

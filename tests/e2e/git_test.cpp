@@ -321,8 +321,10 @@ TEST(Git, MergetoolMergesAdjacentChangesWithNoChoice) {
     ASSERT_EQ(panes.size(), 3u);
     // Both changes show chosen: ours in the local pane, theirs in the remote one.
     const unsigned long chosen = e2e::pixel_of("light slate blue");
-    EXPECT_EQ(e2e::row_background(panes[0], 4), chosen);
-    EXPECT_EQ(e2e::row_background(panes[2], 5), chosen);
+    EXPECT_TRUE(e2e::wait_until([&] { return e2e::row_background(panes[0], 4) == chosen; },
+                                "our fifth line shows chosen"));
+    EXPECT_TRUE(e2e::wait_until([&] { return e2e::row_background(panes[2], 5) == chosen; },
+                                "their sixth line shows chosen"));
     save_and_expect_resolved(repo, *git, main, panes[0], "adjacent.txt",
                              "1\n2\n3\n4\nfive ours\nsix theirs\n7\n8\n");
 }

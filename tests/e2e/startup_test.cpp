@@ -298,8 +298,8 @@ TEST(Startup, OwnOptionsOnlyInFullAndFilesAfterDoubleDash) {
         {{"-e", "a"}, "Parlox", 1},
         {{"a", "-u"}, "Parlox", 1},
         {{"-quit", "-q", "a"}, "", 0},
-        {{"-qui", "a", "a"}, "", 2},            // three files: the usage
-        {{"-em", "a", "-e"}, "", 2},
+        {{"-qui", "a", "a", "a"}, "", 2},       // four files: the usage
+        {{"-em", "a", "-e", "a"}, "", 2},
         {{"--", "-", "a"}, "Parlox", 0},
         {{"-quit", "a", "--", "-"}, "", 0},     // a file before "--", one after
         {{"--", "a", "--"}, "Parlox", 1},

@@ -9,6 +9,7 @@
 #include "save_policy.h"
 #include "overview.h"
 #include "three_way.h"
+#include "overview_support.h"
 #include "view_support.h"
 
 #include <X11/keysym.h>
@@ -165,6 +166,24 @@ TEST_F(ThreeWay, ThreePanesShowTheFilesInTheKindColoursWithAutomaticChoicesChose
     EXPECT_EQ(strip_rows(stretch(conflict_b), BASE).top, strip_rows(stretch(conflict_b), BASE).bottom)
         << "the base has no line there";
     EXPECT_LT(strip_rows(stretch(conflict_a), LEFT).top, strip_rows(stretch(both_same), LEFT).top);
+    // Each bar's segments in its file's colours, the chosen ones in the select colour.
+    struct Segment {
+        Widget bar;
+        Side side;
+        int stretch;
+        char colour;
+    } segments[] = {
+        {main_widgets().sbl, LEFT, local_change, 'C'},   {main_widgets().sbb, BASE, local_change, 'D'},
+        {main_widgets().sbr, RIGHT, remote_change, 'C'}, {main_widgets().sbb, BASE, conflict_a, 'D'},
+        {main_widgets().sbl, LEFT, conflict_a, 'D'},     {main_widgets().sbr, RIGHT, same_long, 'S'},
+    };
+    for (const Segment& s : segments) {
+        const harness::Picture picture = overview_test::background_of(s.bar);
+        ASSERT_GT(picture.height, 0);
+        const StripRows rows = strip_rows(stretch(s.stretch), s.side);
+        EXPECT_EQ(picture.at(picture.width / 2, (rows.top + rows.bottom) / 2), named(s.colour))
+            << "stretch " << s.stretch << " in the bar of side " << s.side;
+    }
 }
 
 TEST_F(ThreeWay, ClicksChooseEachPaneOfAConflictAndASecondClickClears) {

@@ -60,14 +60,14 @@ BuildRun time_build(const std::string& local, const std::string& base, const std
         getrusage(RUSAGE_SELF, &usage);
         const long before_kb = usage.ru_maxrss;
         double start = now();
-        std::unique_ptr<ThreeWayInfo> info = build_three_way("diff", "", local.c_str(), base.c_str(), remote.c_str());
+        std::unique_ptr<DiffInfo> info = build_three_way("diff", "", local.c_str(), base.c_str(), remote.c_str());
         run.seconds = now() - start;
         getrusage(RUSAGE_SELF, &usage);
         run.rise_kb = usage.ru_maxrss - before_kb;
         run.nrows = info->nrows;
         run.status = info->status;
-        run.stretches = static_cast<int>(info->stretches.size());
-        for (const Stretch& s : info->stretches) run.conflicts += s.kind == StretchKind::conflict;
+        run.stretches = static_cast<int>(info->blocks.size());
+        for (const Block& s : info->blocks) run.conflicts += s.stretch == StretchKind::conflict;
         ssize_t ignored = write(fds[1], &run, sizeof run);
         (void)ignored;
         _exit(0);

@@ -3,6 +3,12 @@
 // on the pair, then starts the built program on a private Xvfb and waits
 // until its main window is mapped and the first row of the left pane is
 // painted in a comparison colour. Medians are printed side by side.
+//
+// Then the same for a three-way merge of 1,000,000 lines (the pair's left
+// file as base, its right file as local, another edit of the base as
+// remote): the window against the two diff runs alone, one after the other
+// (base against local, base against remote), and the program's own peak
+// memory (VmHWM) against 1.5 x the three files' size + 48 bytes a row.
 #include "genpair.h"
 #include "private_xvfb.h"
 
@@ -17,6 +23,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -73,7 +80,7 @@ Window find_main_window(Display* display) {
         for (unsigned i = 0; i < count && !found; ++i) {
             XWindowAttributes attributes;
             if (XGetWindowAttributes(display, children[i], &attributes) &&
-                attributes.map_state == IsViewable && title_of(display, children[i]) == "Parlox")
+                attributes.map_state == IsViewable && title_of(display, children[i]).rfind("Parlox", 0) == 0)
                 found = children[i];
         }
         if (children) XFree(children);
@@ -88,13 +95,27 @@ unsigned long named_pixel(Display* display, const char* name) {
     return screen.pixel;
 }
 
-// Starts the program and returns the time until its comparison is painted.
-double time_to_first_picture(Display* display, const std::string& left,
-                             const std::string& right) {
+// The peak resident memory of a process in kB (VmHWM), 0 when unknown.
+long peak_kb(pid_t pid) {
+    FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (!status) return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+    std::fclose(status);
+    return kb;
+}
+
+// Starts the program on `files` and returns the time until its comparison
+// is painted; `peak` gets its peak memory then, in kB.
+double time_to_first_picture(Display* display, const std::vector<std::string>& files, long* peak = nullptr) {
     const unsigned long same = named_pixel(display, "grey");
     const unsigned long differ = named_pixel(display, "yellow");
     Clock::time_point start = Clock::now();
-    pid_t pid = spawn({PARLOX_BINARY, "-geometry", "900x600+0+0", left, right}, true);
+    std::vector<std::string> args{PARLOX_BINARY, "-geometry", "900x600+0+0"};
+    args.insert(args.end(), files.begin(), files.end());
+    pid_t pid = spawn(args, true);
     double shown = -1;
     while (shown < 0 && seconds_since(start) < 60) {
         if (Window main = find_main_window(display)) {
@@ -111,6 +132,7 @@ double time_to_first_picture(Display* display, const std::string& left,
         }
         if (shown < 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    if (peak) *peak = peak_kb(pid);
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     return shown;
@@ -141,7 +163,7 @@ int main(int argc, char** argv) {
     std::vector<double> diff_times, show_times, lags;
     for (int round = 0; round < rounds; ++round) {
         double diff_alone = time_diff_alone(left, right);
-        double shown = time_to_first_picture(display, left, right);
+        double shown = time_to_first_picture(display, {left, right});
         if (shown < 0) {
             std::fprintf(stderr, "bench_startup: the window never showed the comparison\n");
             return 1;
@@ -155,6 +177,40 @@ int main(int argc, char** argv) {
     std::printf("diff alone %.3f s, window showing the comparison %.3f s, later by %.3f s\n",
                 median(diff_times), median(show_times), lag);
     std::printf("target: at most 0.5 s after diff alone: %s\n", lag <= 0.5 ? "met" : "NOT met");
+
+    // Three-way: the pair's left file is the base, its right file local.
+    const std::string remote = dir + "/1M.remote";
+    PairStats remote_stats = generate_edit(left, remote, 977, 'M');
+    std::printf("three-way: remote %lld hunks\n", remote_stats.hunks);
+    std::vector<double> two_diffs, three_shown, ratios;
+    long peak = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const double diffs = time_diff_alone(left, right) + time_diff_alone(left, remote);
+        long round_peak = 0;
+        const double shown = time_to_first_picture(display, {right, left, remote}, &round_peak);
+        if (shown < 0) {
+            std::fprintf(stderr, "bench_startup: the three-way window never showed the comparison\n");
+            return 1;
+        }
+        two_diffs.push_back(diffs);
+        three_shown.push_back(shown);
+        ratios.push_back(shown / diffs);
+        peak = std::max(peak, round_peak);
+    }
+    const double ratio = median(ratios);
+    std::printf("two diffs alone %.3f s, three-way window showing %.3f s, ratio %.2f\n", median(two_diffs),
+                median(three_shown), ratio);
+    std::printf("target: at most 1.25 times the two diffs: %s\n", ratio <= 1.25 ? "met" : "NOT met");
+    struct stat st;
+    long long bytes = 0;
+    for (const std::string& f : {left, right, remote})
+        if (stat(f.c_str(), &st) == 0) bytes += st.st_size;
+    // The rows are at least the base's lines: counting only those keeps the
+    // budget on the strict side.
+    const long long rows = stats.left_lines;
+    const double budget_mb = (1.5 * static_cast<double>(bytes) + 48.0 * static_cast<double>(rows)) / (1024.0 * 1024.0);
+    std::printf("three-way window's peak memory %.1f MB, budget %.1f MB (1.5 x %.1f MB + 48 bytes x %lld rows): %s\n",
+                peak / 1024.0, budget_mb, bytes / (1024.0 * 1024.0), rows, peak / 1024.0 <= budget_mb ? "within" : "OVER");
     XCloseDisplay(display);
     return 0;
 }

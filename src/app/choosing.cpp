@@ -2,8 +2,8 @@
 
 #include "app_shell.h"
 #include "current_difference.h"
+#include "merge_title.h"
 #include "navigation.h"
-#include "fatal.h"
 #include "overview.h"
 #include "session.h"
 #include "view.h"
@@ -21,14 +21,10 @@ ChoiceHistory history;
 const char* const click_table = "<Btn1Down>: Select()";
 
 // Clicking a side chooses it, clicking the chosen side again clears the
-// choice, clicking the other side moves the choice there.
+// choice, clicking another side moves the choice there (from both
+// versions' lines too).
 Side choice_after_click(Side present, Side clicked) {
-    switch (present) {
-    case NEITHER: return clicked;
-    case LEFT: return clicked == LEFT ? NEITHER : RIGHT;
-    case RIGHT: return clicked == RIGHT ? NEITHER : LEFT;
-    }
-    internal_error(__FILE__, __LINE__, "a Block's choice is LEFT, RIGHT or NEITHER");
+    return present == clicked ? NEITHER : clicked;
 }
 
 Block* first_block() {
@@ -40,6 +36,7 @@ void set_every_choice(Side side) {
     if (history.choose_every(first_block(), side)) note_choices_changed();
     installed->redraw_panes();
     redraw_overview();
+    title_follow_choices();
 }
 
 // Shows what an undo or redo changed: the rows of one difference, or every
@@ -54,6 +51,7 @@ void show_changes(const std::vector<ChoiceChange>& changes) {
         installed->redraw_panes();
     }
     redraw_overview();
+    title_follow_choices();
 }
 
 }  // namespace
@@ -66,7 +64,7 @@ void Select(Widget pane, XEvent* event, String*, Cardinal*) {
                      xt_text("Select used on a widget that is not a text pane"));
         return;
     }
-    const Side clicked = ComparisonView::side_of_pane(view->pane_index(pane));
+    const Side clicked = view->side_of_pane(view->pane_index(pane));
     const long long height = ComparisonView::pane_size(pane).height;
     const long long pointer_y = event->xbutton.y;
 
@@ -80,6 +78,7 @@ void set_choice(Block* difference, Side side) {
     if (history.choose(difference, side)) note_choices_changed();
     installed->redraw_block_rows(difference);
     redraw_overview();
+    title_follow_choices();
 }
 
 void choose_here(Side side) {

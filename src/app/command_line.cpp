@@ -89,14 +89,15 @@ namespace {
 const char* const usage_text =
     "Usage: %s [-toolkitoption ...] [-quit] [-file name] [-args diffargs] "
     "[-debug] [-empty] [-out file] [-u8] [-fa name] [-fs size] [-ask] [--] "
-    "[file1 file2]\n"
+    "[file1 file2 | local base remote]\n"
     "Parlox's options count only spelt out in full, the toolkit's also by a "
     "unique abbreviation.\n"
     "A file - is standard input; after -- every word is a file name, - too.\n";
 
 // What -help adds: every option with what it does.
 const char* const options_text =
-    "Shows two text files side by side, as diff compares them, and merges them.\n"
+    "Shows two text files side by side, as diff compares them, and merges them;\n"
+    "three files are two versions and their common base, merged three ways.\n"
     "Two folders open a folder comparison that lists every file of both.\n"
     "  -quit            exit at once, status 0, when the files are the same\n"
     "  -file name       the name shown for standard input (a file -)\n"

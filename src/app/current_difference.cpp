@@ -67,16 +67,21 @@ int pane_height() {
     return installed ? installed->pane_height() : 0;
 }
 
-// The first difference with a row in the top `height` pixels of the panes.
+// The first difference with a row in the top `height` pixels of the panes;
+// in a three-way comparison the first conflict there, if any, since the
+// other changes have their choice already.
 Block* first_difference_on_screen(long long height) {
     Block* found = nullptr;
+    Block* conflict = nullptr;
     if (!installed) return found;
-    installed->walk_visible_bands(height, [&found, height](const RowBand& band) {
+    const bool three_way = installed->comparison() && installed->comparison()->three_way;
+    installed->walk_visible_bands(height, [&found, &conflict, three_way, height](const RowBand& band) {
         if (band.top >= height) return false;
-        if (is_difference(*band.block)) found = band.block;
-        return !found;
+        if (is_difference(*band.block) && !found) found = band.block;
+        if (band.block->stretch == StretchKind::conflict) conflict = band.block;
+        return three_way ? !conflict : !found;
     });
-    return found;
+    return conflict ? conflict : found;
 }
 
 // The mark: a small triangle at each edge of the map pointing at the
@@ -89,11 +94,12 @@ void draw_mark() {
     if (!mark_gc) mark_gc = make_gc(map);
     Dimension width = 0;
     XtVaGetValues(map, XmNwidth, &width, nullptr);
-    for (Side side : {LEFT, RIGHT}) {
-        const StripRows rows = strip_rows(b, side);
+    // The map links the first two panes' bars: left and right, or local and base.
+    for (int edge = 0; edge < 2; ++edge) {
+        const StripRows rows = strip_rows(b, installed->side_of_pane(edge));
         const int y = (rows.top + rows.bottom) / 2;
-        const int apex = side == LEFT ? 0 : width - 1;
-        const int base = side == LEFT ? mark_width - 1 : width - mark_width;
+        const int apex = edge == 0 ? 0 : width - 1;
+        const int base = edge == 0 ? mark_width - 1 : width - mark_width;
         XPoint points[3] = {{static_cast<short>(apex), static_cast<short>(y)},
                             {static_cast<short>(base), static_cast<short>(y - mark_half_height)},
                             {static_cast<short>(base), static_cast<short>(y + mark_half_height)}};
@@ -101,7 +107,7 @@ void draw_mark() {
         // The outline is drawn too, so that the box holds every pixel the
         // fill and the edges may touch.
         XDrawLines(XtDisplay(map), XtWindow(map), mark_gc, points, 3, CoordModeOrigin);
-        mark_boxes[side] = {static_cast<short>(std::min(apex, base)),
+        mark_boxes[edge] = {static_cast<short>(std::min(apex, base)),
                             static_cast<short>(y - mark_half_height), mark_width,
                             2 * mark_half_height + 1};
     }

@@ -49,7 +49,8 @@ std::string outcome_text(const FindOutcome& outcome, const FindRequest& request,
                          FindDirection direction) {
     if (!outcome.match) return "Not found: \"" + request.needle + "\"";
     std::string place = "line " + std::to_string(outcome.line) + " of the " +
-                        (outcome.match->side == LEFT ? "left" : "right") + " file";
+                        (outcome.match->side == LEFT ? "left" : outcome.match->side == BASE ? "base" : "right") +
+                        " file";
     if (!outcome.match->wrapped) return "Found on " + place;
     return std::string(direction == FindDirection::next ? "Wrapped past the end: "
                                                           : "Wrapped past the start: ") +

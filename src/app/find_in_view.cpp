@@ -44,9 +44,9 @@ std::optional<RowText> row_text(int row, Side side) {
     return RowText{b, index, &mine, &text};
 }
 
-// The pane showing a side: pane i shows side i.
+// The pane showing a side.
 Widget pane_of(Side side) {
-    return installed->pane(static_cast<int>(side));
+    return installed->pane(installed->pane_showing(side));
 }
 
 int pane_height(Side side) {
@@ -192,7 +192,7 @@ namespace {
 // The mark of the match, if it lies in this pane, where it meets `area`: an
 // overlay of the panes' drawing, over the rows it drew.
 void draw_match_mark(Widget pane, const XRectangle& area) {
-    const Side side = ComparisonView::side_of_pane(installed->pane_index(pane));
+    const Side side = installed->side_of_pane(installed->pane_index(pane));
     if (!match || match->side != side) return;
     Display* display = XtDisplay(pane);
     Window window = XtWindow(pane);

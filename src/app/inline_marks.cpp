@@ -28,7 +28,7 @@ void show_inline_marks(bool on) {
 
 const LineRanges* inline_marks_of(const Block& b, Side side, int line, int pane_width) {
     if (!shown) return nullptr;
-    if (b.selected != NEITHER && b.selected != side) return nullptr;
+    if (b.selected != NEITHER && !is_chosen(b, side)) return nullptr;
     const Chunk& chunk = chunk_of(b, side);
     if (chunk.kind != DIFF || line < 0 || static_cast<size_t>(line) >= chunk.dtext.size()) return nullptr;
     const int reach = installed->text_shown_end(chunk.dtext[static_cast<size_t>(line)], chunk.tlen[static_cast<size_t>(line)], pane_width);

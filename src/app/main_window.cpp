@@ -12,6 +12,7 @@ MainWidgets widgets;
 
 // What the window is built to show, as the Options menu starts.
 Options start;
+bool three = false;
 Dimension menubar_preferred_width = 0;
 
 void attach_frame2_right(bool overview) {
@@ -34,7 +35,7 @@ void attach_form2_bottom(bool horz_scrollbar) {
 // rounded, so a window of one parity would leave one pane a pixel wider
 // than the other. That pane gives up the pixel at its outer edge.
 void even_out_panes() {
-    if (!widgets.left_text || !widgets.right_text) return;
+    if (!widgets.left_text || !widgets.right_text || three) return;
     Dimension left = 0, right = 0;
     int left_offset = 0, right_offset = 0;
     XtVaGetValues(widgets.left_text, XmNwidth, &left, XmNleftOffset, &left_offset, nullptr);
@@ -69,6 +70,17 @@ void build_overview_strip() {
                                     False, XmNleftAttachment, XmATTACH_NONE, XmNrightAttachment,
                                     XmATTACH_WIDGET, XmNbottomAttachment, XmATTACH_FORM,
                                     XmNtopAttachment, XmATTACH_FORM, nullptr);
+    if (three) {
+        // Bar, map, bar, map, bar: the base's bar in the middle.
+        widgets.sbb = XtVaCreateManagedWidget(
+            "sbb", xmScrollBarWidgetClass, widgets.form3, XmNpageIncrement, 1, XmNleftAttachment, XmATTACH_NONE,
+            XmNrightAttachment, XmATTACH_WIDGET, XmNbottomAttachment, XmATTACH_NONE, XmNtopAttachment,
+            XmATTACH_FORM, XmNshowArrows, False, XmNsliderSize, 1, XmNshadowThickness, 0, nullptr);
+        widgets.damb = XtVaCreateManagedWidget("dam", xmDrawingAreaWidgetClass, widgets.form3, XmNtraversalOn,
+                                               False, XmNleftAttachment, XmATTACH_NONE, XmNrightAttachment,
+                                               XmATTACH_WIDGET, XmNbottomAttachment, XmATTACH_FORM,
+                                               XmNtopAttachment, XmATTACH_FORM, nullptr);
+    }
     widgets.sbr = XtVaCreateManagedWidget(
         "sbr", xmScrollBarWidgetClass, widgets.form3, XmNpageIncrement, 1, XmNleftAttachment, XmATTACH_NONE, XmNrightAttachment,
         XmATTACH_FORM, XmNbottomAttachment, XmATTACH_NONE, XmNtopAttachment, XmATTACH_FORM,
@@ -118,6 +130,21 @@ void make_header(const HeaderNames& names, unsigned char left_side,
     XtVaSetValues(frame, XmNrightWidget, field_frame, nullptr);
 }
 
+// The three-way window's panes and headers stand at fixed shares of the
+// form: local up to a third, base up to the vertical bar at two thirds,
+// remote after it.
+void place_in_thirds(Widget w, int which) {
+    if (which == 0)
+        XtVaSetValues(w, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_POSITION,
+                      XmNrightPosition, 33, nullptr);
+    else if (which == 1)
+        XtVaSetValues(w, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 33, XmNrightAttachment,
+                      XmATTACH_WIDGET, XmNrightWidget, widgets.sb, nullptr);
+    else
+        XtVaSetValues(w, XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, widgets.sb, XmNrightAttachment,
+                      XmATTACH_FORM, nullptr);
+}
+
 Widget make_pane(Widget top, bool left) {
     Widget pane = XtVaCreateManagedWidget(
         "text", xmDrawingAreaWidgetClass, widgets.form2, XmNtraversalOn, False, XmNleftAttachment,
@@ -145,7 +172,7 @@ void build_comparison_frame() {
     if (start.horz_scrollbar) XtManageChild(widgets.sbh);
 
     widgets.sb = XtVaCreateManagedWidget(
-        "sb", xmScrollBarWidgetClass, widgets.form2, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 50, XmNleftOffset,
+        "sb", xmScrollBarWidgetClass, widgets.form2, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, three ? 67 : 50, XmNleftOffset,
         static_cast<XtArgVal>(-10), XmNrightAttachment, XmATTACH_NONE, XmNbottomAttachment,
         XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM, XmNwidth, 20, nullptr);
 
@@ -156,11 +183,36 @@ void build_comparison_frame() {
     make_header({"form22", "frame4", "fnamer", "frame41", "linenumr"}, XmATTACH_WIDGET,
                 XmATTACH_FORM, widgets.form22, widgets.frame4, widgets.fnamer, widgets.frame41, widgets.linenumr);
 
+    if (three)
+        make_header({"form23", "frame5", "fnameb", "frame51", "linenumb"}, XmATTACH_WIDGET, XmATTACH_WIDGET,
+                    widgets.form23, widgets.frame5, widgets.fnameb, widgets.frame51, widgets.linenumb);
+
     widgets.left_text = make_pane(widgets.form21, true);
+    if (three) widgets.base_text = make_pane(widgets.form23, true);
     widgets.right_text = make_pane(widgets.form22, false);
 }
 
+void wire_three_panes() {
+    XtVaSetValues(widgets.sbl, XmNrightWidget, widgets.dam, nullptr);
+    XtVaSetValues(widgets.dam, XmNrightWidget, widgets.sbb, nullptr);
+    XtVaSetValues(widgets.sbb, XmNrightWidget, widgets.damb, nullptr);
+    XtVaSetValues(widgets.damb, XmNrightWidget, widgets.sbr, nullptr);
+    attach_frame2_right(start.overview);
+    const Widget headers[] = {widgets.form21, widgets.form23, widgets.form22};
+    const Widget panes[] = {widgets.left_text, widgets.base_text, widgets.right_text};
+    for (int i = 0; i < 3; ++i) {
+        place_in_thirds(headers[i], i);
+        place_in_thirds(panes[i], i);
+        XtVaSetValues(panes[i], XmNtopWidget, headers[i], nullptr);
+    }
+    attach_form2_bottom(start.horz_scrollbar);
+}
+
 void wire_attachments() {
+    if (three) {
+        wire_three_panes();
+        return;
+    }
     XtVaSetValues(widgets.sbl, XmNrightWidget, widgets.dam, nullptr);
     XtVaSetValues(widgets.dam, XmNrightWidget, widgets.sbr, nullptr);
     XtVaSetValues(widgets.form21, XmNrightWidget, widgets.sb, nullptr);
@@ -178,8 +230,10 @@ const MainWidgets& main_widgets() {
 }
 
 void build_main_window(const Options& shown,
-                       const std::function<MenuBarWidgets(Widget mainw)>& make_menu_bar) {
+                       const std::function<MenuBarWidgets(Widget mainw)>& make_menu_bar,
+                       bool three_panes) {
     start = shown;
+    three = three_panes;
     widgets.mainw = XtVaCreateManagedWidget("mainw", xmMainWindowWidgetClass, toplevel, nullptr);
     const MenuBarWidgets menus = make_menu_bar(widgets.mainw);
     widgets.menubar = menus.bar;

@@ -10,7 +10,11 @@
 // button_0, button_1, ... in that order).
 enum class FileItem { open_both, open_left, open_right, save, exit };
 enum class ViewItem { previous_difference, next_difference, next_unchosen, find, next_file, previous_file };
-enum class SelectItem { all_left, all_right, clear, left_here, right_here, clear_here, undo, redo };
+// The last three act on a three-way comparison's current difference only.
+enum class SelectItem {
+    all_left, all_right, clear, left_here, right_here, clear_here, undo, redo,
+    both_left_first, both_right_first, base_here
+};
 enum class OptionsItem { overview, horz_scrollbar, drag_scroll, inline_highlight };
 enum class HelpItem { about, manual, legend };
 // The cascades of the menu bar, in their order.

@@ -91,6 +91,7 @@ MenuBarWidgets build_menu_bar(Widget mainw, const OptionActions& actions) {
         set_open_sensitive(false);
         set_save_sensitive(false);
     }
+    if (session().three_way) set_open_all_sensitive(false);
     widgets.view_menu = XmVaCreateSimplePulldownMenu(
         widgets.bar, xt_text("view_menu"), 1, view_menu_cb, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
         XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
@@ -109,7 +110,12 @@ MenuBarWidgets build_menu_bar(Widget mainw, const OptionActions& actions) {
         nullptr, nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr,
         // Undo and Redo.
         XmVaSEPARATOR, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaPUSHBUTTON, nullptr, 0,
-        nullptr, nullptr, nullptr);
+        nullptr, nullptr,
+        // A three-way comparison's: both versions, either first, and the base.
+        XmVaSEPARATOR, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, XmVaPUSHBUTTON, nullptr, 0,
+        nullptr, nullptr, XmVaPUSHBUTTON, nullptr, 0, nullptr, nullptr, nullptr);
+    for (SelectItem item : {SelectItem::both_left_first, SelectItem::both_right_first, SelectItem::base_here})
+        XtSetSensitive(item_widget(widgets.select_menu, item), session().three_way);
     widgets.options_menu = XmVaCreateSimplePulldownMenu(
         widgets.bar, xt_text("options_menu"), 3, options_menu_cb, XmVaCHECKBUTTON, nullptr, 0, nullptr,
         nullptr, XmVaCHECKBUTTON, nullptr, 0, nullptr, nullptr, XmVaCHECKBUTTON, nullptr, 0,
@@ -207,6 +213,9 @@ void select_menu_cb(Widget, XtPointer item, XtPointer call_data) {
     case SelectItem::clear_here: choose_here(NEITHER); break;
     case SelectItem::undo: undo_choice(); break;
     case SelectItem::redo: redo_choice(); break;
+    case SelectItem::both_left_first: choose_here(LEFT_THEN_RIGHT); break;
+    case SelectItem::both_right_first: choose_here(RIGHT_THEN_LEFT); break;
+    case SelectItem::base_here: choose_here(BASE); break;
     }
 }
 
@@ -254,13 +263,15 @@ void menus_follow_comparison() {
 }
 
 void set_open_sensitive(bool sensitive) {
-    // Single-side reloads need a loaded pair.
-    if (sensitive && session().no_files) return;
+    // Single-side reloads need a loaded pair; a three-way comparison's files
+    // come from the command line only.
+    if (sensitive && (session().no_files || session().three_way)) return;
     set_file_item_sensitive(FileItem::open_left, sensitive);
     set_file_item_sensitive(FileItem::open_right, sensitive);
 }
 
 void set_open_all_sensitive(bool sensitive) {
+    if (sensitive && session().three_way) return;
     set_file_item_sensitive(FileItem::open_both, sensitive);
     set_open_sensitive(sensitive);
 }

@@ -4,6 +4,7 @@
 #include "background_save.h"
 #include "merge.h"
 #include "session.h"
+#include "three_way.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -15,13 +16,15 @@ SaveTarget check_save_target(const char* name) {
     return {false, error == ENOENT ? 0 : error};
 }
 
-bool save_merged(const char* name, const Block* first, std::function<void(int error)> done) {
+bool save_merged(const char* name, const DiffInfo* diff, std::function<void(int error)> done) {
     done = [then = std::move(done)](int error) {
         if (error == 0) note_merge_saved();
         then(error);
     };
     StreamSave stream;
-    const int error = begin_save(name, first, stream);
+    // A three-way merge ends its last line as the chosen file does.
+    const int error = diff && diff->three_way ? begin_save(name, three_way_source(*diff), stream)
+                                              : begin_save(name, diff ? diff->first : nullptr, stream);
     if (error == 0 && stream.is_open()) {
         save_in_background(std::move(stream), std::move(done));
         return true;

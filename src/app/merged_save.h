@@ -18,10 +18,10 @@ struct SaveTarget {
 // behind its owner's back; a name no file has yet is free.
 SaveTarget check_save_target(const char* name);
 
-// Saves the merged text of the Block list from `first` into `name`. An
+// Saves the merged text of the comparison `diff` (null: an empty text) into `name`. An
 // ordinary file is written before this returns, and `done` is called at
 // once; a pipe or a device takes the text as its reader reads it, while the
 // window goes on, and `done` is called from the event loop once it is over,
 // never before this returns. `done` gets 0 or the error number of the
 // failure. True when the save goes on in the background (background_save.h).
-bool save_merged(const char* name, const Block* first, std::function<void(int error)> done);
+bool save_merged(const char* name, const DiffInfo* diff, std::function<void(int error)> done);

@@ -37,7 +37,7 @@ bool merging_into_output_file() {
     return app_resources.output_file && *app_resources.output_file;
 }
 
-void save_into_output_file(Widget parent, const Block* first) {
+void save_into_output_file(Widget parent, const DiffInfo* diff) {
     const char* name = app_resources.output_file;
     if (background_save_running()) {
         error_dialog(parent, "Parlox Save Error", name, "the merged text is still going into it");
@@ -52,7 +52,7 @@ void save_into_output_file(Widget parent, const Block* first) {
     busy_cursor_on(parent);
     // Into a pipe or a device the text goes while the window goes on;
     // leaving before it took all of it is leaving unsaved.
-    save_merged(name, first, [parent, name](int result) {
+    save_merged(name, diff, [parent, name](int result) {
         busy_cursor_off(parent);
         report(parent, name, result);
     });
@@ -90,7 +90,9 @@ bool may_leave() {
     if (asking) return false;
     const Session& now = session();
     if (now.loading || !now.choices_unsaved) return true;
-    if (!merging_into_output_file() && !app_resources.confirm_exit && !folder_status) return true;
+    // A three-way merge is a merge in progress whatever the options say.
+    if (!merging_into_output_file() && !app_resources.confirm_exit && !now.three_way &&
+        !folder_status) return true;
     asking = true;
     const bool leave = ask_question(toplevel, "Parlox Exit Question",
                                     "Choices were made since the merged file was last saved.\n"

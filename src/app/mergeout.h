@@ -11,11 +11,11 @@
 // True when the caller named the merged file.
 bool merging_into_output_file();
 
-// Writes the merged text of the Blocks from `first` into the named file: no
+// Writes the merged text of the comparison `diff` into the named file: no
 // file dialog and no overwrite question, since the caller chose the name.
 // A failure is shown over `parent` as the save dialog shows it, and the file
 // stays as it was.
-void save_into_output_file(Widget parent, const Block* first);
+void save_into_output_file(Widget parent, const DiffInfo* diff);
 
 // The main window's title while merging into the named file: the usual
 // title followed by ": merging into " and the name. Nothing changes without

@@ -30,7 +30,7 @@ int bar_index(Widget bar) {
 Side side_of_bar(Widget bar) {
     const int index = bar_index(bar);
     PARLOX_ASSERT(index >= 0);
-    return ComparisonView::side_of_pane(index);
+    return installed->side_of_pane(index);
 }
 
 // Puts a side bar back on the line at the top of the panes, within its range

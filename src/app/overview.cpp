@@ -6,6 +6,8 @@
 #include "view.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -43,11 +45,11 @@ const DiffInfo* comparison() {
 GC strip_line_gc;
 GC strip_erase_gc;
 
-// The three children of the strip's form, left to right.
+// The children of the strip's form, left to right: a line bar for each
+// file, with a map between each two neighbours.
 struct Strip {
-    Widget left_bar;
-    Widget map;
-    Widget right_bar;
+    std::vector<Widget> bars;
+    std::vector<Widget> maps;
 };
 
 struct Geometry {
@@ -56,19 +58,26 @@ struct Geometry {
     unsigned depth;
 };
 
-// Reads the form's children (created in the order left bar, map, right bar).
+// Reads the form's children (created left to right: bar, map, bar, and in
+// a three-way comparison's strip map, bar again).
 bool strip_of(Widget form, Strip& strip) {
     if (!form) return false;
     WidgetList children = nullptr;
     Cardinal count = 0;
     XtVaGetValues(form, XmNchildren, &children, XmNnumChildren, &count, nullptr);
-    if (count != 3) {
+    if (count != 3 && count != 5) {
         XtAppWarning(XtWidgetToApplicationContext(form),
                      xt_text("configure_rowcol used on a widget that is not the overview form"));
         return false;
     }
-    strip = {children[0], children[1], children[2]};
+    strip = Strip{};
+    for (Cardinal i = 0; i < count; ++i) (i % 2 == 0 ? strip.bars : strip.maps).push_back(children[i]);
     return true;
+}
+
+// The side of each Block a bar of the strip shows, as the panes do.
+Side side_of_bar(int index) {
+    return installed ? installed->side_of_pane(index) : static_cast<Side>(index);
 }
 
 // A window or pixmap of zero size is an X protocol error, and a widget that
@@ -96,13 +105,14 @@ void set_height(Widget widget, int height) {
 }
 
 void set_side_bar_heights(const Strip& strip) {
-    const int strip_height = geometry_of(strip.map).height;
+    const int strip_height = geometry_of(strip.maps.front()).height;
     const DiffInfo* diff = comparison();
-    const int llines = diff ? diff->llines : 0;
-    const int rlines = diff ? diff->rlines : 0;
-    const int longest = std::max(llines, rlines);
-    set_height(strip.left_bar, bar_height(strip_height, llines, longest));
-    set_height(strip.right_bar, bar_height(strip_height, rlines, longest));
+    std::vector<int> lines;
+    for (size_t i = 0; i < strip.bars.size(); ++i)
+        lines.push_back(diff ? file_lines(*diff, side_of_bar(static_cast<int>(i))) : 0);
+    const int longest = *std::max_element(lines.begin(), lines.end());
+    for (size_t i = 0; i < strip.bars.size(); ++i)
+        set_height(strip.bars[i], bar_height(strip_height, lines[i], longest));
 }
 
 void make_strip_gcs(Widget map) {
@@ -170,21 +180,29 @@ void release_strip_pixmap(Screen* screen, Pixmap pixmap) {
         XFreePixmap(DisplayOfScreen(screen), pixmap);
 }
 
-// The three pictures of the strip while they are drawn: the left bar, the
-// map between the bars and the right bar, each with the pixmap it replaces.
+// The pictures of the strip while they are drawn, left to right: bar, map,
+// bar ..., each with the pixmap it replaces. Bar i is picture 2i, the map
+// right of it picture 2i + 1.
 struct StripPixmaps {
-    Widget widgets[3];
-    Geometry size[3];
-    Pixmap fresh[3];
-    Pixmap old[3];
+    std::vector<Widget> widgets;
+    std::vector<Geometry> size;
+    std::vector<Pixmap> fresh;
+    std::vector<Pixmap> old;
 };
-enum { left_picture, map_picture, right_picture };
 
 // New pixmaps of the children's sizes, cleared to the strip's background.
 StripPixmaps blank_strip_pixmaps(const Strip& strip) {
-    Display* display = XtDisplay(strip.map);
-    StripPixmaps p{{strip.left_bar, strip.map, strip.right_bar}, {}, {}, {}};
-    for (int i = 0; i < 3; ++i) {
+    Display* display = XtDisplay(strip.maps.front());
+    StripPixmaps p;
+    for (size_t i = 0; i < strip.bars.size(); ++i) {
+        p.widgets.push_back(strip.bars[i]);
+        if (i < strip.maps.size()) p.widgets.push_back(strip.maps[i]);
+    }
+    const size_t n = p.widgets.size();
+    p.size.resize(n);
+    p.fresh.resize(n);
+    p.old.resize(n);
+    for (size_t i = 0; i < n; ++i) {
         p.size[i] = geometry_of(p.widgets[i]);
         p.old[i] = XtUnspecifiedPixmap;
         XtVaGetValues(p.widgets[i], XmNbackgroundPixmap, &p.old[i], nullptr);
@@ -196,54 +214,66 @@ StripPixmaps blank_strip_pixmaps(const Strip& strip) {
     return p;
 }
 
-// Each block's segment in the two bars, and the lines in the map that link
-// a difference's segments.
+// One bar of the strip while the Blocks are drawn into it: the side it
+// shows, its lines, and the running count of lines above the next Block.
+struct BarWalk {
+    Side side;
+    long long lines;
+    long long first;
+    Segment now;
+};
+
+// Each block's segment in every bar, and the lines in each map that link a
+// difference's segments in the bars beside it.
 void draw_blocks(Display* display, const StripPixmaps& p) {
-    const Geometry& left = p.size[left_picture];
-    const Geometry& right = p.size[right_picture];
-    const int map_right = p.size[map_picture].width - 1;
     const DiffInfo* diff = comparison();
-    const long long left_lines = std::max(1, diff ? diff->llines : 0);
-    const long long right_lines = std::max(1, diff ? diff->rlines : 0);
-    long long left_first = 0, right_first = 0;
+    const size_t bars = (p.widgets.size() + 1) / 2;
+    std::vector<BarWalk> walk;
+    for (size_t i = 0; i < bars; ++i) {
+        const Side side = side_of_bar(static_cast<int>(i));
+        walk.push_back({side, std::max(1, diff ? file_lines(*diff, side) : 0), 0, {}});
+    }
     // On a long comparison many differences share the same pixel rows; a
     // line identical to the one just drawn would add nothing to the picture.
-    int last_left = -1, last_right = -1;
-    auto link = [&](int left_y, int right_y) {
-        if (left_y == last_left && right_y == last_right) return;
-        XDrawLine(display, p.fresh[map_picture], strip_line_gc, 0, left_y, map_right, right_y);
-        last_left = left_y;
-        last_right = right_y;
+    std::vector<std::pair<int, int>> last(bars, {-1, -1});
+    auto link = [&](size_t map, int left_y, int right_y) {
+        if (last[map] == std::make_pair(left_y, right_y)) return;
+        XDrawLine(display, p.fresh[2 * map + 1], strip_line_gc, 0, left_y, p.size[2 * map + 1].width - 1, right_y);
+        last[map] = {left_y, right_y};
     };
     const PaneFont& font = installed->font();
     for (const Block* b = diff ? diff->first : nullptr; b; b = b->next) {
-        const Segment l = segment(left.height, left_first, b->left.nlines, left_lines);
-        const Segment r = segment(right.height, right_first, b->right.nlines, right_lines);
-        if (l.size > 0)
-            XFillRectangle(display, p.fresh[left_picture], font.fill_gc[chunk_colour(*b, LEFT)],
-                           0, l.top, left.width, l.size);
-        if (r.size > 0)
-            XFillRectangle(display, p.fresh[right_picture], font.fill_gc[chunk_colour(*b, RIGHT)],
-                           0, r.top, right.width, r.size);
+        for (size_t i = 0; i < bars; ++i) {
+            BarWalk& w = walk[i];
+            const Geometry& bar = p.size[2 * i];
+            w.now = segment(bar.height, w.first, chunk_of(*b, w.side).nlines, w.lines);
+            if (w.now.size > 0)
+                XFillRectangle(display, p.fresh[2 * i], font.fill_gc[chunk_colour(*b, w.side)], 0, w.now.top,
+                               bar.width, w.now.size);
+        }
         if (is_difference(*b)) {
-            link(l.top, r.top);
-            link(l.bottom, r.bottom);
+            for (size_t map = 0; map + 1 < bars; ++map) {
+                link(map, walk[map].now.top, walk[map + 1].now.top);
+                link(map, walk[map].now.bottom, walk[map + 1].now.bottom);
+            }
         }
     }
 }
 
-// The map's two edges, along the bars.
+// Each map's two edges, along the bars.
 void draw_map_edges(Display* display, const StripPixmaps& p) {
-    const Geometry& map = p.size[map_picture];
-    XDrawLine(display, p.fresh[map_picture], strip_line_gc, 0, 0, 0, map.height);
-    XDrawLine(display, p.fresh[map_picture], strip_line_gc, map.width - 1, 0, map.width - 1, map.height);
+    for (size_t i = 1; i < p.widgets.size(); i += 2) {
+        const Geometry& map = p.size[i];
+        XDrawLine(display, p.fresh[i], strip_line_gc, 0, 0, 0, map.height);
+        XDrawLine(display, p.fresh[i], strip_line_gc, map.width - 1, 0, map.width - 1, map.height);
+    }
 }
 
 // The old pixmaps go only after the new ones are installed: a new pixmap
 // can never share an old one's identifier, which would make the toolkit
 // see no change and keep showing the previous picture.
 void install_strip_pixmaps(const StripPixmaps& p) {
-    for (int i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < p.widgets.size(); ++i) {
         XtVaSetValues(p.widgets[i], XmNbackgroundPixmap, p.fresh[i], nullptr);
         release_strip_pixmap(XtScreen(p.widgets[i]), p.old[i]);
     }
@@ -251,8 +281,8 @@ void install_strip_pixmaps(const StripPixmaps& p) {
 
 void draw_overview(const Strip& strip) {
     if (!installed) return;
-    make_strip_gcs(strip.map);
-    Display* display = XtDisplay(strip.map);
+    make_strip_gcs(strip.maps.front());
+    Display* display = XtDisplay(strip.maps.front());
     const StripPixmaps pixmaps = blank_strip_pixmaps(strip);
     draw_blocks(display, pixmaps);
     draw_map_edges(display, pixmaps);
@@ -290,7 +320,10 @@ void redraw_overview() {
 StripRows strip_rows(const Block* block, Side side) {
     Strip strip;
     if (!block || !strip_of(strip_form, strip)) return {0, 0};
-    const Widget bar = side == LEFT ? strip.left_bar : strip.right_bar;
+    Widget bar = nullptr;
+    for (size_t i = 0; i < strip.bars.size(); ++i)
+        if (side_of_bar(static_cast<int>(i)) == side) bar = strip.bars[i];
+    if (!bar) return {0, 0};
     const DiffInfo* diff = comparison();
     const long long lines = std::max(1, diff ? file_lines(*diff, side) : 0);
     const Chunk& chunk = chunk_of(*block, side);
@@ -309,6 +342,5 @@ void install_overview(ComparisonView& view, const StripWidgets& strip) {
     XtAppAddActions(XtWidgetToApplicationContext(strip.form), actions, XtNumber(actions));
     XtOverrideTranslations(strip.form, XtParseTranslationTable(strip_table));
     XtTranslations bars = XtParseTranslationTable(side_bar_table);
-    XtOverrideTranslations(strip.left_bar, bars);
-    XtOverrideTranslations(strip.right_bar, bars);
+    for (Widget bar : strip.bars) XtOverrideTranslations(bar, bars);
 }

@@ -4,14 +4,15 @@
 #include "comparison.h"
 #include "xheaders.h"
 
+#include <vector>
+
 class ComparisonView;
-// The strip's widgets, made by the frame: a form holding the left line bar,
-// the map between the bars and the right line bar.
+// The strip's widgets, made by the frame: a form holding a line bar for
+// each pane's file, left to right, with a map between each two neighbours.
 struct StripWidgets {
     Widget form;
-    Widget left_bar;
-    Widget map;
-    Widget right_bar;
+    std::vector<Widget> bars;
+    std::vector<Widget> maps;
 };
 // Draws `view`'s comparison in the strip from now on: the strip lays itself
 // out when its form is configured or mapped, and its bars take no input of

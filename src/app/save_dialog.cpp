@@ -70,7 +70,7 @@ void save_ok(Widget box, XtPointer, XtPointer call_data) {
     // A pipe or a device takes the text as its reader reads it. The window
     // goes on meanwhile; Cancel drops the save.
     const bool in_background = save_merged(
-        name->c_str(), session().diff ? session().diff->first : nullptr, [shell, box, name = *name](int error) {
+        name->c_str(), session().diff.get(), [shell, box, name = *name](int error) {
             // An ordinary file was written at once: OK never waited for it.
             if (shell_writing == shell) writing_into(shell, box, false);
             show_result(shell, box, name, error);

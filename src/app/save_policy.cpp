@@ -14,7 +14,7 @@ void save_chosen_text(Widget parent) {
         return;
     }
     if (merging_into_output_file()) {
-        save_into_output_file(parent, session().diff ? session().diff->first : nullptr);
+        save_into_output_file(parent, session().diff.get());
         return;
     }
     busy_cursor_on(parent);

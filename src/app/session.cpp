@@ -7,6 +7,7 @@
 #include "error_dialog.h"
 #include "resources.h"
 #include "build.h"
+#include "three_way.h"
 #include "x_util.h"
 
 #include <utility>
@@ -31,6 +32,7 @@ void enter_no_files_state(KeepPaths keep) {
     }
     the_session.name[LEFT] = "(no file)";
     the_session.name[RIGHT] = "(no file)";
+    if (the_session.three_way) the_session.base_name = "(no file)";
 }
 
 // When a load runs. Before the main window exists the program only watches
@@ -49,6 +51,11 @@ std::unique_ptr<DiffInfo> build_comparison(Moment moment) {
     const std::string& left = *the_session.path[LEFT];
     const std::string& right = *the_session.path[RIGHT];
     auto build = [&](auto& answering) {
+        if (the_session.three_way)
+            return build_three_way(app_resources.diff_command, app_resources.diff_args, left.c_str(),
+                                   the_session.base_path->c_str(), right.c_str(), refresh_display,
+                                   [&answering] { answering.answer(); },
+                                   BuildOptions{app_resources.utf8 != False, ConnectionNumber(display)});
         return build_diff_info(app_resources.diff_command, app_resources.diff_args, left.c_str(), right.c_str(),
                                refresh_display, [&answering] { answering.answer(); },
                                BuildOptions{app_resources.utf8 != False, ConnectionNumber(display)});
@@ -73,7 +80,8 @@ void replace_comparison(Reloaded which, Moment moment) {
     if (window_shows) busy_cursor_on(toplevel);
     // The new comparison is complete before the old one goes.
     the_session.diff = build_comparison(moment);
-    the_session.choices_unsaved = false;
+    // A three-way comparison's automatic choices are a merge not yet saved.
+    the_session.choices_unsaved = the_session.diff->three_way && the_session.diff->status == 1;
 
     // Anything but "same" or "different" leaves nothing to show or save.
     if (the_session.diff->status != 0 && the_session.diff->status != 1)
@@ -107,8 +115,19 @@ void on_merge_saved(std::function<void()> listener) {
 }
 
 void take_file(Side side, std::string path, std::string name) {
+    if (side == BASE) {
+        the_session.three_way = true;
+        the_session.base_path = std::move(path);
+        the_session.base_name = std::move(name);
+        return;
+    }
     the_session.path[side] = std::move(path);
     the_session.name[side] = std::move(name);
+}
+
+std::vector<std::string> pane_names() {
+    if (the_session.three_way) return {the_session.name[LEFT], the_session.base_name, the_session.name[RIGHT]};
+    return {the_session.name[LEFT], the_session.name[RIGHT]};
 }
 
 void take_stdin_copy_path(std::string path) {

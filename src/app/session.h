@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // What the session holds. The sides are indexed by their Side.
 struct Session {
@@ -15,6 +16,12 @@ struct Session {
     bool no_files = false;                  // true while no pair of files is loaded
     std::optional<std::string> path[2];     // handed to diff
     std::string name[2];                    // shown above the panes
+    // A three-way comparison: LEFT is the local version, RIGHT the remote
+    // one, and these name their common base. Set by start-up only; the open
+    // dialogs replace no file of it.
+    bool three_way = false;
+    std::optional<std::string> base_path;
+    std::string base_name;
     // The path by which diff and the reader open the copy of standard input:
     // "/dev/fd/N" where the copy has no name, else its name.
     std::optional<std::string> stdin_copy_path;
@@ -37,8 +44,11 @@ inline const char* dialog_path_or_null(const std::optional<std::string>& p) {
     return p && p != session().stdin_copy_path ? p->c_str() : nullptr;
 }
 
-// Start-up takes a side's file, not yet compared.
+// Start-up takes a side's file, not yet compared. BASE makes the
+// comparison a three-way one.
 void take_file(Side side, std::string path, std::string name);
+// The names shown above the panes, left to right.
+std::vector<std::string> pane_names();
 // Start-up made the copy of standard input that "-" stands for.
 void take_stdin_copy_path(std::string path);
 

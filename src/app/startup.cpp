@@ -10,6 +10,7 @@
 #include "inline_marks.h"
 #include "main_window.h"
 #include "menus.h"
+#include "merge_title.h"
 #include "choosing.h"
 #include "find_dialog.h"
 #include "folder_arguments.h"
@@ -67,15 +68,22 @@ void handle_arguments(int argc, char** argv) {
         if (taken) take_file(LEFT, *session().path[LEFT], name);
         return;
     }
-    if (files.size() != 2) exit_with_usage();
-    // Two folders: the comparison window starts without files.
-    if (both_folders(files[0], files[1])) {
-        folders_to_compare.emplace(files[0].word, files[1].word);
-        start_without_files(KeepPaths::no);
-        return;
+    if (files.size() != 2 && files.size() != 3) exit_with_usage();
+    if (files.size() == 2) {
+        // Two folders: the comparison window starts without files.
+        if (both_folders(files[0], files[1])) {
+            folders_to_compare.emplace(files[0].word, files[1].word);
+            start_without_files(KeepPaths::no);
+            return;
+        }
+        take_file_in_folder(files[0], files[1]);
     }
-    take_file_in_folder(files[0], files[1]);
-    if (!take_file_argument(files[0], LEFT) || !take_file_argument(files[1], RIGHT)) {
+    // Three files are LOCAL BASE REMOTE: the base's pane stands between.
+    const bool taken = files.size() == 2
+                           ? take_file_argument(files[0], LEFT) && take_file_argument(files[1], RIGHT)
+                           : take_file_argument(files[0], LEFT) && take_file_argument(files[1], BASE) &&
+                                 take_file_argument(files[2], RIGHT);
+    if (!taken) {
         start_without_files(KeepPaths::yes);
         return;
     }
@@ -90,6 +98,7 @@ void handle_arguments(int argc, char** argv) {
 void show_main_window() {
     const Options shown = options_from_resources();
     ComparisonView& view = main_view();
+    const bool three = session().three_way;
     build_main_window(shown, [&view](Widget mainw) {
         return build_menu_bar(mainw, OptionActions{show_overview_strip, show_horizontal_bar,
                                                    [&view](bool on) {
@@ -97,21 +106,31 @@ void show_main_window() {
                                                        navigation_drag_scrolling(on);
                                                    },
                                                    show_inline_marks});
-    });
+    }, three);
     const MainWidgets& w = main_widgets();
-    view.attach(ViewWidgets{{w.left_text, w.right_text},
-                            {w.linenuml, w.linenumr},
-                            {w.fnamel, w.fnamer},
-                            {w.sbl, w.sbr},
-                            w.sb,
-                            w.sbh},
-                shown.drag_scroll);
+    if (three)
+        view.attach(ViewWidgets{{w.left_text, w.base_text, w.right_text},
+                                {w.linenuml, w.linenumb, w.linenumr},
+                                {w.fnamel, w.fnameb, w.fnamer},
+                                {w.sbl, w.sbb, w.sbr},
+                                w.sb,
+                                w.sbh},
+                    shown.drag_scroll);
+    else
+        view.attach(ViewWidgets{{w.left_text, w.right_text},
+                                {w.linenuml, w.linenumr},
+                                {w.fnamel, w.fnamer},
+                                {w.sbl, w.sbr},
+                                w.sb,
+                                w.sbh},
+                    shown.drag_scroll);
     // The panes' keys work wherever the pointer is in the main window: over
     // the strip, the headers, the bars and the menu bar too, keys go to a
-    // pane (the panes scroll together, so either will do). Menus that are
+    // pane (the panes scroll together, so any will do). Menus that are
     // pulled down and the accelerators keep their keys.
     XtSetKeyboardFocus(w.mainw, w.left_text);
-    install_overview(view, StripWidgets{w.form3, w.sbl, w.dam, w.sbr});
+    install_overview(view, three ? StripWidgets{w.form3, {w.sbl, w.sbb, w.sbr}, {w.dam, w.damb}}
+                                 : StripWidgets{w.form3, {w.sbl, w.sbr}, {w.dam}});
     install_navigation(view, shown.drag_scroll);
     install_choosing(view);
     install_find_keys(view.widgets().panes);
@@ -126,7 +145,7 @@ void show_main_window() {
     // current difference, the found match and the marks within lines. The panes must never draw
     // them on the new one, whose Blocks are new.
     const auto show_in_view = [&view] {
-        view.show_comparison(session().diff.get(), {session().name[LEFT], session().name[RIGHT]});
+        view.show_comparison(session().diff.get(), pane_names());
     };
     on_comparison_changed(forget_choices);
     on_comparison_changed(forget_current_difference);
@@ -136,8 +155,10 @@ void show_main_window() {
     on_comparison_changed(overview_follow_comparison);
     on_comparison_changed(menus_follow_comparison);
     on_comparison_changed(current_difference_follow_comparison);
+    on_comparison_changed(title_follow_choices);
     show_in_view();
 
+    title_follow_choices();
     XtRealizeWidget(toplevel);
     const int min_width = menu_bar_preferred_width();
     XtVaSetValues(toplevel, XmNminWidth, min_width, XmNminHeight, min_width * 3 / 4, nullptr);

@@ -99,8 +99,18 @@ public:
     Widget pane(int index) const { return widgets_.panes[static_cast<size_t>(index)]; }
     // The index of a pane of this view, or -1.
     int pane_index(Widget widget) const;
-    // The side of each Block a pane shows.
-    static Side side_of_pane(int index) { return static_cast<Side>(index); }
+    // The side of each Block a pane shows: left and right in two panes;
+    // local (LEFT), base and remote (RIGHT) in three.
+    Side side_of_pane(int index) const {
+        if (pane_count() == most_panes) return index == 0 ? LEFT : index == 1 ? BASE : RIGHT;
+        return static_cast<Side>(index);
+    }
+    // The index of the pane that shows a side, or -1.
+    int pane_showing(Side side) const {
+        for (int i = 0; i < pane_count(); ++i)
+            if (side_of_pane(i) == side) return i;
+        return -1;
+    }
     // The panes' height (every pane has it), 0 before they are realised.
     int pane_height() const;
     struct Size {

@@ -198,7 +198,7 @@ void ComparisonView::show_comparison(const DiffInfo* diff, const std::vector<std
         XmStringFree(text);
     }
 
-    number_width_ = digit_count(std::max(shown.llines, shown.rlines));
+    number_width_ = digit_count(std::max({shown.llines, shown.rlines, shown.blines}));
     for (Widget field : widgets_.line_fields)
         XtVaSetValues(field, XmNcolumns, static_cast<short>(number_width_), nullptr);
     show_top_lines();

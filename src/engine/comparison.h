@@ -3,6 +3,7 @@
 // This header uses no X library, so the diff engine builds without a display.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -17,8 +18,22 @@ enum BlockKind : int32_t { DIFF = 0, SAME = 1, INSERT = 2, BLANK = 3 };
 constexpr int SELECT = 4;
 constexpr int NUM_COLOUR_KINDS = 5;
 
-// Which side of a Block goes into the merged file.
-enum Side : int32_t { LEFT = 0, RIGHT = 1, NEITHER = 2 };
+// Which side of a Block goes into the merged file. A pane shows one side of
+// every Block: LEFT or RIGHT, or BASE, the common ancestor in a three-way
+// comparison (where LEFT is the local version and RIGHT the remote one).
+// The last two values are choices only, of a three-way comparison: both
+// versions' lines, the one after the other.
+enum Side : int32_t { LEFT = 0, RIGHT = 1, NEITHER = 2, BASE = 3, LEFT_THEN_RIGHT = 4, RIGHT_THEN_LEFT = 5 };
+
+// What happened to a stretch of base lines in a three-way comparison; a
+// two-way comparison's Blocks are all `same`.
+enum class StretchKind : int32_t {
+    same,           // the same bytes in all three files
+    local_only,     // changed by local; remote has base's lines
+    remote_only,    // changed by remote; local has base's lines
+    both_same,      // changed by both in the same way
+    conflict,       // changed by both differently, or both inserted different lines here
+};
 
 // The raw bytes of one line whose raw text differs from its display form.
 // The bytes may contain NUL; `line` is the index within the chunk.
@@ -50,9 +65,13 @@ struct Block {
     Block* next = nullptr;
     Side selected = NEITHER;
     int32_t firstrow = 0;   // first display row of the Block in the whole comparison
-    int32_t nrows = 0;      // the larger of the two chunks' nlines
+    int32_t nrows = 0;      // the largest of the chunks' nlines
     Chunk left;
     Chunk right;
+    // A three-way comparison's base lines and what the versions did to
+    // them; in a two-way comparison an empty chunk and `same`.
+    Chunk base;
+    StretchKind stretch = StretchKind::same;
 };
 
 // Backing store for line texts: large pages that are never moved, so the
@@ -88,24 +107,43 @@ struct DiffInfo {
     std::deque<Block> blocks;           // owns every Block; first..last link into it
     TextArena text;                     // owns every line text
 
+    // A three-way comparison: left is the local version, right the remote
+    // one, and every Block has base lines besides (blines in all). Whether
+    // each file (local, base, remote) ends with a line feed, and the texts
+    // of the two-way comparisons it was built from.
+    bool three_way = false;
+    int32_t blines = 0;
+    std::array<bool, 3> final_newline{true, true, true};
+    std::vector<TextArena> more_text;
+
     int32_t nerrors() const { return static_cast<int32_t>(errors.size()); }
 };
 
 // The chunk of one side of a Block; the sides are indexed by Side, as the
 // panes that show them are.
-inline const Chunk& chunk_of(const Block& b, Side side) { return side == LEFT ? b.left : b.right; }
+inline const Chunk& chunk_of(const Block& b, Side side) {
+    return side == LEFT ? b.left : side == BASE ? b.base : b.right;
+}
 
 // A Block that differs between the sides: one the user chooses a side of.
-inline bool is_difference(const Block& b) { return b.left.kind != SAME; }
+inline bool is_difference(const Block& b) { return b.left.kind != SAME || b.stretch != StretchKind::same; }
 
-// The colour index a side of a Block is drawn in: SELECT once the user
-// chose that side, else the chunk's kind.
+// Whether a side's lines of a Block go into the merged file.
+inline bool is_chosen(const Block& b, Side side) {
+    if (b.selected == LEFT_THEN_RIGHT || b.selected == RIGHT_THEN_LEFT) return side == LEFT || side == RIGHT;
+    return b.selected == side;
+}
+
+// The colour index a side of a Block is drawn in: SELECT once its lines
+// are chosen in a difference, else the chunk's kind.
 inline int chunk_colour(const Block& b, Side side) {
-    return b.selected == side ? SELECT : chunk_of(b, side).kind;
+    return is_difference(b) && is_chosen(b, side) ? SELECT : chunk_of(b, side).kind;
 }
 
 // The number of lines of one side's file.
-inline int32_t file_lines(const DiffInfo& d, Side side) { return side == LEFT ? d.llines : d.rlines; }
+inline int32_t file_lines(const DiffInfo& d, Side side) {
+    return side == LEFT ? d.llines : side == BASE ? d.blines : d.rlines;
+}
 
 // The text of line i of a chunk as drawn, taken from `opposite` when `c` holds
 // no text of its own (the right side of a SAME Block).

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -20,9 +21,25 @@
 
 namespace {
 
-// The process group of the diff that runs now, 0 when none does. A signal
-// handler reads it, hence a plain volatile integer.
-volatile std::sig_atomic_t running_group = 0;
+// The process groups of the diffs that run now, 0 in a free slot: a
+// three-way build runs two at once, each from a thread of its own. A signal
+// handler reads them, hence lock-free atomics.
+std::atomic<pid_t> running_groups[2];
+static_assert(std::atomic<pid_t>::is_always_lock_free, "a signal handler reads the running groups");
+
+void note_running(pid_t group) {
+    for (std::atomic<pid_t>& slot : running_groups) {
+        pid_t free = 0;
+        if (slot.compare_exchange_strong(free, group)) return;
+    }
+}
+
+void forget_running(pid_t group) {
+    for (std::atomic<pid_t>& slot : running_groups) {
+        pid_t mine = group;
+        slot.compare_exchange_strong(mine, 0);
+    }
+}
 
 // "<progname>: system call <call>: <error>", then exit status 2.
 [[noreturn]] void system_call_failed(const char* call) {
@@ -128,7 +145,7 @@ DiffProcess spawn_diff(const char* command, const char* args,
     if (pid == 0) run_diff_child(fds[1], argv, previous, exec_prefix, dup_prefix, named);
     // Both sides set the group, so that it exists whichever runs first.
     setpgid(pid, pid);
-    running_group = pid;
+    note_running(pid);
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     close(fds[1]);
     return DiffProcess{pid, fds[0]};
@@ -144,7 +161,7 @@ bool diff_has_ended(pid_t pid) {
 
 DiffEnd wait_diff(pid_t pid) {
     // Forgotten before it is reaped: once reaped, its number may be reused.
-    if (running_group == pid) running_group = 0;
+    forget_running(pid);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) system_call_failed("wait");
@@ -187,8 +204,10 @@ DiffEnd finish_diff(const DiffProcess& proc, const WaitingFn& waiting, int wake_
 }
 
 void end_running_diff() {
-    pid_t group = running_group;
-    if (group > 0) kill(-group, SIGKILL);
+    for (const std::atomic<pid_t>& slot : running_groups) {
+        const pid_t group = slot.load();
+        if (group > 0) kill(-group, SIGKILL);
+    }
 }
 
 std::optional<std::string> read_command_output(const char* command) {

@@ -191,13 +191,23 @@ const Block* block_at(const DiffInfo& info, int32_t row) {
     return b;
 }
 
+// The sides in the order their panes stand, left to right.
+std::vector<Side> pane_order(const DiffInfo& info) {
+    if (info.three_way) return {LEFT, BASE, RIGHT};
+    return {LEFT, RIGHT};
+}
+
+// Where a side's pane stands among the panes, for ordering matches on one row.
+int rank(Side side) { return side == LEFT ? 0 : side == BASE ? 1 : 2; }
+
 // The first match at or after `from`, in rows up to `stop`.
 std::optional<FindMatch> search_forwards(const DiffInfo& info, const TextPlace& from, int32_t stop, const Needle& nd) {
     if (from.row >= info.nrows) return std::nullopt;
+    const std::vector<Side> sides = pane_order(info);
     for (const Block* b = block_at(info, from.row); b && b->firstrow <= stop; b = b->next) {
         std::optional<FindMatch> best;
         int32_t best_line = INT32_MAX;
-        for (Side side : {LEFT, RIGHT}) {
+        for (Side side : sides) {
             const Chunk& c = chunk_of(*b, side);
             // A SAME Block's right chunk and a BLANK chunk hold no text.
             if (!c.has_text()) continue;
@@ -205,9 +215,9 @@ std::optional<FindMatch> search_forwards(const DiffInfo& info, const TextPlace& 
             if (from.row >= b->firstrow) {
                 lo = from.row - b->firstrow;
                 if (side == from.side) column = from.column;
-                else if (side < from.side) ++lo;    // this row's left pane comes before `from`
+                else if (rank(side) < rank(from.side)) ++lo;    // this row's pane left of `from`'s comes before it
             }
-            // On the right, only a row above the left pane's match can win.
+            // Further right, only a row above the match of a pane to the left can win.
             int32_t hi = std::min(stop - b->firstrow + 1, best_line);
             if (auto h = first_in(c, lo, hi, column, nd)) {
                 best = FindMatch{b->firstrow + h->line, side, h->begin,
@@ -221,20 +231,22 @@ std::optional<FindMatch> search_forwards(const DiffInfo& info, const TextPlace& 
 }
 
 // The last match in Block b before `from`, in rows from `stop` on.
-std::optional<FindMatch> last_in_block(const Block* b, const TextPlace& from, int32_t stop, const Needle& nd) {
+std::optional<FindMatch> last_in_block(const std::vector<Side>& sides, const Block* b, const TextPlace& from,
+                                       int32_t stop, const Needle& nd) {
     std::optional<FindMatch> best;
     int32_t best_line = -1;
-    for (Side side : {RIGHT, LEFT}) {
+    for (auto side_at = sides.rbegin(); side_at != sides.rend(); ++side_at) {
+        const Side side = *side_at;
         const Chunk& c = chunk_of(*b, side);
         if (!c.has_text()) continue;
         int32_t hi = line_count(c), limit = INT32_MAX;
         if (from.row < b->firstrow + b->nrows) {
             int32_t r = from.row - b->firstrow;
             if (side == from.side) hi = r + 1, limit = from.column;
-            else if (side < from.side) hi = r + 1;     // this row's left pane comes before `from`
+            else if (rank(side) < rank(from.side)) hi = r + 1;     // this row's pane left of `from`'s comes before it
             else hi = r;
         }
-        // On the left, only a row below the right pane's match can win.
+        // Further left, only a row below the match of a pane to the right can win.
         int32_t lo = std::max({0, stop - b->firstrow, best_line + 1});
         if (auto h = last_in(c, lo, hi, limit, nd)) {
             best = FindMatch{b->firstrow + h->line, side, h->begin, h->begin + static_cast<int32_t>(nd.bytes.size()),
@@ -252,6 +264,7 @@ std::optional<FindMatch> last_in_block(const Block* b, const TextPlace& from, in
 std::optional<FindMatch> search_backwards(const DiffInfo& info, const TextPlace& from, int32_t stop, const Needle& nd) {
     if (from.row < 0) return std::nullopt;
     constexpr int32_t window_rows = 16384;
+    const std::vector<Side> sides = pane_order(info);
     const Block* bottom = block_at(info, from.row);
     while (bottom && bottom->firstrow + bottom->nrows > stop) {
         const Block* top = bottom;
@@ -262,7 +275,7 @@ std::optional<FindMatch> search_backwards(const DiffInfo& info, const TextPlace&
         }
         std::optional<FindMatch> best;
         for (const Block* b = top;; b = b->next) {
-            if (auto m = last_in_block(b, from, stop, nd)) best = m;
+            if (auto m = last_in_block(sides, b, from, stop, nd)) best = m;
             if (b == bottom) break;
         }
         if (best) return best;
@@ -281,7 +294,7 @@ std::optional<FindMatch> find_text(const DiffInfo& info, std::string_view needle
     Needle nd(needle, options.ignore_case);
     if (from.row < 0) from = TextPlace{-1, RIGHT, INT32_MAX};
     if (from.row >= info.nrows) from = TextPlace{info.nrows, LEFT, 0};
-    if (from.side != LEFT && from.side != RIGHT) from.side = RIGHT;
+    if (from.side != LEFT && from.side != RIGHT && !(info.three_way && from.side == BASE)) from.side = RIGHT;
     std::optional<FindMatch> m;
     if (!options.backwards) {
         m = search_forwards(info, from, info.nrows - 1, nd);

@@ -577,9 +577,10 @@ struct InlineBlock {
     Lines left, right;
     std::vector<std::unique_ptr<InlineStretch>> made;
 
-    explicit InlineBlock(const Block& b)
-        : stretches(static_cast<int32_t>(b.left.dtext.size()), static_cast<int32_t>(b.right.dtext.size())),
-          left{nullptr, &b.left}, right{nullptr, &b.right}, made(static_cast<size_t>(stretches.n)) {}
+    explicit InlineBlock(const Block& b) : InlineBlock(b.left, b.right) {}
+    InlineBlock(const Chunk& l, const Chunk& r)
+        : stretches(static_cast<int32_t>(l.dtext.size()), static_cast<int32_t>(r.dtext.size())),
+          left{nullptr, &l}, right{nullptr, &r}, made(static_cast<size_t>(stretches.n)) {}
 
     InlineStretch& stretch(int32_t k) {
         std::unique_ptr<InlineStretch>& s = made[static_cast<size_t>(k)];
@@ -641,12 +642,38 @@ InlineCache::~InlineCache() = default;
 
 void InlineCache::clear() { blocks_.clear(); }
 
+// Whether two chunks of a three-way stretch are changed lines to compare.
+bool changed_pair(const Chunk& a, const Chunk& b) {
+    return a.kind == DIFF && b.kind == DIFF && a.has_text() && b.has_text();
+}
+
 const LineRanges& InlineCache::line(const Block& b, Side side, int32_t line, int32_t reach) {
     static const LineRanges none;
+    if (b.stretch != StretchKind::same) return three_way_line(b, side, line, reach);
     if (!has_inline_changes(b) || (side != LEFT && side != RIGHT)) return none;
     const Chunk& c = chunk_of(b, side);
     if (line < 0 || static_cast<size_t>(line) >= c.dtext.size()) return none;
     std::unique_ptr<InlineBlock>& entry = blocks_[&b];
     if (!entry) entry = std::make_unique<InlineBlock>(b);
     return entry->line(side, line, reach);
+}
+
+// A three-way stretch compares each version with the base: local's lines
+// pair with base's (local in the left role), base's with remote's (remote
+// in the right role). The base's own lines show their changes against the
+// version that changed them, local's when both did.
+const LineRanges& InlineCache::three_way_line(const Block& b, Side side, int32_t line, int32_t reach) {
+    static const LineRanges none;
+    const bool local_pair = side == LEFT || (side == BASE && b.left.kind == DIFF);
+    const Chunk& version = local_pair ? b.left : b.right;
+    if (side != LEFT && side != RIGHT && side != BASE) return none;
+    if (!changed_pair(version, b.base)) return none;
+    const Chunk& c = chunk_of(b, side);
+    if (line < 0 || static_cast<size_t>(line) >= c.dtext.size()) return none;
+    std::unique_ptr<InlineBlock>& entry = blocks_[&version];
+    if (!entry) entry = local_pair ? std::make_unique<InlineBlock>(b.left, b.base)
+                                   : std::make_unique<InlineBlock>(b.base, b.right);
+    // The role of `side` in its pair.
+    const Side role = side == BASE ? (local_pair ? RIGHT : LEFT) : side;
+    return entry->line(role, line, reach);
 }

@@ -128,10 +128,16 @@ public:
     // further on may be missing until a larger reach is asked for. The
     // reference stays valid until clear(); a later call for the same pair of
     // lines may add ranges to it.
+    // In a three-way comparison's stretch each version's lines are compared
+    // with the base's, and the base's with the version that changed them.
     const LineRanges& line(const Block& b, Side side, int32_t line, int32_t reach = INT32_MAX);
     void clear();
     size_t blocks_held() const { return blocks_.size(); }
 
 private:
-    std::unordered_map<const Block*, std::unique_ptr<InlineBlock>> blocks_;
+    const LineRanges& three_way_line(const Block& b, Side side, int32_t line, int32_t reach);
+
+    // Keyed by the Block, or in a three-way stretch by the version chunk
+    // compared with the base.
+    std::unordered_map<const void*, std::unique_ptr<InlineBlock>> blocks_;
 };

@@ -19,6 +19,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,20 +127,21 @@ std::optional<std::string> ends_with_newline(const char* name, bool& newline) {
     return std::nullopt;
 }
 
-std::unique_ptr<ThreeWayInfo> failed_three_way(std::vector<std::string> errors) {
-    auto info = std::make_unique<ThreeWayInfo>();
+std::unique_ptr<DiffInfo> failed_three_way(std::vector<std::string> errors) {
+    auto info = std::make_unique<DiffInfo>();
+    info->three_way = true;
     info->status = 2;
     info->errors = std::move(errors);
     return info;
 }
 
 // Whether line `index` (within its file) of file `f` ends without a line feed.
-bool lacks_newline(const ThreeWayInfo& info, int f, int32_t index) {
-    return !info.final_newline[static_cast<size_t>(f)] && index == info.lines[static_cast<size_t>(f)] - 1;
+bool lacks_newline(const DiffInfo& info, MergeFile f, int32_t index) {
+    return !info.final_newline[static_cast<size_t>(f)] && index == merge_file_lines(info, f) - 1;
 }
 
 // Whether two chunks hold the same lines, byte for byte.
-bool same_lines(const ThreeWayInfo& info, const Chunk& a, int fa, const Chunk& b, int fb) {
+bool same_lines(const DiffInfo& info, const Chunk& a, MergeFile fa, const Chunk& b, MergeFile fb) {
     if (a.nlines != b.nlines) return false;
     for (int32_t i = 0; i < a.nlines; ++i) {
         if (chunk_raw_line(a, i) != chunk_raw_line(b, i) ||
@@ -149,7 +154,7 @@ bool same_lines(const ThreeWayInfo& info, const Chunk& a, int fa, const Chunk& b
 // Appends stretches to `info` while walking the three files' lines.
 class StretchWriter {
 public:
-    StretchWriter(ThreeWayInfo& info, const DiffInfo& with_local, const DiffInfo& with_remote)
+    StretchWriter(DiffInfo& info, const DiffInfo& with_local, const DiffInfo& with_remote)
         : info_(info), cursors_{LineCursor(with_local, RIGHT), LineCursor(with_local, LEFT),
                                 LineCursor(with_remote, RIGHT)} {}
 
@@ -158,46 +163,53 @@ public:
 
     void unchanged(int32_t base_n) {
         if (base_n <= 0) return;
-        Stretch& s = add(StretchKind::same, {base_n, base_n, base_n});
-        for (Chunk& c : s.files) c.kind = SAME;
+        Block& s = add(StretchKind::same, {base_n, base_n, base_n});
+        for (MergeFile f : files) chunk(s, f).kind = SAME;
     }
 
     // A changed group; `local_changed` / `remote_changed`: whether that
     // side has a hunk in it.
     void changed(const std::array<int32_t, NUM_MERGE_FILES>& counts, bool local_changed, bool remote_changed) {
         StretchKind kind = local_changed ? StretchKind::local_only : StretchKind::remote_only;
-        Stretch& s = add(kind, counts);
+        Block& s = add(kind, counts);
         if (local_changed && remote_changed) {
-            kind = same_lines(info_, s.files[LOCAL_FILE], LOCAL_FILE, s.files[REMOTE_FILE], REMOTE_FILE)
-                       ? StretchKind::both_same : StretchKind::conflict;
-            s.kind = kind;
-            s.choice = automatic_choice(kind);
+            kind = same_lines(info_, s.left, LOCAL_FILE, s.right, REMOTE_FILE) ? StretchKind::both_same
+                                                                              : StretchKind::conflict;
+            s.stretch = kind;
+            s.selected = automatic_choice(kind);
         }
-        s.files[BASE_FILE].kind = s.files[BASE_FILE].nlines ? DIFF : BLANK;
-        s.files[LOCAL_FILE].kind = s.files[LOCAL_FILE].nlines == 0 ? BLANK : local_changed ? DIFF : SAME;
-        s.files[REMOTE_FILE].kind = s.files[REMOTE_FILE].nlines == 0 ? BLANK : remote_changed ? DIFF : SAME;
+        s.base.kind = s.base.nlines ? DIFF : BLANK;
+        s.left.kind = s.left.nlines == 0 ? BLANK : local_changed ? DIFF : SAME;
+        s.right.kind = s.right.nlines == 0 ? BLANK : remote_changed ? DIFF : SAME;
     }
 
 private:
-    Stretch& add(StretchKind kind, const std::array<int32_t, NUM_MERGE_FILES>& counts) {
-        Stretch& s = info_.stretches.emplace_back();
-        s.kind = kind;
-        s.choice = automatic_choice(kind);
+    static constexpr MergeFile files[] = {LOCAL_FILE, BASE_FILE, REMOTE_FILE};
+    static Chunk& chunk(Block& b, MergeFile f) { return f == LOCAL_FILE ? b.left : f == BASE_FILE ? b.base : b.right; }
+
+    Block& add(StretchKind kind, const std::array<int32_t, NUM_MERGE_FILES>& counts) {
+        Block& s = info_.blocks.emplace_back();
+        s.stretch = kind;
+        s.selected = automatic_choice(kind);
         s.firstrow = info_.nrows;
         s.nrows = std::max({counts[0], counts[1], counts[2]});
-        for (size_t f = 0; f < NUM_MERGE_FILES; ++f) {
-            Chunk& c = s.files[f];
+        for (MergeFile f : files) {
+            Chunk& c = chunk(s, f);
             c.firstline = next_[f];
             c.dtext.reserve(static_cast<size_t>(counts[f]));
             c.tlen.reserve(static_cast<size_t>(counts[f]));
             cursors_[f].take(c, counts[f]);
             next_[f] += counts[f];
         }
+        s.prev = info_.last;
+        if (info_.last) info_.last->next = &s;
+        else info_.first = &s;
+        info_.last = &s;
         info_.nrows += s.nrows;
         return s;
     }
 
-    ThreeWayInfo& info_;
+    DiffInfo& info_;
     std::array<LineCursor, NUM_MERGE_FILES> cursors_;
     std::array<int32_t, NUM_MERGE_FILES> next_{};
 };
@@ -252,22 +264,23 @@ void align_hunks(StretchWriter& out, const std::vector<Hunk>& local, const std::
 
 } // namespace
 
-MergeChoice automatic_choice(StretchKind kind) {
+Side automatic_choice(StretchKind kind) {
     switch (kind) {
-    case StretchKind::same: return MergeChoice::base;
-    case StretchKind::local_only: return MergeChoice::local;
-    case StretchKind::remote_only: return MergeChoice::remote;
-    case StretchKind::both_same: return MergeChoice::local;
-    case StretchKind::conflict: return MergeChoice::none;
+    case StretchKind::same: return BASE;
+    case StretchKind::local_only: return LEFT;
+    case StretchKind::remote_only: return RIGHT;
+    case StretchKind::both_same: return LEFT;
+    case StretchKind::conflict: return NEITHER;
     }
-    return MergeChoice::none;
+    return NEITHER;
 }
 
-std::unique_ptr<ThreeWayInfo> build_three_way(const char* command, const char* args, const char* local,
-                                              const char* base, const char* remote,
-                                              const RefreshFn& refresh, const RefreshFn& waiting,
-                                              const BuildOptions& options) {
-    auto info = std::make_unique<ThreeWayInfo>();
+std::unique_ptr<DiffInfo> build_three_way(const char* command, const char* args, const char* local,
+                                          const char* base, const char* remote,
+                                          const RefreshFn& refresh, const RefreshFn& waiting,
+                                          const BuildOptions& options) {
+    auto info = std::make_unique<DiffInfo>();
+    info->three_way = true;
     const std::array<const char*, NUM_MERGE_FILES> names{local ? local : "", base ? base : "", remote ? remote : ""};
     for (size_t f = 0; f < NUM_MERGE_FILES; ++f) {
         bool newline = true;
@@ -279,59 +292,82 @@ std::unique_ptr<ThreeWayInfo> build_three_way(const char* command, const char* a
     // so that each file keeps its own bytes.
     BuildOptions exact = options;
     exact.exact_lines = true;
-    std::unique_ptr<DiffInfo> with_local = build_diff_info(command, args, names[BASE_FILE], names[LOCAL_FILE],
-                                                           refresh, waiting, exact);
+    // The two comparisons are built at once, the remote one in a thread of
+    // its own that calls back nothing (the callbacks belong to the caller's
+    // thread), so that the two diffs share the machine's processors.
+    BuildOptions quiet = exact;
+    quiet.wake_fd = -1;
+    std::unique_ptr<DiffInfo> with_remote;
+    std::exception_ptr remote_failure;
+    std::atomic<bool> remote_done{false};
+    std::thread remote_build([&] {
+        try {
+            with_remote = build_diff_info(command, args, names[BASE_FILE], names[REMOTE_FILE], {}, {}, quiet);
+        } catch (...) {
+            remote_failure = std::current_exception();
+        }
+        remote_done = true;
+    });
+    std::unique_ptr<DiffInfo> with_local;
+    try {
+        with_local = build_diff_info(command, args, names[BASE_FILE], names[LOCAL_FILE], refresh, waiting, exact);
+    } catch (...) {
+        remote_build.join();
+        throw;
+    }
+    // The caller's waiting callback goes on while the remote build ends.
+    auto last_call = std::chrono::steady_clock::now();
+    while (!remote_done) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (waiting && std::chrono::steady_clock::now() - last_call >= std::chrono::milliseconds(100)) {
+            waiting();
+            last_call = std::chrono::steady_clock::now();
+        }
+    }
+    remote_build.join();
+    if (remote_failure) std::rethrow_exception(remote_failure);
     if (with_local->status == 2) return failed_three_way(std::move(with_local->errors));
-    std::unique_ptr<DiffInfo> with_remote = build_diff_info(command, args, names[BASE_FILE], names[REMOTE_FILE],
-                                                            refresh, waiting, exact);
     if (with_remote->status == 2) return failed_three_way(std::move(with_remote->errors));
     if (with_remote->llines != with_local->llines)
         return failed_three_way({std::string(names[BASE_FILE]) + ": the file changed while it was compared"});
     if (static_cast<long long>(with_local->llines) + with_local->rlines + with_remote->rlines > INT32_MAX)
         return failed_three_way({"the files have too many lines to be compared"});
 
-    info->lines = {with_local->rlines, with_local->llines, with_remote->rlines};
+    info->llines = with_local->rlines;
+    info->blines = with_local->llines;
+    info->rlines = with_remote->rlines;
     StretchWriter writer(*info, *with_local, *with_remote);
     const bool base_newline = info->final_newline[BASE_FILE];
     align_hunks(writer, hunks_of(*with_local, {base_newline, info->final_newline[LOCAL_FILE]}),
                 hunks_of(*with_remote, {base_newline, info->final_newline[REMOTE_FILE]}), with_local->llines);
-    PARLOX_ASSERT(writer.next_line(LOCAL_FILE) == info->lines[LOCAL_FILE] &&
-                  writer.next_line(REMOTE_FILE) == info->lines[REMOTE_FILE]);
+    PARLOX_ASSERT(writer.next_line(LOCAL_FILE) == info->llines && writer.next_line(REMOTE_FILE) == info->rlines);
 
     const DiffInfo& wider = with_remote->maxcols > with_local->maxcols ? *with_remote : *with_local;
     info->maxcols = wider.maxcols;
     info->longline = wider.longline;
     // Diff's own status may say "same" for lines that differ only where its
     // options look away; the stretches tell.
-    info->status = std::all_of(info->stretches.begin(), info->stretches.end(),
-                               [](const Stretch& s) { return s.kind == StretchKind::same; }) ? 0 : 1;
+    info->status = std::all_of(info->blocks.begin(), info->blocks.end(),
+                               [](const Block& s) { return s.stretch == StretchKind::same; }) ? 0 : 1;
     // The chunks point into both comparisons' texts, which the result keeps.
-    info->text.push_back(std::move(with_local->text));
-    info->text.push_back(std::move(with_remote->text));
+    info->more_text.push_back(std::move(with_local->text));
+    info->more_text.push_back(std::move(with_remote->text));
     return info;
 }
 
-bool is_chosen(const Stretch& s, MergeFile f) {
-    switch (s.choice) {
-    case MergeChoice::none: return false;
-    case MergeChoice::local: return f == LOCAL_FILE;
-    case MergeChoice::base: return f == BASE_FILE;
-    case MergeChoice::remote: return f == REMOTE_FILE;
-    case MergeChoice::local_then_remote:
-    case MergeChoice::remote_then_local: return f != BASE_FILE;
-    }
-    return false;
+int32_t unchosen_stretches(const DiffInfo& info) {
+    return static_cast<int32_t>(std::count_if(info.blocks.begin(), info.blocks.end(), [](const Block& s) {
+        return is_difference(s) && s.selected == NEITHER;
+    }));
 }
 
-bool all_chosen(const ThreeWayInfo& info) {
-    return std::none_of(info.stretches.begin(), info.stretches.end(),
-                        [](const Stretch& s) { return s.choice == MergeChoice::none; });
+bool all_chosen(const DiffInfo& info) {
+    return std::none_of(info.blocks.begin(), info.blocks.end(),
+                        [](const Block& s) { return s.selected == NEITHER; });
 }
 
-void choose_everywhere(ThreeWayInfo& info, MergeFile file) {
-    const MergeChoice choice = file == LOCAL_FILE ? MergeChoice::local
-                               : file == BASE_FILE ? MergeChoice::base : MergeChoice::remote;
-    for (Stretch& s : info.stretches) s.choice = choice;
+void choose_everywhere(DiffInfo& info, MergeFile file) {
+    for (Block& s : info.blocks) s.selected = side_of_file(file);
 }
 
 namespace {
@@ -339,11 +375,11 @@ namespace {
 // Calls `put` with each piece of the merged text, in order, until it
 // returns false. False then.
 template <class Put>
-bool emit_merge(const ThreeWayInfo& info, Put put) {
+bool emit_merge(const DiffInfo& info, Put put) {
     bool pending_newline = false;   // a line was written; its line feed is not yet
     bool last_lacks = false;
-    auto emit_chunk = [&](const Stretch& s, MergeFile f) {
-        const Chunk& c = s.files[f];
+    auto emit_chunk = [&](const Block& s, MergeFile f) {
+        const Chunk& c = file_chunk(s, f);
         size_t raw = 0;
         for (int32_t i = 0; i < c.nlines; ++i) {
             std::string_view bytes;
@@ -356,15 +392,15 @@ bool emit_merge(const ThreeWayInfo& info, Put put) {
         }
         return true;
     };
-    for (const Stretch& s : info.stretches) {
+    for (const Block* s = info.first; s; s = s->next) {
         bool ok = true;
-        switch (s.choice) {
-        case MergeChoice::none: break;
-        case MergeChoice::local: ok = emit_chunk(s, LOCAL_FILE); break;
-        case MergeChoice::base: ok = emit_chunk(s, BASE_FILE); break;
-        case MergeChoice::remote: ok = emit_chunk(s, REMOTE_FILE); break;
-        case MergeChoice::local_then_remote: ok = emit_chunk(s, LOCAL_FILE) && emit_chunk(s, REMOTE_FILE); break;
-        case MergeChoice::remote_then_local: ok = emit_chunk(s, REMOTE_FILE) && emit_chunk(s, LOCAL_FILE); break;
+        switch (s->selected) {
+        case NEITHER: break;
+        case LEFT: ok = emit_chunk(*s, LOCAL_FILE); break;
+        case BASE: ok = emit_chunk(*s, BASE_FILE); break;
+        case RIGHT: ok = emit_chunk(*s, REMOTE_FILE); break;
+        case LEFT_THEN_RIGHT: ok = emit_chunk(*s, LOCAL_FILE) && emit_chunk(*s, REMOTE_FILE); break;
+        case RIGHT_THEN_LEFT: ok = emit_chunk(*s, REMOTE_FILE) && emit_chunk(*s, LOCAL_FILE); break;
         }
         if (!ok) return false;
     }
@@ -372,7 +408,7 @@ bool emit_merge(const ThreeWayInfo& info, Put put) {
     return true;
 }
 
-int write_three_way(std::FILE* out, const ThreeWayInfo& info) {
+int write_three_way(std::FILE* out, const DiffInfo& info) {
     errno = 0;
     if (emit_merge(info, [&](std::string_view bytes) { return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size(); }))
         return 0;
@@ -381,7 +417,7 @@ int write_three_way(std::FILE* out, const ThreeWayInfo& info) {
 
 } // namespace
 
-std::string three_way_merged_text(const ThreeWayInfo& info) {
+std::string three_way_merged_text(const DiffInfo& info) {
     std::string text;
     emit_merge(info, [&](std::string_view bytes) {
         text.append(bytes);
@@ -390,7 +426,7 @@ std::string three_way_merged_text(const ThreeWayInfo& info) {
     return text;
 }
 
-MergedSource three_way_source(const ThreeWayInfo& info) {
+MergedSource three_way_source(const DiffInfo& info) {
     return MergedSource{[&info](std::FILE* out) { return write_three_way(out, info); },
                         [&info] { return three_way_merged_text(info); }};
 }

@@ -238,20 +238,21 @@ TEST(Git, DifftoolShowsWorkTreeFilesNamedLikeOptions) {
 }
 
 // Both branches change the second line, which conflicts; ours also changes
-// the fifth, which git merges by itself. Parlox shows both sides without
-// their base, so both lines are differences to choose.
+// the fifth, which git merges by itself. In the three-way window the fifth
+// line is chosen already: only the second waits for a choice.
 const std::string base = "one\ntwo\nthree\nfour\nfive\nsix\n";
 const std::string ours = "one\ntwo ours\nthree\nfour\nfive ours\nsix\n";
 const std::string theirs = "one\ntwo theirs\nthree\nfour\nfive\nsix\n";
 
-void make_conflict(Repository& repo, const std::string& name = "conflict.txt") {
-    repo.write(name, base);
+void make_conflict(Repository& repo, const std::string& name = "conflict.txt", const std::string& at_base = base,
+                   const std::string& at_ours = ours, const std::string& at_theirs = theirs) {
+    repo.write(name, at_base);
     repo.run("git add -A && git commit -q -m base");
     repo.run("git checkout -q -b theirs");
-    repo.write(name, theirs);
+    repo.write(name, at_theirs);
     repo.run("git commit -q -a -m theirs");
     repo.run("git checkout -q main");
-    repo.write(name, ours);
+    repo.write(name, at_ours);
     repo.run("git commit -q -a -m ours");
     int status = 0;
     shell("cd " + shell_quoted(repo.dir) + " && git merge -q theirs >/dev/null 2>&1", &status);
@@ -259,10 +260,118 @@ void make_conflict(Repository& repo, const std::string& name = "conflict.txt") {
     EXPECT_EQ(repo.output("git diff --name-only --diff-filter=U"), name + "\n");
 }
 
+// The three panes of a window once all show text.
+std::vector<e2e::Child> three_panes(Window main) {
+    std::vector<e2e::Child> found;
+    e2e::wait_until([&] { return (found = e2e::panes(main)).size() == 3; }, "three panes show");
+    return found;
+}
+
+// git started the program with the README's arguments: the options, "--",
+// then local, base and remote.
+void expect_three_files(const std::string& start) {
+    std::istringstream words(start);
+    std::string pid, empty, out, merged, end, local, base_file, remote, extra;
+    words >> pid >> empty >> out >> merged >> end >> local >> base_file >> remote;
+    EXPECT_EQ(empty + " " + out + " " + end, "-empty -out --") << start;
+    EXPECT_NE(local.find("LOCAL"), std::string::npos) << start;
+    EXPECT_NE(base_file.find("BASE"), std::string::npos) << start;
+    EXPECT_NE(remote.find("REMOTE"), std::string::npos) << start;
+    EXPECT_FALSE(words >> extra) << start;
+}
+
+// Types keys into the main window with the pointer over a pane.
+void keys_in(Window main, const e2e::Child& pane, const std::vector<std::string>& keys) {
+    e2e::focus(main);
+    e2e::xdotool({"mousemove", "--window", std::to_string(pane.window), "40", "40"});
+    for (const std::string& key : keys) e2e::xdotool({"key", key});
+}
+
+// Saves with Ctrl+S, waits for the file to hold `resolved`, closes the
+// window, and checks that git took the file as resolved with those bytes.
+void save_and_expect_resolved(Repository& repo, Program& git, Window main, const e2e::Child& pane,
+                              const std::string& name, const std::string& resolved) {
+    keys_in(main, pane, {"ctrl+s"});
+    e2e::wait_until([&] { return e2e::read_file(repo.dir + "/" + name) == resolved; }, name + " holds the merge");
+    EXPECT_EQ(e2e::read_file(repo.dir + "/" + name), resolved);
+    EXPECT_FALSE(e2e::window_shown("Parlox: Save Merged File")) << "no file dialog";
+    EXPECT_FALSE(e2e::window_shown("Save Error")) << "nothing was left unchosen";
+    e2e::close_window(main);
+    EXPECT_EQ(git.wait(git_timeout), 0) << git.errors();
+    EXPECT_EQ(repo.output("git diff --name-only --diff-filter=U"), "");
+    // A merge equal to our version leaves nothing to commit but the merge.
+    const bool as_ours = repo.output("git show HEAD:./" + name) == resolved;
+    EXPECT_EQ(repo.output("git status --porcelain --untracked-files=no"), as_ours ? "" : "M  " + name + "\n");
+    EXPECT_EQ(repo.output("git show :./" + name), resolved);
+}
+
+// Ours changed line 5, theirs line 6: git calls it a conflict, but the
+// three-way window merges both lines by itself, and Ctrl+S alone saves it.
+TEST(Git, MergetoolMergesAdjacentChangesWithNoChoice) {
+    Repository repo("mergetool-adjacent");
+    const std::string at_base = "1\n2\n3\n4\n5\n6\n7\n8\n";
+    make_conflict(repo, "adjacent.txt", at_base, "1\n2\n3\n4\nfive ours\n6\n7\n8\n",
+                  "1\n2\n3\n4\n5\nsix theirs\n7\n8\n");
+    std::unique_ptr<Program> git = repo.git({"mergetool", "--no-prompt"});
+    const std::string start = repo.wait_for_start(1);
+    ASSERT_FALSE(start.empty());
+    expect_three_files(start);
+    Window main = e2e::wait_for_window("Parlox: merging into adjacent.txt - no conflicts left");
+    ASSERT_NE(main, 0u);
+    std::vector<e2e::Child> panes = three_panes(main);
+    ASSERT_EQ(panes.size(), 3u);
+    // Both changes show chosen: ours in the local pane, theirs in the remote one.
+    const unsigned long chosen = e2e::pixel_of("light slate blue");
+    EXPECT_TRUE(e2e::wait_until([&] { return e2e::row_background(panes[0], 4) == chosen; },
+                                "our fifth line shows chosen"));
+    EXPECT_TRUE(e2e::wait_until([&] { return e2e::row_background(panes[2], 5) == chosen; },
+                                "their sixth line shows chosen"));
+    save_and_expect_resolved(repo, *git, main, panes[0], "adjacent.txt",
+                             "1\n2\n3\n4\nfive ours\nsix theirs\n7\n8\n");
+}
+
+// A true conflict on line 2 resolved each way; git's own merge of line 5
+// (ours) stays in every result.
+TEST(Git, MergetoolResolvesATrueConflictEachWay) {
+    struct Way {
+        const char* what;
+        std::vector<std::string> keys;   // typed in the window
+        const char* select_mnemonic;     // then a Select item, if any
+        std::string second_line;
+    } ways[] = {
+        {"Ctrl+L", {"ctrl+l"}, nullptr, "two ours\n"},
+        {"Ctrl+R", {"ctrl+r"}, nullptr, "two theirs\n"},
+        {"Choose Both, Local First", {}, "b", "two ours\ntwo theirs\n"},
+        {"Choose Both, Remote First", {}, "m", "two theirs\ntwo ours\n"},
+    };
+    int n = 0;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        Repository repo("mergetool-way-" + std::to_string(n++));
+        make_conflict(repo);
+        std::unique_ptr<Program> git = repo.git({"mergetool", "--no-prompt"});
+        ASSERT_FALSE(repo.wait_for_start(1).empty());
+        Window main = e2e::wait_for_window("Parlox: merging into conflict.txt - 1 conflict left");
+        ASSERT_NE(main, 0u);
+        std::vector<e2e::Child> panes = three_panes(main);
+        ASSERT_EQ(panes.size(), 3u);
+        if (!way.keys.empty()) keys_in(main, panes[0], way.keys);
+        if (way.select_mnemonic) {
+            ASSERT_TRUE(e2e::post_menu(main, 20)) << "the File menu";
+            e2e::walk_menus_right(2);
+            e2e::xdotool({"key", way.select_mnemonic});
+            e2e::wait_until([] { return !e2e::menu_posted(); }, "the item takes the menu away");
+        }
+        ASSERT_NE(e2e::wait_for_window("Parlox: merging into conflict.txt - no conflicts left"), 0u);
+        save_and_expect_resolved(repo, *git, main, panes[0], "conflict.txt",
+                                 "one\n" + way.second_line + "three\nfour\nfive ours\nsix\n");
+    }
+}
+
 // Also for a conflicted file named like standard input, which -out takes as
 // its argument. (git's own mergetool cannot handle other names that begin
 // with "-": it hands them to dirname as they are, which takes them for
-// options.)
+// options.) The conflict is chosen by a click in the remote pane.
 TEST(Git, MergetoolTakesTheSavedMergeAsResolved) {
     for (const std::string name : {"conflict.txt", "-"}) {
         SCOPED_TRACE("file " + name);
@@ -270,27 +379,13 @@ TEST(Git, MergetoolTakesTheSavedMergeAsResolved) {
         make_conflict(repo, name);
         std::unique_ptr<Program> git = repo.git({"mergetool", "--no-prompt"});
         ASSERT_FALSE(repo.wait_for_start(1).empty());
-        Window main = e2e::wait_for_window("Parlox: merging into " + name);
+        Window main = e2e::wait_for_window("Parlox: merging into " + name + " - 1 conflict left");
         ASSERT_NE(main, 0u);
-        std::vector<e2e::Child> two = e2e::drawn_panes(main);
-        ASSERT_EQ(two.size(), 2u) << "the merge is drawn";
-        ASSERT_TRUE(e2e::click_row(two[1], 1));   // their second line
-        ASSERT_TRUE(e2e::click_row(two[0], 4));   // our fifth line
-
-        const std::string resolved = "one\ntwo theirs\nthree\nfour\nfive ours\nsix\n";
-        e2e::focus(main);
-        e2e::xdotool({"mousemove", "--window", std::to_string(two[0].window), "40", "40"});
-        e2e::xdotool({"key", "ctrl+s"});
-        e2e::wait_until([&] { return e2e::read_file(repo.dir + "/" + name) == resolved; },
-                        name + " holds the merge");
-        EXPECT_EQ(e2e::read_file(repo.dir + "/" + name), resolved);
-        EXPECT_FALSE(e2e::window_shown("Parlox: Save Merged File")) << "no file dialog";
-
-        e2e::close_window(main);
-        EXPECT_EQ(git->wait(git_timeout), 0) << git->errors();
-        EXPECT_EQ(repo.output("git diff --name-only --diff-filter=U"), "");
-        EXPECT_EQ(repo.output("git status --porcelain --untracked-files=no"), "M  " + name + "\n");
-        EXPECT_EQ(repo.output("git show :./" + name), resolved);
+        std::vector<e2e::Child> panes = three_panes(main);
+        ASSERT_EQ(panes.size(), 3u);
+        ASSERT_TRUE(e2e::click_row(panes[2], 1));   // their second line
+        save_and_expect_resolved(repo, *git, main, panes[0], name,
+                                 "one\ntwo theirs\nthree\nfour\nfive ours\nsix\n");
     }
 }
 
@@ -302,12 +397,14 @@ TEST(Git, MergetoolClosedUnsavedLeavesTheConflict) {
 
     std::unique_ptr<Program> git = repo.git({"mergetool", "--no-prompt"});
     ASSERT_FALSE(repo.wait_for_start(1).empty());
-    Window main = e2e::wait_for_window("Parlox: merging into conflict.txt");
+    Window main = e2e::wait_for_window("Parlox: merging into conflict.txt - 1 conflict left");
     ASSERT_NE(main, 0u);
-    std::vector<e2e::Child> two = e2e::panes(main);
-    ASSERT_EQ(two.size(), 2u);
-    ASSERT_TRUE(e2e::click_row(two[1], 1));   // a choice made, but never saved
+    std::vector<e2e::Child> panes = three_panes(main);
+    ASSERT_EQ(panes.size(), 3u);
+    ASSERT_TRUE(e2e::click_row(panes[0], 1));   // a choice made, but never saved
     e2e::close_window(main);
+    // The merge in the window is not saved: leaving asks first.
+    ASSERT_TRUE(e2e::leave_past_exit_question());
 
     EXPECT_NE(git->wait(git_timeout), 0) << "git must report the merge as not done";
     EXPECT_EQ(repo.output("git diff --name-only --diff-filter=U"), "conflict.txt\n");

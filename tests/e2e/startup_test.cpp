@@ -14,7 +14,7 @@ using e2e::Program;
 
 const char* const usage_tail =
     " [-toolkitoption ...] [-quit] [-file name] [-args diffargs] [-debug] [-empty] [-out file] "
-    "[-u8] [-fa name] [-fs size] [-ask] [--] [file1 file2]\n"
+    "[-u8] [-fa name] [-fs size] [-ask] [--] [file1 file2 | local base remote]\n"
     "Parlox's options count only spelt out in full, the toolkit's also by a unique abbreviation.\n"
     "A file - is standard input; after -- every word is a file name, - too.\n";
 
@@ -39,7 +39,7 @@ TEST(Startup, WrongArgumentCountsPrintUsageWithBaseName) {
         std::string argv0, name;
     } cases[] = {
         {{left}, PARLOX_BINARY, "parlox"},
-        {{left, left, left}, PARLOX_BINARY, "parlox"},
+        {{left, left, left, left}, PARLOX_BINARY, "parlox"},
         {{left}, link, "mydiff"},
     };
     for (const Case& c : cases) {
@@ -302,8 +302,8 @@ TEST(Startup, OwnOptionsOnlyInFullAndFilesAfterDoubleDash) {
         {{"-e", "a"}, "Parlox", 1},
         {{"a", "-u"}, "Parlox", 1},
         {{"-quit", "-q", "a"}, "", 0},
-        {{"-qui", "a", "a"}, "", 2},            // three files: the usage
-        {{"-em", "a", "-e"}, "", 2},
+        {{"-qui", "a", "a", "a"}, "", 2},       // four files: the usage
+        {{"-em", "a", "-e", "a"}, "", 2},
         {{"--", "-", "a"}, "Parlox", 0},
         {{"-quit", "a", "--", "-"}, "", 0},     // a file before "--", one after
         {{"--", "a", "--"}, "Parlox", 1},

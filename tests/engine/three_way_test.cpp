@@ -1,6 +1,8 @@
 // The three-way comparison built with the real diff program: the rows and
 // kinds of its stretches, the automatic merge, the choices, and errors.
 #include "three_way.h"
+#include "find.h"
+#include "inline_changes.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +20,9 @@ using support::write_file;
 
 namespace {
 
-using ThreeWayPtr = std::unique_ptr<ThreeWayInfo>;
+using ThreeWayPtr = std::unique_ptr<DiffInfo>;
+
+constexpr MergeFile all_files[] = {LOCAL_FILE, BASE_FILE, REMOTE_FILE};
 
 char kind_letter(StretchKind k) {
     switch (k) {
@@ -32,15 +36,16 @@ char kind_letter(StretchKind k) {
 }
 
 // The stretches as "K(local first+count, base first+count, remote first+count)".
-std::string shape(const ThreeWayInfo& info) {
+std::string shape(const DiffInfo& info) {
     std::string s;
-    for (const Stretch& st : info.stretches) {
+    for (const Block* b = info.first; b; b = b->next) {
+        const Block& st = *b;
         if (!s.empty()) s += ' ';
-        s += kind_letter(st.kind);
+        s += kind_letter(st.stretch);
         s += '(';
-        for (size_t f = 0; f < NUM_MERGE_FILES; ++f) {
+        for (MergeFile f : all_files) {
             if (f) s += ',';
-            s += std::to_string(st.files[f].firstline) + "+" + std::to_string(st.files[f].nlines);
+            s += std::to_string(file_chunk(st, f).firstline) + "+" + std::to_string(file_chunk(st, f).nlines);
         }
         s += ')';
     }
@@ -50,14 +55,18 @@ std::string shape(const ThreeWayInfo& info) {
 // The model's promises: rows follow each other, a stretch is as tall as its
 // tallest chunk, and each file's chunks hold exactly its lines, in order,
 // byte for byte, each once.
-void check_invariants(const ThreeWayInfo& info, const std::array<std::string, NUM_MERGE_FILES>& files) {
+void check_invariants(const DiffInfo& info, const std::array<std::string, NUM_MERGE_FILES>& files) {
+    EXPECT_TRUE(info.three_way);
     int32_t row = 0;
     std::array<std::vector<std::string>, NUM_MERGE_FILES> seen;
-    for (const Stretch& s : info.stretches) {
+    const Block* previous = nullptr;
+    for (const Block* b = info.first; b; previous = b, b = b->next) {
+        const Block& s = *b;
+        EXPECT_EQ(s.prev, previous);
         EXPECT_EQ(s.firstrow, row);
         int32_t tallest = 0;
-        for (size_t f = 0; f < NUM_MERGE_FILES; ++f) {
-            const Chunk& c = s.files[f];
+        for (MergeFile f : all_files) {
+            const Chunk& c = file_chunk(s, f);
             EXPECT_EQ(c.firstline, static_cast<int32_t>(seen[f].size())) << "file " << f << " at row " << row;
             EXPECT_EQ(c.dtext.size(), static_cast<size_t>(c.nlines));
             EXPECT_EQ(c.tlen.size(), static_cast<size_t>(c.nlines));
@@ -69,10 +78,11 @@ void check_invariants(const ThreeWayInfo& info, const std::array<std::string, NU
         EXPECT_GT(s.nrows, 0);
         row += s.nrows;
     }
+    EXPECT_EQ(info.last, previous);
     EXPECT_EQ(info.nrows, row);
-    for (size_t f = 0; f < NUM_MERGE_FILES; ++f) {
+    for (MergeFile f : all_files) {
         EXPECT_EQ(seen[f], split_lines(files[f])) << "file " << f;
-        EXPECT_EQ(info.lines[f], static_cast<int32_t>(split_lines(files[f]).size()));
+        EXPECT_EQ(merge_file_lines(info, f), static_cast<int32_t>(split_lines(files[f]).size()));
     }
 }
 
@@ -170,23 +180,25 @@ TEST(ThreeWayTable, RowsKindsAndAutomaticMerge) {
             EXPECT_EQ(shape(*info), c.shape);
             check_invariants(*info, trio.bytes);
             EXPECT_EQ(three_way_merged_text(*info), c.merged);
-            bool conflict = std::any_of(info->stretches.begin(), info->stretches.end(),
-                                        [](const Stretch& s) { return s.kind == StretchKind::conflict; });
-            EXPECT_EQ(all_chosen(*info), !conflict);
+            const auto conflicts = std::count_if(info->blocks.begin(), info->blocks.end(),
+                                                 [](const Block& s) { return s.stretch == StretchKind::conflict; });
+            EXPECT_EQ(all_chosen(*info), conflicts == 0);
+            EXPECT_EQ(unchosen_stretches(*info), conflicts);
             // Automatic choices are drawn as the user's own: the chosen
             // side's chunk in the select colour, the other side's not.
-            for (const Stretch& s : info->stretches) {
-                const int local = stretch_colour(s, LOCAL_FILE), remote = stretch_colour(s, REMOTE_FILE);
-                switch (s.kind) {
+            for (const Block& s : info->blocks) {
+                const int local = chunk_colour(s, LEFT), remote = chunk_colour(s, RIGHT);
+                EXPECT_EQ(is_difference(s), s.stretch != StretchKind::same);
+                switch (s.stretch) {
                 case StretchKind::local_only: EXPECT_TRUE(local == SELECT && remote != SELECT); break;
                 case StretchKind::remote_only: EXPECT_TRUE(remote == SELECT && local != SELECT); break;
                 case StretchKind::both_same: EXPECT_TRUE(local == SELECT && remote != SELECT); break;
                 case StretchKind::conflict: EXPECT_TRUE(local != SELECT && remote != SELECT); break;
                 case StretchKind::same: EXPECT_TRUE(local == SAME && remote == SAME); break;
                 }
-                EXPECT_NE(stretch_colour(s, BASE_FILE), SELECT);
+                EXPECT_NE(chunk_colour(s, BASE), SELECT);
             }
-            for (MergeFile f : {LOCAL_FILE, BASE_FILE, REMOTE_FILE}) {
+            for (MergeFile f : all_files) {
                 choose_everywhere(*info, f);
                 EXPECT_EQ(three_way_merged_text(*info), trio.bytes[f]) << "file " << f;
             }
@@ -208,31 +220,33 @@ TEST(ThreeWayChoices, ConflictChoicesGiveTheirLines) {
     Trio trio("a\nL1\nL2\nz\n", "a\nb\nz\n", "a\nR1\nz\n");
     ThreeWayPtr info = trio.build();
     ASSERT_EQ(shape(*info), "S(0+1,0+1,0+1) C(1+2,1+1,1+1) S(3+1,2+1,2+1)");
-    Stretch& conflict = info->stretches[1];
-    EXPECT_EQ(conflict.choice, MergeChoice::none);
+    Block& conflict = info->blocks[1];
+    EXPECT_EQ(conflict.selected, NEITHER);
+    EXPECT_EQ(unchosen_stretches(*info), 1);
     EXPECT_FALSE(all_chosen(*info));
     const int S = SELECT;
     const struct {
-        MergeChoice choice;
+        Side choice;
         std::string merged;
         std::array<int, NUM_MERGE_FILES> colours;
     } rows[] = {
-        {MergeChoice::none, "a\nz\n", {DIFF, DIFF, DIFF}},
-        {MergeChoice::local, "a\nL1\nL2\nz\n", {S, DIFF, DIFF}},
-        {MergeChoice::base, "a\nb\nz\n", {DIFF, S, DIFF}},
-        {MergeChoice::remote, "a\nR1\nz\n", {DIFF, DIFF, S}},
-        {MergeChoice::local_then_remote, "a\nL1\nL2\nR1\nz\n", {S, DIFF, S}},
-        {MergeChoice::remote_then_local, "a\nR1\nL1\nL2\nz\n", {S, DIFF, S}},
+        {NEITHER, "a\nz\n", {DIFF, DIFF, DIFF}},
+        {LEFT, "a\nL1\nL2\nz\n", {S, DIFF, DIFF}},
+        {BASE, "a\nb\nz\n", {DIFF, S, DIFF}},
+        {RIGHT, "a\nR1\nz\n", {DIFF, DIFF, S}},
+        {LEFT_THEN_RIGHT, "a\nL1\nL2\nR1\nz\n", {S, DIFF, S}},
+        {RIGHT_THEN_LEFT, "a\nR1\nL1\nL2\nz\n", {S, DIFF, S}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(static_cast<int>(row.choice));
-        conflict.choice = row.choice;
+        conflict.selected = row.choice;
         EXPECT_EQ(three_way_merged_text(*info), row.merged);
-        EXPECT_EQ(all_chosen(*info), row.choice != MergeChoice::none);
-        for (MergeFile f : {LOCAL_FILE, BASE_FILE, REMOTE_FILE}) {
-            EXPECT_EQ(stretch_colour(conflict, f), row.colours[f]) << "file " << f;
+        EXPECT_EQ(all_chosen(*info), row.choice != NEITHER);
+        EXPECT_EQ(unchosen_stretches(*info), row.choice == NEITHER ? 1 : 0);
+        for (MergeFile f : all_files) {
+            EXPECT_EQ(chunk_colour(conflict, side_of_file(f)), row.colours[f]) << "file " << f;
             // An unchanged stretch keeps its colour whatever is chosen.
-            EXPECT_EQ(stretch_colour(info->stretches[0], f), SAME);
+            EXPECT_EQ(chunk_colour(info->blocks[0], side_of_file(f)), SAME);
         }
     }
 }
@@ -243,9 +257,9 @@ TEST(ThreeWayChoices, BothOrdersKeepALastLineWithoutLineFeedApart) {
     Trio trio("a\nL", "a\nb", "a\nR");
     ThreeWayPtr info = trio.build();
     ASSERT_EQ(shape(*info), "S(0+1,0+1,0+1) C(1+1,1+1,1+1)");
-    info->stretches[1].choice = MergeChoice::local_then_remote;
+    info->blocks[1].selected = LEFT_THEN_RIGHT;
     EXPECT_EQ(three_way_merged_text(*info), "a\nL\nR");
-    info->stretches[1].choice = MergeChoice::remote_then_local;
+    info->blocks[1].selected = RIGHT_THEN_LEFT;
     EXPECT_EQ(three_way_merged_text(*info), "a\nR\nL");
 }
 
@@ -268,7 +282,7 @@ TEST(ThreeWayErrors, TroubleAndUnreadableFilesFail) {
         ThreeWayPtr info = build_three_way("diff", "", trio.names[LOCAL_FILE].c_str(), trio.dir.file("none").c_str(),
                                            trio.names[REMOTE_FILE].c_str());
         EXPECT_EQ(info->status, 2);
-        EXPECT_TRUE(info->stretches.empty());
+        EXPECT_TRUE(info->blocks.empty());
         ASSERT_EQ(info->errors.size(), 1u);
         EXPECT_EQ(info->errors[0], trio.dir.file("none") + ": No such file or directory");
     }
@@ -280,7 +294,7 @@ TEST(ThreeWayErrors, TroubleAndUnreadableFilesFail) {
                    0755);
         ThreeWayPtr info = trio.build("", command.c_str());
         EXPECT_EQ(info->status, 2);
-        EXPECT_TRUE(info->stretches.empty());
+        EXPECT_TRUE(info->blocks.empty());
         ASSERT_FALSE(info->errors.empty());
         EXPECT_EQ(info->errors.back(), "diff exited with status 2");
         EXPECT_NE(info->errors[2].find(trio.names[failing[0] == 'l' ? LOCAL_FILE : REMOTE_FILE]), std::string::npos)
@@ -378,7 +392,7 @@ TEST(ThreeWayRandom, DisjointEditsMergeWithoutConflict) {
         ThreeWayPtr info = trio.build();
         ASSERT_TRUE(info->errors.empty());
         check_invariants(*info, trio.bytes);
-        for (const Stretch& s : info->stretches) EXPECT_NE(s.kind, StretchKind::conflict) << shape(*info);
+        for (const Block& s : info->blocks) EXPECT_NE(s.stretch, StretchKind::conflict) << shape(*info);
         EXPECT_TRUE(all_chosen(*info));
         EXPECT_EQ(three_way_merged_text(*info), both) << shape(*info);
     }
@@ -400,11 +414,70 @@ TEST(ThreeWayRandom, OverlappingEditsKeepEachFileWhole) {
         ThreeWayPtr info = trio.build();
         ASSERT_TRUE(info->errors.empty());
         check_invariants(*info, trio.bytes);
-        for (MergeFile f : {LOCAL_FILE, BASE_FILE, REMOTE_FILE}) {
+        for (MergeFile f : all_files) {
             choose_everywhere(*info, f);
             EXPECT_EQ(three_way_merged_text(*info), trio.bytes[f]) << "file " << f << ": " << shape(*info);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Find walks the three files' panes in their order, local, base, remote,
+// row by row, forwards and backwards.
+TEST(ThreeWayFind, MatchesComeInPaneOrderOnEachRow) {
+    Trio trio("x key\nkey L\nz\n", "x key\nkey B\nz\n", "x key\nkey R\nz\n");
+    ThreeWayPtr info = trio.build();
+    ASSERT_EQ(shape(*info), "S(0+1,0+1,0+1) C(1+1,1+1,1+1) S(2+1,2+1,2+1)");
+    const Side order[] = {LEFT, BASE, RIGHT, LEFT, BASE, RIGHT};
+    const int rows[] = {0, 0, 0, 1, 1, 1};
+    TextPlace from{0, LEFT, 0};
+    for (int i = 0; i < 6; ++i) {
+        std::optional<FindMatch> m = find_text(*info, "key", from, {});
+        ASSERT_TRUE(m) << i;
+        EXPECT_EQ(m->row, rows[i]) << i;
+        EXPECT_EQ(m->side, order[i]) << i;
+        EXPECT_FALSE(m->wrapped) << i;
+        from = TextPlace{m->row, m->side, m->begin + 1};
+    }
+    for (int i = 5; i >= 0; --i) {
+        std::optional<FindMatch> m = find_text(*info, "key", from, {true, false});
+        ASSERT_TRUE(m) << i;
+        EXPECT_EQ(m->row, rows[i]) << "backwards " << i;
+        EXPECT_EQ(m->side, order[i]) << "backwards " << i;
+        from = TextPlace{m->row, m->side, m->begin};
+    }
+    std::optional<FindMatch> base_only = find_text(*info, "key B", TextPlace{0, BASE, 0}, {});
+    ASSERT_TRUE(base_only);
+    EXPECT_EQ(base_only->side, BASE);
+    EXPECT_EQ(base_only->row, 1);
+}
+
+// Changes within lines: each version against the base, and the base
+// against the version that changed it.
+TEST(ThreeWayInline, EachVersionIsComparedWithTheBase) {
+    Trio trio("a\nalpha BETA gamma\nsecond here\nz\n", "a\nalpha beta gamma\nsecond here\nz\n",
+              "a\nalpha beta gamma\nsecond THERE\nz\n");
+    ThreeWayPtr info = trio.build();
+    ASSERT_EQ(shape(*info), "S(0+1,0+1,0+1) L(1+1,1+1,1+1) R(2+1,2+1,2+1) S(3+1,3+1,3+1)");
+    InlineCache cache;
+    auto marked = [&](int stretch, Side side) {
+        const Block& b = info->blocks[static_cast<size_t>(stretch)];
+        const Chunk& c = chunk_of(b, side);
+        std::string text;
+        for (const CharRange& r : cache.line(b, side, 0))
+            text += "[" + std::string(c.dtext[0] + r.begin, static_cast<size_t>(r.end - r.begin)) + "]";
+        return text;
+    };
+    EXPECT_EQ(marked(1, LEFT), "[BETA]");
+    EXPECT_EQ(marked(1, BASE), "[beta]");
+    EXPECT_EQ(marked(1, RIGHT), "") << "remote has base's line";
+    EXPECT_EQ(marked(2, RIGHT), "[THERE]");
+    EXPECT_EQ(marked(2, BASE), "[here]");
+    EXPECT_EQ(marked(2, LEFT), "");
+    EXPECT_EQ(marked(0, BASE), "");
 }
 
 } // namespace

@@ -234,7 +234,7 @@ TEST(FolderWindow, SavingAMergeIntoAFolderFileUpdatesItsEntry) {
     select_menu_cb(nullptr, reinterpret_cast<XtPointer>(static_cast<intptr_t>(SelectItem::all_left)), nullptr);
     const std::string target = tree.right + "/changed.txt";
     int result = -1;
-    save_merged(target.c_str(), session().diff->first, [&result](int error) { result = error; });
+    save_merged(target.c_str(), session().diff.get(), [&result](int error) { result = error; });
     ASSERT_TRUE(run_until([&] { return result == 0; }));
     ASSERT_TRUE(run_until([] { return folder_comparison()->entries()[entry_index("changed.txt")].state == EntryState::same; }));
     EXPECT_EQ(shown_paths(), (std::vector<std::string>{"added.txt", "deleted.txt", "pipe", "sub/inner.txt"}));

@@ -247,6 +247,9 @@ TEST(MainWindow, MenusTakeTheirLabelsFromResources) {
         {main_widgets().select_menu, "button_5", "Clear Choice Here"},
         {main_widgets().select_menu, "button_6", "Undo Choice"},
         {main_widgets().select_menu, "button_7", "Redo Choice"},
+        {main_widgets().select_menu, "button_8", "Choose Both, Local First"},
+        {main_widgets().select_menu, "button_9", "Choose Both, Remote First"},
+        {main_widgets().select_menu, "button_10", "Choose Base Here"},
         {main_widgets().options_menu, "button_1", "Horizontal Scroll Bar"},
         {main_widgets().options_menu, "button_3", "Highlight Changes Within Lines"},
         {main_widgets().help_menu, "button_2", "Colour Legend..."},
@@ -262,12 +265,12 @@ TEST(MainWindow, MenusTakeTheirLabelsFromResources) {
         int items;
     } menus[] = {{main_widgets().file_menu, "file_menu", 5},
                  {main_widgets().view_menu, "view_menu", 6},
-                 {main_widgets().select_menu, "select_menu", 8},
+                 {main_widgets().select_menu, "select_menu", 11},
                  {main_widgets().options_menu, "options_menu", 4},
                  {main_widgets().help_menu, "help_menu", 3}};
     for (const Menu& m : menus) {
         EXPECT_STREQ(XtName(m.menu), m.name);
-        for (int i = 0; i < 9; ++i) {
+        for (int i = 0; i < 12; ++i) {
             std::string name = "button_" + std::to_string(i);
             EXPECT_EQ(item(m.menu, name.c_str()) != nullptr, i < m.items) << m.name << " " << name;
         }

@@ -36,9 +36,6 @@
 
 namespace {
 
-// The two folders of a folder comparison, opened once the main window shows.
-std::optional<std::pair<std::string, std::string>> folders_to_compare;
-
 // Takes one file argument for `side`: "-" becomes a private copy of
 // standard input, which both "-" arguments share, since it can be read only
 // once. False when the file fails its checks (the check has shown why).
@@ -53,11 +50,16 @@ bool take_file_argument(const FileArgument& argument, Side side) {
     return true;
 }
 
-void handle_arguments(int argc, char** argv) {
+// The two folders of a folder comparison, opened once the main window shows.
+using FolderPair = std::optional<std::pair<std::string, std::string>>;
+
+// Takes the file arguments into the session; returns the two folders when
+// they are folders.
+FolderPair handle_arguments(int argc, char** argv) {
     std::vector<FileArgument> files = file_arguments(argc, argv);
     if (files.empty()) {
         start_without_files(KeepPaths::no);
-        return;
+        return std::nullopt;
     }
     // -ask with one file: it goes on the left, and the open dialog asks for
     // the right one once the window shows.
@@ -66,15 +68,14 @@ void handle_arguments(int argc, char** argv) {
         const std::string name = session().name[LEFT];
         start_without_files(taken ? KeepPaths::yes : KeepPaths::no);
         if (taken) take_file(LEFT, *session().path[LEFT], name);
-        return;
+        return std::nullopt;
     }
     if (files.size() != 2 && files.size() != 3) exit_with_usage();
     if (files.size() == 2) {
         // Two folders: the comparison window starts without files.
         if (both_folders(files[0], files[1])) {
-            folders_to_compare.emplace(files[0].word, files[1].word);
             start_without_files(KeepPaths::no);
-            return;
+            return std::make_pair(files[0].word, files[1].word);
         }
         take_file_in_folder(files[0], files[1]);
     }
@@ -85,11 +86,12 @@ void handle_arguments(int argc, char** argv) {
                                  take_file_argument(files[2], RIGHT);
     if (!taken) {
         start_without_files(KeepPaths::yes);
-        return;
+        return std::nullopt;
     }
     load_first_pair();
     // -quit: the same files end the program before any window shows.
     if (session().diff->status == 0 && app_resources.quit_if_same) std::exit(exit_status());
+    return std::nullopt;
 }
 
 // Builds and maps the main window, handing each part of the frame to the
@@ -210,8 +212,8 @@ void start_up(int argc, char** argv) {
     install_handlers();
     arrange_cleanup();
 
-    handle_arguments(argc, argv);
+    const FolderPair folders = handle_arguments(argc, argv);
     show_main_window();
     ask_for_missing_files();
-    if (folders_to_compare) open_folder_comparison(folders_to_compare->first, folders_to_compare->second);
+    if (folders) open_folder_comparison(folders->first, folders->second);
 }

@@ -145,15 +145,22 @@ TEST(Git, ManualPageGivesTheReadmeConfiguration) {
         EXPECT_NE(page.find("       " + line + "\n"), std::string::npos) << line;
 }
 
-TEST(Git, DifftoolShowsAModifiedAnAddedAndADeletedFileInTurn) {
-    Repository repo("difftool");
+// Two commits: the second deletes deleted.txt, changes modified.txt and adds
+// added.txt (and, with `kept`, leaves kept.txt as it was).
+void commit_modify_add_delete(Repository& repo, bool kept) {
     repo.write("deleted.txt", "going\naway\n");
     repo.write("modified.txt", "before\n");
+    if (kept) repo.write("kept.txt", "kept\n");
     repo.run("git add -A && git commit -q -m first");
     repo.run("rm deleted.txt");
     repo.write("modified.txt", "after\n");
     repo.write("added.txt", "brand\nnew\n");
     repo.run("git add -A && git commit -q -m second");
+}
+
+TEST(Git, DifftoolShowsAModifiedAnAddedAndADeletedFileInTurn) {
+    Repository repo("difftool");
+    commit_modify_add_delete(repo, false);
 
     const unsigned long blank = e2e::pixel_of("grey66"), insert = e2e::pixel_of("orange"),
                         changed = e2e::pixel_of("yellow");
@@ -418,14 +425,7 @@ TEST(Git, MergetoolClosedUnsavedLeavesTheConflict) {
 // and unsaved, leaving asks first. git removes its folders afterwards.
 TEST(Git, DifftoolDirDiffOpensTheFolderWindowAndStepsThroughTheFiles) {
     Repository repo("dirdiff");
-    repo.write("deleted.txt", "going\naway\n");
-    repo.write("modified.txt", "before\n");
-    repo.write("kept.txt", "kept\n");
-    repo.run("git add -A && git commit -q -m first");
-    repo.run("rm deleted.txt");
-    repo.write("modified.txt", "after\n");
-    repo.write("added.txt", "brand\nnew\n");
-    repo.run("git add -A && git commit -q -m second");
+    commit_modify_add_delete(repo, true);
     const std::string status_before = repo.output("git status --porcelain");
 
     std::unique_ptr<Program> git = repo.git({"difftool", "--dir-diff", "-y", "HEAD~1", "HEAD"});

@@ -262,15 +262,22 @@ void step_into_first_pair(FolderComparison& comparison) {
     ASSERT_EQ(comparison.entries()[0].state, EntryState::pending);
 }
 
-TEST(FolderCompare, AFileChangedWhileItIsReadIsComparedAgain) {
-    TempDir dir;
+// Folders left and right in `dir`, each holding the same 1 MB file "big";
+// returns the right one.
+std::string same_big_pair(TempDir& dir) {
     const std::string left = dir.file("left"), right = dir.file("right");
     make_dir(left);
     make_dir(right);
     const std::string text(1000000, 'a');
     write_file(left + "/big", text);
     write_file(right + "/big", text);
-    FolderComparison comparison(left, right);
+    return right;
+}
+
+TEST(FolderCompare, AFileChangedWhileItIsReadIsComparedAgain) {
+    TempDir dir;
+    const std::string right = same_big_pair(dir);
+    FolderComparison comparison(dir.file("left"), right);
     step_into_first_pair(comparison);
     // A change in the part already read: only a second reading sees it.
     rewrite(right + "/big", "b", 1000000);
@@ -281,13 +288,8 @@ TEST(FolderCompare, AFileChangedWhileItIsReadIsComparedAgain) {
 
 TEST(FolderCompare, AFileThatKeepsChangingIsMarked) {
     TempDir dir;
-    const std::string left = dir.file("left"), right = dir.file("right");
-    make_dir(left);
-    make_dir(right);
-    const std::string text(1000000, 'a');
-    write_file(left + "/big", text);
-    write_file(right + "/big", text);
-    FolderComparison comparison(left, right);
+    const std::string right = same_big_pair(dir);
+    FolderComparison comparison(dir.file("left"), right);
     step_into_first_pair(comparison);
     support::Deadline deadline(60);
     // The same bytes each time, but written anew after every block.

@@ -1,7 +1,10 @@
 // The comparison model shared by every module: one DiffInfo holds a doubly
-// linked list of Blocks, each an aligned stretch with a left and a right Chunk.
+// linked list of Blocks, each an aligned stretch with a left and a right Chunk
+// (and a base one in a three-way comparison).
 // This header uses no X library, so the diff engine builds without a display.
 #pragma once
+
+#include "fatal.h"
 
 #include <array>
 #include <cstdint>
@@ -124,6 +127,9 @@ struct DiffInfo {
 inline const Chunk& chunk_of(const Block& b, Side side) {
     return side == LEFT ? b.left : side == BASE ? b.base : b.right;
 }
+inline Chunk& chunk_of(Block& b, Side side) {
+    return side == LEFT ? b.left : side == BASE ? b.base : b.right;
+}
 
 // A Block that differs between the sides: one the user chooses a side of.
 inline bool is_difference(const Block& b) { return b.left.kind != SAME || b.stretch != StretchKind::same; }
@@ -160,3 +166,18 @@ inline const Chunk& shown_chunk(const Block& b, Side side) {
 // Raw bytes of line i of a chunk that holds text: the raw copy when one was
 // kept, otherwise the display text.
 std::string_view chunk_raw_line(const Chunk& c, int32_t i);
+
+// Calls `emit` with the bytes of each line of a chunk that holds text, in
+// order, as read (raw where the display form differs), until it returns
+// false: the walk of chunk_raw_line over a whole chunk.
+template <class Emit>
+void for_each_raw_line(const Chunk& chunk, Emit emit) {
+    PARLOX_ASSERT(chunk.nlines >= 0 && static_cast<size_t>(chunk.nlines) <= chunk.dtext.size());
+    size_t raw = 0;
+    for (int32_t i = 0; i < chunk.nlines; ++i) {
+        std::string_view bytes;
+        if (raw < chunk.raw.size() && chunk.raw[raw].line == i) bytes = chunk.raw[raw++].bytes;
+        else bytes = std::string_view(chunk.dtext[static_cast<size_t>(i)], static_cast<size_t>(chunk.tlen[static_cast<size_t>(i)]));
+        if (!emit(bytes)) return;
+    }
+}

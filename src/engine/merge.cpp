@@ -37,20 +37,6 @@ const Chunk* chosen_chunk(const Block& b) {
     return c.kind == BLANK ? nullptr : &c;
 }
 
-// Calls `emit` with the bytes of each line of the chunk, as read (raw
-// where the display form differs), until it returns false.
-template <class Emit>
-void for_each_line(const Chunk& chunk, Emit emit) {
-    PARLOX_ASSERT(chunk.nlines >= 0 && static_cast<size_t>(chunk.nlines) <= chunk.dtext.size());
-    size_t raw = 0;
-    for (int32_t i = 0; i < chunk.nlines; ++i) {
-        std::string_view bytes;
-        if (raw < chunk.raw.size() && chunk.raw[raw].line == i) bytes = chunk.raw[raw++].bytes;
-        else bytes = std::string_view(chunk.dtext[static_cast<size_t>(i)], static_cast<size_t>(chunk.tlen[static_cast<size_t>(i)]));
-        if (!emit(bytes)) return;
-    }
-}
-
 int write_blocks(std::FILE* out, const Block* first) {
     for (const Block* b = first; b; b = b->next) {
         if (const Chunk* c = chosen_chunk(*b)) {
@@ -312,7 +298,7 @@ int replace_target(const Target& target, const MergedSource& merged) {
 int write_chunk(std::FILE* out, const Chunk& chunk) {
     errno = 0;
     int err = 0;
-    for_each_line(chunk, [&](std::string_view bytes) {
+    for_each_raw_line(chunk, [&](std::string_view bytes) {
         if ((!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) ||
             std::fputc('\n', out) == EOF) {
             err = error_number();
@@ -327,7 +313,7 @@ std::string merged_text(const Block* first) {
     std::string text;
     for (const Block* b = first; b; b = b->next) {
         if (const Chunk* c = chosen_chunk(*b)) {
-            for_each_line(*c, [&](std::string_view bytes) {
+            for_each_raw_line(*c, [&](std::string_view bytes) {
                 text.append(bytes);
                 text.push_back('\n');
                 return true;

@@ -185,7 +185,7 @@ public:
 
 private:
     static constexpr MergeFile files[] = {LOCAL_FILE, BASE_FILE, REMOTE_FILE};
-    static Chunk& chunk(Block& b, MergeFile f) { return f == LOCAL_FILE ? b.left : f == BASE_FILE ? b.base : b.right; }
+    static Chunk& chunk(Block& b, MergeFile f) { return chunk_of(b, side_of_file(f)); }
 
     Block& add(StretchKind kind, const std::array<int32_t, NUM_MERGE_FILES>& counts) {
         Block& s = info_.blocks.emplace_back();
@@ -380,17 +380,15 @@ bool emit_merge(const DiffInfo& info, Put put) {
     bool last_lacks = false;
     auto emit_chunk = [&](const Block& s, MergeFile f) {
         const Chunk& c = file_chunk(s, f);
-        size_t raw = 0;
-        for (int32_t i = 0; i < c.nlines; ++i) {
-            std::string_view bytes;
-            if (raw < c.raw.size() && c.raw[raw].line == i) bytes = c.raw[raw++].bytes;
-            else bytes = std::string_view(c.dtext[static_cast<size_t>(i)], static_cast<size_t>(c.tlen[static_cast<size_t>(i)]));
-            if (pending_newline && !put(std::string_view("\n", 1))) return false;
-            if (!bytes.empty() && !put(bytes)) return false;
+        int32_t line = c.firstline;
+        bool ok = true;
+        for_each_raw_line(c, [&](std::string_view bytes) {
+            ok = (!pending_newline || put(std::string_view("\n", 1))) && (bytes.empty() || put(bytes));
             pending_newline = true;
-            last_lacks = lacks_newline(info, f, c.firstline + i);
-        }
-        return true;
+            last_lacks = lacks_newline(info, f, line++);
+            return ok;
+        });
+        return ok;
     };
     for (const Block* s = info.first; s; s = s->next) {
         bool ok = true;

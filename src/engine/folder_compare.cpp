@@ -2,6 +2,8 @@
 // contents of the files whose sizes agree, a block at a time.
 #include "folder_compare.h"
 
+#include "line_input.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -362,20 +364,6 @@ bool FolderComparison::list_step() {
 
 namespace {
 
-// Reads up to `size` bytes, as many as the file has; the count, or -1.
-ssize_t read_fully(int fd, char* data, size_t size) {
-    size_t got = 0;
-    while (got < size) {
-        const ssize_t n = read(fd, data + got, size - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(got);
-}
-
-constexpr size_t block_size = 128 * 1024;
 // A pair that changes while it is read is read once more; if it changes
 // again it is marked.
 constexpr int attempts = 2;
@@ -427,17 +415,18 @@ bool FolderComparison::compare_step() {
         return true;
     }
     for (std::vector<char>& b : c.buffer)
-        if (b.size() != block_size) b.resize(block_size);
+        if (b.size() != file_buffer) b.resize(file_buffer);
     // No more than the size the files had when opened: a file that grew
     // since shows in its status below, and the read of the end is saved.
-    const size_t want = static_cast<size_t>(std::min<off_t>(static_cast<off_t>(block_size), c.before[0].size - c.offset));
-    ssize_t got[2];
+    const size_t want = static_cast<size_t>(std::min<off_t>(static_cast<off_t>(file_buffer), c.before[0].size - c.offset));
+    size_t got[2];
     for (int side : {LEFT_SIDE, RIGHT_SIDE}) {
-        got[side] = read_fully(c.fd[side], c.buffer[side].data(), want);
-        if (got[side] < 0) return fail(side, errno, std::strerror(errno));
+        int error = 0;
+        got[side] = read_fully(c.fd[side], c.buffer[side].data(), want, error);
+        if (error != 0) return fail(side, error, std::strerror(error));
     }
-    c.offset += got[0];
-    const bool moved_early = got[0] != static_cast<ssize_t>(want) || got[1] != static_cast<ssize_t>(want);
+    c.offset += static_cast<off_t>(got[0]);
+    const bool moved_early = got[0] != want || got[1] != want;
     if (!moved_early && std::memcmp(c.buffer[0].data(), c.buffer[1].data(), want) != 0) {
         c.close_files();
         settle(c.index, EntryState::different);

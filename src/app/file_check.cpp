@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-bool check_input_file(Widget parent, const char* name) {
-    const InputFileOptions options{app_resources.utf8 != False, app_resources.allow_empty != False};
+bool check_input_file(Widget parent, const char* name, bool empty_allowed) {
+    const InputFileOptions options{app_resources.utf8 != False, empty_allowed || app_resources.allow_empty != False};
     std::optional<std::string> problem = input_file_problem(name, options);
     if (!problem) return true;
     // Text refused byte by byte that -u8 would show as characters: the

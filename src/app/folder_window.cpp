@@ -5,12 +5,11 @@
 #include "error_dialog.h"
 #include "folder_compare.h"
 #include "folder_list.h"
-#include "input_check.h"
+#include "file_check.h"
 #include "main_window.h"
 #include "menu_items.h"
 #include "mergeout.h"
 #include "question.h"
-#include "resources.h"
 #include "session.h"
 #include "x_util.h"
 
@@ -127,13 +126,8 @@ void open_entry(size_t index) {
     const std::string left = has_left ? window.comparison->left_path(index) : "/dev/null";
     const std::string right = has_right ? window.comparison->right_path(index) : "/dev/null";
     // A file on one side only opens against nothing, as with -empty.
-    for (const std::string& path : {left, right}) {
-        if (const std::optional<std::string> problem =
-                input_file_problem(path.c_str(), InputFileOptions{app_resources.utf8 != False, true})) {
-            error_dialog(window.shell, "Parlox Error", path.c_str(), problem->c_str());
-            return;
-        }
-    }
+    for (const std::string& path : {left, right})
+        if (!check_input_file(window.shell, path.c_str(), true)) return;
     // Another file drops the choices made on the one on display.
     if (session().choices_unsaved &&
         !ask_question(toplevel, "Parlox Open Question",

@@ -1,6 +1,7 @@
 // The folder comparison window, started as `parlox DIR1 DIR2`: the list's
 // rows and colours, the identical-files toggle, opening a file from the
 // list, and stepping through the files from the comparison window.
+#include "dialogs_support.h"
 #include "harness.h"
 
 #include "choosing.h"
@@ -63,8 +64,7 @@ bool run_until(const std::function<bool()>& done, int milliseconds = 10000) {
 
 bool comparison_done() { return folder_comparison() && folder_comparison()->progress().done(); }
 
-Tree start_on_trees() {
-    const Tree tree = make_trees();
+Tree start_on(const Tree& tree) {
     harness::start_parlox({tree.left, tree.right});
     EXPECT_TRUE(folder_comparison_open());
     EXPECT_TRUE(run_until(comparison_done));
@@ -75,6 +75,8 @@ Tree start_on_trees() {
     harness::settle();
     return tree;
 }
+
+Tree start_on_trees() { return start_on(make_trees()); }
 
 Widget list_area() { return XtNameToWidget(toplevel, "folders*list"); }
 
@@ -240,6 +242,22 @@ TEST(FolderWindow, SavingAMergeIntoAFolderFileUpdatesItsEntry) {
     EXPECT_EQ(shown_paths(), (std::vector<std::string>{"added.txt", "deleted.txt", "pipe", "sub/inner.txt"}));
     EXPECT_EQ(harness::label_of(XtNameToWidget(toplevel, "folders*counts")),
               "different 1   only left 1   only right 1   not comparable 1   same 3");
+}
+
+// A file the comparison window cannot take is refused in the words start-up
+// uses: in the C locale the tests run in, UTF-8 text gets the line saying
+// that -u8 shows it.
+TEST(FolderWindow, ARefusedFileIsReportedAsOnTheCommandLine) {
+    const Tree tree = make_trees();
+    harness::write_file("L/umlaut.txt", "Gr\xC3\xBC\xC3\x9F" "e\n");
+    harness::write_file("R/umlaut.txt", "Gruesse\n");
+    start_on(tree);
+    double_click("umlaut.txt");
+    Widget shell = harness::find_dialog("Parlox Error");
+    ASSERT_NE(shell, nullptr);
+    EXPECT_EQ(dialogs::error_message_of(dialogs::dialog_box(shell)),
+              tree.left + "/umlaut.txt: file is not a text file\nIt is UTF-8 text, which parlox shows with -u8.");
+    EXPECT_TRUE(session().no_files) << "nothing was opened";
 }
 
 }  // namespace

@@ -145,6 +145,28 @@ TEST(Git, ManualPageGivesTheReadmeConfiguration) {
         EXPECT_NE(page.find("       " + line + "\n"), std::string::npos) << line;
 }
 
+// The words of a start line that the README's difftool command makes:
+// "PID -empty -- LEFT RIGHT"; `more` when anything follows.
+struct DifftoolStart {
+    std::string option, end, left, right;
+    bool more = false;
+};
+
+DifftoolStart difftool_start(const std::string& start) {
+    std::istringstream words(start);
+    DifftoolStart found;
+    std::string pid, extra;
+    words >> pid >> found.option >> found.end >> found.left >> found.right;
+    found.more = static_cast<bool>(words >> extra);
+    return found;
+}
+
+void expect_readme_difftool(const DifftoolStart& words, const std::string& start) {
+    EXPECT_EQ(words.option, "-empty") << start;
+    EXPECT_EQ(words.end, "--") << start;
+    EXPECT_FALSE(words.more) << start;
+}
+
 // Two commits: the second deletes deleted.txt, changes modified.txt and adds
 // added.txt (and, with `kept`, leaves kept.txt as it was).
 void commit_modify_add_delete(Repository& repo, bool kept) {
@@ -181,14 +203,10 @@ TEST(Git, DifftoolShowsAModifiedAnAddedAndADeletedFileInTurn) {
         SCOPED_TRACE("comparison " + std::to_string(i + 1));
         std::string start = repo.wait_for_start(i + 1);
         ASSERT_FALSE(start.empty()) << "git started no comparison";
-        std::istringstream words(start);
-        std::string pid, option, end, left, right, extra;
-        words >> pid >> option >> end >> left >> right;
-        EXPECT_EQ(option, "-empty");
-        EXPECT_EQ(end, "--");
-        EXPECT_FALSE(words >> extra) << start;
-        EXPECT_TRUE(ends_with(" " + left, expected[i].left_tail)) << start;
-        EXPECT_TRUE(ends_with(" " + right, expected[i].right_tail)) << start;
+        const DifftoolStart words = difftool_start(start);
+        expect_readme_difftool(words, start);
+        EXPECT_TRUE(ends_with(" " + words.left, expected[i].left_tail)) << start;
+        EXPECT_TRUE(ends_with(" " + words.right, expected[i].right_tail)) << start;
 
         Window main = e2e::wait_for_window("Parlox");
         ASSERT_NE(main, 0u);
@@ -220,11 +238,9 @@ TEST(Git, DifftoolShowsWorkTreeFilesNamedLikeOptions) {
         SCOPED_TRACE("file " + names[i]);
         std::string start = repo.wait_for_start(i + 1);
         ASSERT_FALSE(start.empty()) << "git started no comparison";
-        std::istringstream words(start);
-        std::string pid, option, end, left, right;
-        words >> pid >> option >> end >> left >> right;
-        EXPECT_EQ(end, "--") << start;
-        EXPECT_EQ(right, names[i]) << start;
+        const DifftoolStart words = difftool_start(start);
+        EXPECT_EQ(words.end, "--") << start;
+        EXPECT_EQ(words.right, names[i]) << start;
 
         // Taken for an option, the name leaves one file and the program ends
         // with its usage (the window then found is a later file's); taken
@@ -431,12 +447,10 @@ TEST(Git, DifftoolDirDiffOpensTheFolderWindowAndStepsThroughTheFiles) {
     std::unique_ptr<Program> git = repo.git({"difftool", "--dir-diff", "-y", "HEAD~1", "HEAD"});
     const std::string start = repo.wait_for_start(1);
     ASSERT_FALSE(start.empty()) << "git started no comparison";
-    std::istringstream words(start);
-    std::string pid, option, end, left, right, extra;
-    words >> pid >> option >> end >> left >> right;
-    EXPECT_EQ(option, "-empty");
-    EXPECT_EQ(end, "--");
-    EXPECT_FALSE(words >> extra) << start;
+    const DifftoolStart words = difftool_start(start);
+    expect_readme_difftool(words, start);
+    const std::string& left = words.left;
+    const std::string& right = words.right;
     struct stat st;
     ASSERT_TRUE(stat(left.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) << "git hands over a folder: " << start;
     ASSERT_TRUE(stat(right.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) << start;

@@ -110,29 +110,24 @@ void show_main_window() {
                                                    show_inline_marks});
     }, three);
     const MainWidgets& w = main_widgets();
-    if (three)
-        view.attach(ViewWidgets{{w.left_text, w.base_text, w.right_text},
-                                {w.linenuml, w.linenumb, w.linenumr},
-                                {w.fnamel, w.fnameb, w.fnamer},
-                                {w.sbl, w.sbb, w.sbr},
-                                w.sb,
-                                w.sbh},
-                    shown.drag_scroll);
-    else
-        view.attach(ViewWidgets{{w.left_text, w.right_text},
-                                {w.linenuml, w.linenumr},
-                                {w.fnamel, w.fnamer},
-                                {w.sbl, w.sbr},
-                                w.sb,
-                                w.sbh},
-                    shown.drag_scroll);
+    // Left to right: local, base and remote in three panes, else left and right.
+    const auto across = [three](Widget left, Widget base, Widget right) {
+        return three ? std::vector<Widget>{left, base, right} : std::vector<Widget>{left, right};
+    };
+    view.attach(ViewWidgets{across(w.left_text, w.base_text, w.right_text),
+                            across(w.linenuml, w.linenumb, w.linenumr),
+                            across(w.fnamel, w.fnameb, w.fnamer),
+                            across(w.sbl, w.sbb, w.sbr),
+                            w.sb,
+                            w.sbh},
+                shown.drag_scroll);
     // The panes' keys work wherever the pointer is in the main window: over
     // the strip, the headers, the bars and the menu bar too, keys go to a
     // pane (the panes scroll together, so any will do). Menus that are
     // pulled down and the accelerators keep their keys.
     XtSetKeyboardFocus(w.mainw, w.left_text);
-    install_overview(view, three ? StripWidgets{w.form3, {w.sbl, w.sbb, w.sbr}, {w.dam, w.damb}}
-                                 : StripWidgets{w.form3, {w.sbl, w.sbr}, {w.dam}});
+    install_overview(view, StripWidgets{w.form3, across(w.sbl, w.sbb, w.sbr),
+                                        three ? std::vector<Widget>{w.dam, w.damb} : std::vector<Widget>{w.dam}});
     install_navigation(view, shown.drag_scroll);
     install_choosing(view);
     install_find_keys(view.widgets().panes);
